@@ -1,0 +1,35 @@
+// Associative network: the record's storage, Hebbian training of the weights,
+// and recall by asynchronous single-neuron updates.
+#pragma once
+
+#include "pat2d.h"
+
+// Sets count to 250 and gives the record zero-filled state, threshold and
+// weight storage; ends the run through progFail when none can be had.
+void initialElement(NeuroElement* element);
+
+// Releases the record's storage.
+void freeElement(NeuroElement* element);
+
+// Sets every weight by the Hebbian rule from the six vectors of inputStd:
+// w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
+void patTrainNet(NeuroElement* element);
+
+// One presentation: loads vector, lets the network settle and reads the
+// state back, writing the presented and the settled picture to the report.
+void processPattern(NeuroElement* element, int* vector);
+
+// Copies count cells of vector into state and writes state to the report.
+void patInput(NeuroElement* element, int* vector);
+
+// Copies state into count cells of vector and writes state to the report.
+void patOutput(NeuroElement* element, int* vector);
+
+// Updates randomly drawn neurons until count * trainIter updates in a row
+// have changed nothing.
+void processNeuro(NeuroElement* element);
+
+// Updates neuron r: it takes the sign of its local field against its
+// threshold, and keeps its state when the two are equal. Returns whether the
+// state changed.
+bool processPixData(NeuroElement* element, int r);

@@ -1,0 +1,46 @@
+// pat2d: a Hopfield network of 250 two-state neurons that learns six 25 x 10
+// pictures by the Hebbian rule and recalls them from clean and noisy copies.
+// This header holds the fixed sizes, the network record and the program-wide
+// variables that the subsystems share.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Fixed sizes of the pictures and the network.
+constexpr int pictureCount = 6;                    // stored pictures
+constexpr int rowCount = 25;                       // rows per picture
+constexpr int columnCount = 10;                    // columns per picture
+constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
+
+// Run parameters: accepted ranges of the three console answers.
+constexpr int trainIterMin = 1;
+constexpr int trainIterMax = 20000;
+constexpr int noiseLevelMin = 0;
+constexpr int noiseLevelMax = 100;
+constexpr int noiseIterMin = 1;
+constexpr int noiseIterMax = 100;
+
+constexpr int randomSeed = 4711;  // the run's one seed for the random source
+
+// The network: neuron i stands for picture cell i, row i / 10, column i % 10.
+struct NeuroElement {
+    int count;         // number of neurons, 250 throughout
+    int* state;        // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
+    int* threshold;    // [cellCount] threshold of each neuron, all 0
+    int** weight;      // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
+};
+
+// Run parameters, set once by the console dialogue.
+extern int trainIter;   // quiet run that ends a recall, in units of count steps (1..20000)
+extern int levelNoise;  // noise level in percent times noise iterations (0..10000)
+
+// Pattern sets: six bipolar vectors back to back, vector p at cell p * cellCount.
+extern int inputStd[pictureCount * cellCount];   // clean encodings of the stored pictures
+extern int inputTest[pictureCount * cellCount];  // noisy copies of the clean encodings
+
+// The stored pictures: [picture][row], each row 10 characters '0' or '1'.
+extern const std::string patternDefined[pictureCount][rowCount];
+
+// The open report stream, set when the report is opened.
+extern FILE* filePoint;

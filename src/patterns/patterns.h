@@ -1,0 +1,23 @@
+// Pattern sets: the six stored pictures, their bipolar encoding into the clean
+// set inputStd and the test set inputTest, and the noise in the test set.
+#pragma once
+
+#include "pat2d.h"
+
+// Returns +1 for a picture character above '0' (as a signed byte), else -1.
+int depthFunc(char* pixel);
+
+// Writes the encoding of picture p into vector p of both inputStd and inputTest.
+void patEncode(int p);
+
+// Returns the number of noise draws each picture receives: levelNoise percent
+// of its cells, rounded down.
+int patNoiseCount();
+
+// Sets patNoiseCount() random cells of vector p of inputTest to random signs,
+// taking two values of the random source per draw (cell, then sign).
+void patNoise(int p);
+
+// Builds both pattern sets, picture by picture with its noise, then opens the
+// report. The record is not used.
+void progInit(NeuroElement* element);

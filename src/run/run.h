@@ -1,0 +1,35 @@
+// Run control: the console dialogue, the random source and the one path by
+// which a run that cannot go on ends.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+
+// Asks the three questions on standard output and reads the answers from
+// standard input; sets trainIter and levelNoise. Ends the run with status 1
+// when standard input ends before all three answers are accepted.
+void userSimdat();
+
+// The dialogue itself, over any pair of streams: asks until every answer is a
+// whole number within its range, setting trainIter and levelNoise on the way.
+// A read that yields no whole number counts as a rejected answer and drops the
+// rest of its input line. Returns false when the input ends first.
+bool userDialog(std::istream& in, std::ostream& out);
+
+// Seeds the random source with randomSeed.
+void randSeed();
+
+// Takes one value of the random source; returns it mapped to low..high,
+// both included (high >= low).
+int randScan(int low, int high);
+
+// Takes and drops the next draws values of the random source.
+void randSkip(long draws);
+
+// Writes "pat2d: <what>" and, when error is not 0, the system's reason for it
+// to standard error, then ends the process with status 1.
+[[noreturn]] void progFail(const char* what, int error);
+
+// Returns zero-filled storage for count items of size bytes; ends the run
+// through progFail, naming what, when none can be had.
+void* progAlloc(std::size_t count, std::size_t size, const char* what);

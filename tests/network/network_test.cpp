@@ -1,0 +1,167 @@
+// Associative network: storage, Hebbian training and recall.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "network/network.h"
+#include "pat2d.h"
+#include "patterns/patterns.h"
+#include "run/run.h"
+#include "support.h"
+
+namespace {
+
+// A record with storage and the weights trained on the six stored pictures;
+// recall writes its grids to a scratch stream instead of the report.
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initialElement(&element);
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(p);
+        }
+        filePoint = std::tmpfile();
+        ASSERT_NE(filePoint, nullptr);
+    }
+    void TearDown() override {
+        std::fclose(filePoint);
+        freeElement(&element);
+    }
+
+    // Loads vector into the state as a presentation does.
+    void load(const int* vector) { patInput(&element, const_cast<int*>(vector)); }
+
+    // How many values of the random source the call takes, found by
+    // comparing what comes next with a replay from the seed.
+    template <typename Call>
+    long drawsTaken(Call call) {
+        randSeed();
+        call();
+        const int next = std::rand();
+        std::srand(randomSeed);
+        for (long taken = 0; taken < 100000000; ++taken) {
+            if (std::rand() == next) {
+                return taken;
+            }
+        }
+        return -1;
+    }
+
+    NeuroElement element{};
+};
+
+TEST_F(NetworkTest, StartsEmpty) {
+    EXPECT_EQ(element.count, cellCount);
+    for (int i = 0; i < cellCount; ++i) {
+        ASSERT_EQ(element.state[i], 0);
+        ASSERT_EQ(element.threshold[i], 0);
+        for (int j = 0; j < cellCount; ++j) {
+            ASSERT_EQ(element.weight[i][j], 0);
+        }
+    }
+}
+
+TEST_F(NetworkTest, TrainingFollowsTheHebbianRuleFromTheStoredTable) {
+    patTrainNet(&element);
+    std::set<int> seen;
+    for (int i = 0; i < cellCount; ++i) {
+        for (int j = 0; j < cellCount; ++j) {
+            // Straight from the characters: +1 per picture where the two
+            // cells agree, -1 where they differ.
+            int expected = 0;
+            for (int p = 0; p < pictureCount && i != j; ++p) {
+                const std::string* rows = patternDefined[p];
+                bool same = rows[i / 10][i % 10] == rows[j / 10][j % 10];
+                expected += same ? 1 : -1;
+            }
+            ASSERT_EQ(element.weight[i][j], expected) << i << ", " << j;
+            ASSERT_EQ(element.weight[i][j], element.weight[j][i]);
+            seen.insert(element.weight[i][j]);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{-6, -4, -2, 0, 2, 4, 6}));
+    EXPECT_EQ(element.count, cellCount);
+    for (int i = 0; i < cellCount; ++i) {
+        ASSERT_EQ(element.threshold[i], 0);
+    }
+}
+
+TEST_F(NetworkTest, CleanPicturesAreFixedPoints) {
+    patTrainNet(&element);
+    trainIter = 3;
+    for (int p = 0; p < pictureCount; ++p) {
+        const int* picture = inputStd + p * cellCount;
+        load(picture);
+        for (int r = 0; r < cellCount; ++r) {
+            ASSERT_FALSE(processPixData(&element, r)) << "picture " << p << " neuron " << r;
+        }
+        EXPECT_EQ(drawsTaken([&] { processNeuro(&element); }), 250 * 3) << "picture " << p;
+        EXPECT_TRUE(std::equal(picture, picture + cellCount, element.state));
+    }
+}
+
+TEST_F(NetworkTest, NeuronTakesTheSignOfItsFieldOrKeepsItsStateAtZero) {
+    // Neuron 0 hears only neuron 1, with weight 2; neuron 2 hears nobody.
+    element.weight[0][1] = 2;
+    const struct {
+        int neuron;
+        int before;
+        int source;  // state of neuron 1
+        bool changes;
+        int after;
+    } cases[] = {
+        {0, -1, 1, true, 1},   {0, 1, -1, true, -1},  {0, 1, 1, false, 1},
+        {0, -1, -1, false, -1}, {2, 1, 1, false, 1},   {2, -1, 1, false, -1},
+    };
+    for (const auto& c : cases) {
+        int vector[cellCount];
+        std::fill(vector, vector + cellCount, 1);
+        vector[c.neuron] = c.before;
+        vector[1] = c.source;
+        load(vector);
+        EXPECT_EQ(processPixData(&element, c.neuron), c.changes) << "neuron " << c.neuron;
+        vector[c.neuron] = c.after;
+        EXPECT_TRUE(std::equal(vector, vector + cellCount, element.state));
+    }
+}
+
+TEST_F(NetworkTest, QuietRunCountsFromTheLastChange) {
+    // Let exactly the first drawn neuron be unstable: the recall then takes
+    // one changing step and a full quiet run after it.
+    randSeed();
+    const int first = randScan(0, cellCount - 1);
+    const int other = (first + 1) % cellCount;
+    element.weight[first][other] = 2;
+    int vector[cellCount];
+    std::fill(vector, vector + cellCount, 1);
+    vector[first] = -1;
+    for (int iterations : {1, 4}) {
+        trainIter = iterations;
+        load(vector);
+        EXPECT_EQ(drawsTaken([&] { processNeuro(&element); }), 1 + 250 * iterations);
+        EXPECT_EQ(element.state[first], 1);
+    }
+}
+
+TEST_F(NetworkTest, PresentationWritesPresentedThenSettledGrid) {
+    patTrainNet(&element);
+    trainIter = 2;
+    int noisy[cellCount];
+    std::copy(inputStd + 3 * cellCount, inputStd + 4 * cellCount, noisy);
+    for (int i = 0; i < cellCount; i += 7) {
+        noisy[i] = -noisy[i];
+    }
+    randSeed();
+    processPattern(&element, noisy);
+
+    std::rewind(filePoint);
+    std::string written;
+    for (int ch; (ch = std::fgetc(filePoint)) != EOF;) {
+        written += static_cast<char>(ch);
+    }
+    EXPECT_EQ(written, vectorGrid(noisy) + vectorGrid(element.state));
+    EXPECT_EQ(vectorGrid(element.state), storedGrid(3)) << "36 flipped cells should heal";
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Pattern sets: the stored table, the bipolar encoding and the noisy copies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "pat2d.h"
+#include "patterns/patterns.h"
+#include "run/run.h"
+
+namespace {
+
+void encodeAll() {
+    for (int p = 0; p < pictureCount; ++p) {
+        patEncode(p);
+    }
+}
+
+TEST(Encoding, EveryPictureHasItsCountOfPlusOnes) {
+    const int plusOnes[pictureCount] = {99, 130, 125, 150, 126, 146};
+    encodeAll();
+    for (int p = 0; p < pictureCount; ++p) {
+        const int* v = inputStd + p * cellCount;
+        EXPECT_EQ(std::count(v, v + cellCount, 1), plusOnes[p]) << "picture " << p;
+        EXPECT_EQ(std::count(v, v + cellCount, -1), cellCount - plusOnes[p]) << "picture " << p;
+    }
+    EXPECT_TRUE(std::equal(inputStd, inputStd + pictureCount * cellCount, inputTest));
+}
+
+TEST(Encoding, LaysOutCellsRowByRow) {
+    encodeAll();
+    for (int c = 0; c < columnCount; ++c) {
+        EXPECT_EQ(inputStd[cellCount + c], 1);        // picture 1, row 0
+        EXPECT_EQ(inputStd[cellCount + 10 + c], -1);  // picture 1, row 1
+    }
+    // Picture 0 follows its stripe rule except at row 24, column 0.
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            int rule = ((c - r) % 5 + 5) % 5 <= 1 ? 1 : -1;
+            int expected = (r == 24 && c == 0) ? -1 : rule;
+            EXPECT_EQ(inputStd[r * columnCount + c], expected) << "row " << r << " column " << c;
+        }
+    }
+    EXPECT_EQ(inputStd[5 * cellCount + 249], -1);  // picture 5, row 24 "0000110000", column 9
+    EXPECT_EQ(inputStd[5 * cellCount + 245], 1);
+}
+
+TEST(DepthFunc, SignOfTheCodeAboveZero) {
+    const struct {
+        char pixel;
+        int value;
+    } cases[] = {{'1', 1}, {'0', -1}, {'9', 1}, {'/', -1}, {' ', -1}, {'\x80', -1}, {'\xff', -1}};
+    for (auto c : cases) {
+        EXPECT_EQ(depthFunc(&c.pixel), c.value) << "code " << int(c.pixel);
+    }
+}
+
+TEST(Noise, CountIsLevelNoisePercentOfTheCellsRoundedDown) {
+    const struct {
+        int levelNoise;
+        int count;
+    } cases[] = {{0, 0}, {1, 2}, {3, 7}, {100, 250}, {73 * 22, 4015}, {100 * 100, 25000}};
+    for (auto c : cases) {
+        levelNoise = c.levelNoise;
+        EXPECT_EQ(patNoiseCount(), c.count) << "levelNoise " << c.levelNoise;
+    }
+}
+
+TEST(Noise, DrawsCellThenSignForEachPictureInTurn) {
+    for (int level : {0, 1, 40, 10000}) {
+        levelNoise = level;
+        const int draws = patNoiseCount();
+
+        // What the draws must give, replayed from the generator itself.
+        int expected[pictureCount * cellCount];
+        std::srand(randomSeed);
+        encodeAll();
+        std::memcpy(expected, inputStd, sizeof expected);
+        for (int p = 0; p < pictureCount; ++p) {
+            for (int n = 0; n < draws; ++n) {
+                int cell = std::rand() % cellCount;
+                expected[p * cellCount + cell] = std::rand() % 2 == 1 ? 1 : -1;
+            }
+        }
+        const int next = std::rand();
+
+        randSeed();
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(p);
+            patNoise(p);
+        }
+        SCOPED_TRACE(level);
+        EXPECT_TRUE(std::equal(expected, expected + pictureCount * cellCount, inputTest));
+        EXPECT_EQ(std::rand(), next) << "the noise took another number of values";
+        int clean[pictureCount * cellCount];
+        std::memcpy(clean, inputStd, sizeof clean);
+        encodeAll();
+        EXPECT_TRUE(std::equal(clean, clean + pictureCount * cellCount, inputStd));
+    }
+}
+
+}  // namespace

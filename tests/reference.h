@@ -1,0 +1,74 @@
+// A straightforward, self-contained model of a whole run, kept apart from the
+// program's code: it encodes the stored table, draws the noise, trains by the
+// Hebbian rule and recalls with the full local field computed at every step.
+// Tests compare the program's reports against it.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pat2d.h"
+
+inline std::string referenceReport(int iterations, int noiseLevel, int noiseIterations) {
+    const int n = cellCount;
+    std::vector<std::vector<int>> clean(pictureCount, std::vector<int>(n));
+    for (int p = 0; p < pictureCount; ++p) {
+        for (int i = 0; i < n; ++i) {
+            clean[p][i] = patternDefined[p][i / columnCount][i % columnCount] == '1' ? 1 : -1;
+        }
+    }
+
+    std::srand(randomSeed);
+    std::vector<std::vector<int>> noisy = clean;
+    const int draws = noiseLevel * noiseIterations * 250 / 100;
+    for (int p = 0; p < pictureCount; ++p) {
+        for (int d = 0; d < draws; ++d) {
+            int cell = std::rand() % n;
+            noisy[p][cell] = (std::rand() % 2) * 2 - 1;
+        }
+    }
+
+    std::vector<std::vector<int>> w(n, std::vector<int>(n, 0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int p = 0; p < pictureCount && i != j; ++p) {
+                w[i][j] += clean[p][i] * clean[p][j];
+            }
+        }
+    }
+
+    auto grid = [](const std::vector<int>& s) {
+        std::string text;
+        for (int i = 0; i < cellCount; ++i) {
+            text += s[i] > 0 ? '1' : '0';
+            if (i % columnCount == columnCount - 1) {
+                text += '\n';
+            }
+        }
+        return text + "\n";
+    };
+
+    std::vector<std::vector<int>> presented = clean;
+    presented.insert(presented.end(), noisy.begin(), noisy.end());
+    std::string report;
+    for (std::vector<int> s : presented) {
+        report += grid(s);
+        long step = 0;
+        long lastChange = 0;
+        do {
+            ++step;
+            int r = std::rand() % n;
+            int h = 0;
+            for (int i = 0; i < n; ++i) {
+                h += w[r][i] * s[i];
+            }
+            if (h != 0 && s[r] != (h > 0 ? 1 : -1)) {
+                s[r] = h > 0 ? 1 : -1;
+                lastChange = step;
+            }
+        } while (step - lastChange < static_cast<long>(n) * iterations);
+        report += grid(s);
+    }
+    return report;
+}

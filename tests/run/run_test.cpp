@@ -1,0 +1,98 @@
+// Run control: the console dialogue and the random source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "pat2d.h"
+#include "run/run.h"
+#include "support.h"
+
+namespace {
+
+struct DialogueCase {
+    const char* name;
+    const char* input;
+    const char* promptOrder;  // prompts written, as digits 1 to 3
+    bool complete;            // all three answers accepted
+    int trainIter;
+    int levelNoise;
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
+const DialogueCase dialogueCases[] = {
+    {"OneEach", "10\n50\n5\n", "123", true, 10, 250},
+    {"AllOnOneLine", "10 50 5\n", "123", true, 10, 250},
+    {"NoFinalLineEnd", "10 50 5", "123", true, 10, 250},
+    {"LowestValues", "1\n0\n1\n", "123", true, 1, 0},
+    {"HighestValues", "20000\n100\n100\n", "123", true, 20000, 10000},
+    {"IterationsOutOfRange", "0\n-5\n20001\n7\n50\n5\n", "111123", true, 7, 250},
+    {"NoiseLevelAskedAgainAlone", "10 150 5 20", "1232", true, 10, 100},
+    {"NoiseIterationsAskedUntilAccepted", "10 50 0 200 4", "12333", true, 10, 200},
+    {"BothNoiseLoops", "10 150 0 3 40", "12332", true, 10, 120},
+    {"NoiseBoundsRejected", "10 -1 101 1 101 100", "123322", true, 10, 100},
+    {"LettersAfterANumber", "10abc\n50\n5\n", "1232", true, 10, 250},
+    {"DecimalPoint", "10\n5.5\n7\n", "1233", true, 10, 35},
+    {"BeyondThirtyTwoBits", "99999999999\n10 50 5\n", "1123", true, 10, 250},
+    {"FailedReadIsNotZero", "10\nx\n3\n4\n", "1232", true, 10, 12},
+    {"SignsAndBlankLines", "\n\n  +10\n\t-0\n+2\n", "123", true, 10, 0},
+    {"EmptyInput", "", "1", false, 0, 0},
+    {"EndsAfterTwoAnswers", "10 50", "123", false, 10, 0},
+    {"EndsAfterRejectedNoiseLevel", "10 150 5", "1232", false, 10, 0},
+    {"OnlyText", "abc", "11", false, 0, 0},
+    {"SignAlone", "10 -", "12", false, 10, 0},
+};
+
+class DialogueTest : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(DialogueTest, AsksInOrderAndSetsParameters) {
+    const DialogueCase& c = GetParam();
+    trainIter = 0;
+    levelNoise = 0;
+    std::istringstream in(c.input);
+    std::ostringstream out;
+
+    EXPECT_EQ(userDialog(in, out), c.complete);
+    EXPECT_EQ(out.str(), prompts(c.promptOrder));
+    EXPECT_EQ(trainIter, c.trainIter);
+    EXPECT_EQ(levelNoise, c.levelNoise);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DialogueTest, ::testing::ValuesIn(dialogueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RandScan, MapsEachValueByRemainderIntoTheBounds) {
+    const struct {
+        int low;
+        int high;
+    } bounds[] = {{0, 1}, {0, 249}, {7, 7}, {-3, 3}};
+    for (const auto& b : bounds) {
+        std::srand(randomSeed);
+        std::vector<int> values(1000);
+        for (int& v : values) {
+            v = std::rand();
+        }
+        randSeed();
+        for (int v : values) {
+            int drawn = randScan(b.low, b.high);
+            ASSERT_EQ(drawn, b.low + v % (b.high - b.low + 1));
+            ASSERT_GE(drawn, b.low);
+            ASSERT_LE(drawn, b.high);
+        }
+    }
+}
+
+TEST(RandSkip, TakesExactlyTheGivenNumberOfValues) {
+    std::srand(randomSeed);
+    for (int i = 0; i < 12345; ++i) {
+        std::rand();
+    }
+    const int next = std::rand();
+    randSeed();
+    randSkip(12345);
+    EXPECT_EQ(std::rand(), next);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Shared helpers for the tests: a temporary folder, running the real pat2d
+// executable in it, and the report that the stored pictures alone determine.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pat2d.h"
+
+namespace fs = std::filesystem;
+
+// A fresh folder below the system's temporary folder, removed with its
+// content when the object goes.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pat2d-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct RunResult {
+    int status;       // exit status, or -1 when the process did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a pat2d executable in dir with input as its standard input (a file)
+// and the given extra command-line words.
+inline RunResult runProgram(const fs::path& exe, const fs::path& dir, const std::string& input,
+                            const std::string& args = "") {
+    writeFile(dir / ".stdin", input);
+    std::string command = "cd '" + dir.string() + "' && '" + exe.string() + "' " + args +
+                          " < .stdin > .stdout 2> .stderr";
+    int raw = std::system(command.c_str());
+    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / ".stdout"),
+                     readFile(dir / ".stderr")};
+    fs::remove(dir / ".stdin");
+    fs::remove(dir / ".stdout");
+    fs::remove(dir / ".stderr");
+    return result;
+}
+
+inline RunResult runPat2d(const TempDir& dir, const std::string& input,
+                          const std::string& args = "") {
+    return runProgram(PAT2D_EXE, dir.path(), input, args);
+}
+
+// The grid of picture p as the stored table gives it: 25 rows and an empty line.
+inline std::string storedGrid(int p) {
+    std::string grid;
+    for (int r = 0; r < rowCount; ++r) {
+        grid += patternDefined[p][r] + "\n";
+    }
+    return grid + "\n";
+}
+
+// The grid of any bipolar vector of cellCount cells.
+inline std::string vectorGrid(const int* vector) {
+    std::string grid;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            grid += vector[r * columnCount + c] > 0 ? '1' : '0';
+        }
+        grid += '\n';
+    }
+    return grid + "\n";
+}
+
+// The first half of every report: each clean picture presented and settled.
+inline std::string cleanHalf() {
+    std::string half;
+    for (int p = 0; p < pictureCount; ++p) {
+        half += storedGrid(p) + storedGrid(p);
+    }
+    return half;
+}
+
+inline const char* const promptLines[] = {
+    "Enter number of pattern classification iterration (1~20000)\n",
+    "Enter noise level (0~100)\n",
+    "Enter noise process iterration (1~100) \n",
+};
+
+// The console output for a sequence of prompts given as digits, e.g. "1232".
+inline std::string prompts(const std::string& order) {
+    std::string out;
+    for (char which : order) {
+        out += promptLines[which - '1'];
+    }
+    return out;
+}
