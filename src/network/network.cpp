@@ -1,5 +1,10 @@
 // Associative network: storage of the record, Hebbian training, and recall
 // by updating one randomly drawn neuron at a time.
+//
+// Recall keeps every neuron's local field up to date instead of summing a
+// weight row at each step: a step that changes nothing, nearly every step,
+// costs one look-up. Once no neuron can change, the rest of the quiet run
+// only has to take its values from the random source.
 #include "network/network.h"
 
 #include <cstdlib>
@@ -11,6 +16,21 @@ namespace {
 
 int* allocCells(const char* what) {
     return static_cast<int*>(progAlloc(cellCount, sizeof(int), what));
+}
+
+// The state that neuron r's field calls for: -1 or +1, or its present state
+// when the field equals the threshold.
+int targetState(const NeuroElement* element, int r) {
+    const int field = element->field[r];
+    const int limit = element->threshold[r];
+    if (field == limit) {
+        return element->state[r];
+    }
+    return field < limit ? -1 : 1;
+}
+
+bool isUnstable(const NeuroElement* element, int r) {
+    return targetState(element, r) != element->state[r];
 }
 
 }  // namespace
@@ -25,6 +45,8 @@ void initialElement(NeuroElement* element) {
         element->threshold[i] = 0;
         element->weight[i] = allocCells("cannot allocate a weight row");
     }
+    element->field = allocCells("cannot allocate the local fields");
+    element->unstable = 0;
 }
 
 void freeElement(NeuroElement* element) {
@@ -32,6 +54,7 @@ void freeElement(NeuroElement* element) {
         std::free(element->weight[i]);
     }
     std::free(element->weight);
+    std::free(element->field);
     std::free(element->threshold);
     std::free(element->state);
 }
@@ -61,6 +84,7 @@ void patInput(NeuroElement* element, int* vector) {
     for (int i = 0; i < element->count; ++i) {
         element->state[i] = vector[i];
     }
+    processFields(element);
     utilOut(element);
 }
 
@@ -71,11 +95,32 @@ void patOutput(NeuroElement* element, int* vector) {
     utilOut(element);
 }
 
+void processFields(NeuroElement* element) {
+    element->unstable = 0;
+    for (int i = 0; i < element->count; ++i) {
+        const int* row = element->weight[i];
+        int field = 0;
+        for (int j = 0; j < element->count; ++j) {
+            field += row[j] * element->state[j];
+        }
+        element->field[i] = field;
+    }
+    for (int i = 0; i < element->count; ++i) {
+        element->unstable += isUnstable(element, i) ? 1 : 0;
+    }
+}
+
 void processNeuro(NeuroElement* element) {
     const int quietRun = element->count * trainIter;
     int quietSteps = 0;  // steps since the last one that changed a neuron
     while (quietSteps < quietRun) {
-        int r = randScan(0, element->count - 1);
+        if (element->unstable == 0) {
+            // Nothing can change any more: the rest of the quiet run would
+            // only draw neurons that keep their state.
+            randSkip(quietRun - quietSteps);
+            return;
+        }
+        const int r = randScan(0, element->count - 1);
         if (processPixData(element, r)) {
             quietSteps = 0;
         } else {
@@ -85,19 +130,17 @@ void processNeuro(NeuroElement* element) {
 }
 
 bool processPixData(NeuroElement* element, int r) {
-    const int* row = element->weight[r];
-    int field = 0;
-    for (int i = 0; i < element->count; ++i) {
-        field += row[i] * element->state[i];
-    }
-    const int limit = element->threshold[r];
-    if (field == limit) {
-        return false;
-    }
-    const int target = field < limit ? -1 : 1;
-    if (element->state[r] == target) {
+    const int target = targetState(element, r);
+    const int change = target - element->state[r];
+    if (change == 0) {
         return false;
     }
     element->state[r] = target;
+    // Neuron r enters every field through its column of the weights.
+    element->unstable = 0;
+    for (int i = 0; i < element->count; ++i) {
+        element->field[i] += element->weight[i][r] * change;
+        element->unstable += isUnstable(element, i) ? 1 : 0;
+    }
     return true;
 }

@@ -19,17 +19,22 @@ void patTrainNet(NeuroElement* element);
 // state back, writing the presented and the settled picture to the report.
 void processPattern(NeuroElement* element, int* vector);
 
-// Copies count cells of vector into state and writes state to the report.
+// Copies count cells of vector into state, computes every local field, and
+// writes state to the report.
 void patInput(NeuroElement* element, int* vector);
 
 // Copies state into count cells of vector and writes state to the report.
 void patOutput(NeuroElement* element, int* vector);
+
+// Sets every local field from the weights and the state, and counts the
+// neurons that an update would change.
+void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
 // have changed nothing.
 void processNeuro(NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its
-// threshold, and keeps its state when the two are equal. Returns whether the
-// state changed.
+// threshold, and keeps its state when the two are equal; a change is passed
+// on to every other neuron's field. Returns whether the state changed.
 bool processPixData(NeuroElement* element, int r);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iosfwd>
 
+#include "pat2d.h"
+
 // Asks the three questions on standard output and reads the answers from
 // standard input; sets trainIter and levelNoise. Ends the run with status 1
 // when standard input ends before all three answers are accepted.
@@ -15,6 +17,12 @@ void userSimdat();
 // A read that yields no whole number counts as a rejected answer and drops the
 // rest of its input line. Returns false when the input ends first.
 bool userDialog(std::istream& in, std::ostream& out);
+
+// Runs everything after the dialogue, with trainIter and levelNoise set:
+// seeds the random source, gives the record its storage, builds the pattern
+// sets and opens the report, trains the weights, presents the six clean and
+// then the six noisy vectors, closes the report and releases the storage.
+void progRun(NeuroElement* element);
 
 // Seeds the random source with randomSeed.
 void randSeed();

@@ -144,6 +144,32 @@ TEST_F(NetworkTest, QuietRunCountsFromTheLastChange) {
     }
 }
 
+TEST_F(NetworkTest, FieldsStayEqualToTheirFullSums) {
+    patTrainNet(&element);
+    std::srand(99);
+    int vector[cellCount];
+    for (int& cell : vector) {
+        cell = std::rand() % 2 * 2 - 1;
+    }
+    load(vector);
+    int changes = 0;
+    for (int step = 0; step < 5000; ++step) {
+        changes += processPixData(&element, std::rand() % cellCount) ? 1 : 0;
+        int unstable = 0;
+        for (int i = 0; i < cellCount; ++i) {
+            int field = 0;
+            for (int j = 0; j < cellCount; ++j) {
+                field += element.weight[i][j] * element.state[j];
+            }
+            ASSERT_EQ(element.field[i], field) << "neuron " << i << " after step " << step;
+            unstable += (field > 0 && element.state[i] < 0) || (field < 0 && element.state[i] > 0);
+        }
+        ASSERT_EQ(element.unstable, unstable) << "after step " << step;
+    }
+    EXPECT_GT(changes, 20);
+    EXPECT_EQ(element.unstable, 0);
+}
+
 TEST_F(NetworkTest, PresentationWritesPresentedThenSettledGrid) {
     patTrainNet(&element);
     trainIter = 2;

@@ -40,7 +40,9 @@ TEST_F(ReportTest, WritesGridsRowByRowAndEmptiesAnEarlierFile) {
     for (int i = 0; i < cellCount; ++i) {
         state[i] = (i % 3 == 0) ? 1 : -1;
     }
-    NeuroElement element{cellCount, state, nullptr, nullptr};
+    NeuroElement element{};
+    element.count = cellCount;
+    element.state = state;
     utilOut(&element);
     state[0] = -1;
     state[248] = 1;

@@ -1,0 +1,22 @@
+// The run sequence that follows the dialogue, from seeding the random source
+// to closing the report.
+#include "network/network.h"
+#include "pat2d.h"
+#include "patterns/patterns.h"
+#include "report/report.h"
+#include "run/run.h"
+
+void progRun(NeuroElement* element) {
+    randSeed();
+    initialElement(element);
+    progInit(element);
+    patTrainNet(element);
+    for (int i = 0; i < pictureCount; ++i) {
+        processPattern(element, inputStd + i * cellCount);
+    }
+    for (int i = 0; i < pictureCount; ++i) {
+        processPattern(element, inputTest + i * cellCount);
+    }
+    progFin(element);
+    freeElement(element);
+}
