@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     drawsPerRun = countDraws();
-    std::printf("one run at answers %d %d %d takes %ld values of rand()\n", iterations,
-                noiseLevel, noiseIterations, drawsPerRun);
+    std::printf("one run at answers %d %d %d takes %ld values of rand()\n", iterations, noiseLevel,
+                noiseIterations, drawsPerRun);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

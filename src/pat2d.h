@@ -25,13 +25,13 @@ constexpr int randomSeed = 4711;  // the run's one seed for the random source
 
 // The network: neuron i stands for picture cell i, row i / 10, column i % 10.
 struct NeuroElement {
-    int count;         // number of neurons, 250 throughout
-    int* state;        // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
-    int* threshold;    // [cellCount] threshold of each neuron, all 0
-    int** weight;      // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
+    int count;       // number of neurons, 250 throughout
+    int* state;      // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
+    int* threshold;  // [cellCount] threshold of each neuron, all 0
+    int** weight;    // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
     // Recall bookkeeping, kept current with state by patInput and processPixData.
-    int* field;        // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
-    int unstable;      // neurons whose field would change their state
+    int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
+    int unstable;  // neurons whose field would change their state
 };
 
 // Run parameters, set once by the console dialogue.

@@ -39,8 +39,8 @@ void initialElement(NeuroElement* element) {
     element->count = cellCount;
     element->state = allocCells("cannot allocate the neuron states");
     element->threshold = allocCells("cannot allocate the neuron thresholds");
-    element->weight = static_cast<int**>(
-        progAlloc(cellCount, sizeof(int*), "cannot allocate the weight table"));
+    element->weight =
+        static_cast<int**>(progAlloc(cellCount, sizeof(int*), "cannot allocate the weight table"));
     for (int i = 0; i < cellCount; ++i) {
         element->threshold[i] = 0;
         element->weight[i] = allocCells("cannot allocate a weight row");

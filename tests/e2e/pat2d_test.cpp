@@ -1,7 +1,8 @@
 // The real executable, run in a temporary folder with real standard input.
+#include "pat2d.h"
+
 #include <gtest/gtest.h>
 
-#include "pat2d.h"
 #include "reference.h"
 #include "support.h"
 
@@ -49,9 +50,9 @@ class ReportMatchesModel : public ::testing::TestWithParam<AnswerSet> {};
 TEST_P(ReportMatchesModel, ByteForByte) {
     const AnswerSet a = GetParam();
     TempDir dir;
-    RunResult run = runPat2d(dir, std::to_string(a.iterations) + " " +
-                                      std::to_string(a.noiseLevel) + " " +
-                                      std::to_string(a.noiseIterations) + "\n");
+    RunResult run =
+        runPat2d(dir, std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) + " " +
+                          std::to_string(a.noiseIterations) + "\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string report = readFile(dir / "0pattern.txt");
     EXPECT_EQ(report.substr(0, report.size() / 2), cleanHalf());
@@ -59,8 +60,8 @@ TEST_P(ReportMatchesModel, ByteForByte) {
 }
 
 const AnswerSet answerSets[] = {
-    {1, 0, 1},    {1, 10, 1},   {1, 40, 1},     {3, 25, 2},    {10, 50, 5},
-    {2, 73, 22},  {5, 100, 100}, {200, 30, 1},  {1000, 20, 1}, {40, 100, 100},
+    {1, 0, 1},   {1, 10, 1},    {1, 40, 1},   {3, 25, 2},    {10, 50, 5},
+    {2, 73, 22}, {5, 100, 100}, {200, 30, 1}, {1000, 20, 1}, {40, 100, 100},
 };
 INSTANTIATE_TEST_SUITE_P(Answers, ReportMatchesModel, ::testing::ValuesIn(answerSets));
 
@@ -88,8 +89,8 @@ TEST(Pat2d, ReplacesALongerEarlierReport) {
 
 TEST(Pat2d, AnswersThroughAPipe) {
     TempDir dir;
-    const std::string command = "cd '" + dir.path().string() + "' && printf '10 50 5' | '" +
-                                PAT2D_EXE + "' > out.txt";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && printf '10 50 5' | '" + PAT2D_EXE + "' > out.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(readFile(dir / "out.txt"), allPrompts);
     EXPECT_EQ(readFile(dir / "0pattern.txt"), referenceReport(10, 50, 5));

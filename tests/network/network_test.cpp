@@ -1,10 +1,11 @@
 // Associative network: storage, Hebbian training and recall.
+#include "network/network.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
-#include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "run/run.h"
@@ -111,8 +112,8 @@ TEST_F(NetworkTest, NeuronTakesTheSignOfItsFieldOrKeepsItsStateAtZero) {
         bool changes;
         int after;
     } cases[] = {
-        {0, -1, 1, true, 1},   {0, 1, -1, true, -1},  {0, 1, 1, false, 1},
-        {0, -1, -1, false, -1}, {2, 1, 1, false, 1},   {2, -1, 1, false, -1},
+        {0, -1, 1, true, 1},    {0, 1, -1, true, -1}, {0, 1, 1, false, 1},
+        {0, -1, -1, false, -1}, {2, 1, 1, false, 1},  {2, -1, 1, false, -1},
     };
     for (const auto& c : cases) {
         int vector[cellCount];

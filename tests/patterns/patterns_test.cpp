@@ -1,4 +1,6 @@
 // Pattern sets: the stored table, the bipolar encoding and the noisy copies.
+#include "patterns/patterns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <cstring>
 
 #include "pat2d.h"
-#include "patterns/patterns.h"
 #include "run/run.h"
 
 namespace {

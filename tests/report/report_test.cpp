@@ -1,10 +1,10 @@
 // Report: the grid writer and the opening of the report file.
-#include <gtest/gtest.h>
+#include "report/report.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "pat2d.h"
-#include "report/report.h"
 #include "support.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Run control: the console dialogue and the random source.
+#include "run/run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "pat2d.h"
-#include "run/run.h"
 #include "support.h"
 
 namespace {
