@@ -1,0 +1,325 @@
+// pat2d-view: parsing and checking a report, judging each settled picture
+// against the stored ones, and drawing the result as text or as SVG.
+#include "view/view.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int reportLines = gridCount * (rowCount + 1);
+
+const int* storedPicture(int p) { return inputStd + p * cellCount; }
+
+// The lines of text, without their line ends; a last line without one counts.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A short, printable account of a line that is not what it should be.
+std::string describe(const std::string& line) {
+    if (line.empty()) {
+        return "an empty line";
+    }
+    for (std::size_t c = 0; c < line.size(); ++c) {
+        if (line[c] != '0' && line[c] != '1') {
+            char what[64];
+            const auto code = static_cast<unsigned char>(line[c]);
+            if (code >= 32 && code < 127) {
+                std::snprintf(what, sizeof what, "'%c' in column %zu", line[c], c + 1);
+            } else {
+                std::snprintf(what, sizeof what, "byte 0x%02x in column %zu", code, c + 1);
+            }
+            return what;
+        }
+    }
+    return std::to_string(line.size()) + " characters";
+}
+
+std::string cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
+
+std::string verdictText(const ViewVerdict& v) {
+    switch (v.kind) {
+        case ViewKind::stored:
+            return "picture " + std::to_string(v.picture) + " itself";
+        case ViewKind::inverse:
+            return "the inverse of picture " + std::to_string(v.picture);
+        case ViewKind::spurious:
+            break;
+    }
+    return "a spurious state, " + cells(v.distance) + " from " +
+           (v.inverse ? "the inverse of picture " : "picture ") + std::to_string(v.picture);
+}
+
+// A picture in a frame, as lines of text. With block characters two rows
+// share a line (upper and lower half blocks); in ASCII each row has its own.
+std::vector<std::string> drawPicture(const int* cells, bool utf8) {
+    std::vector<std::string> lines;
+    std::string bar;
+    for (int c = 0; c < columnCount; ++c) {
+        bar += utf8 ? "─" : "-";
+    }
+    lines.push_back((utf8 ? "┌" : "+") + bar + (utf8 ? "┐" : "+"));
+    const int step = utf8 ? 2 : 1;
+    for (int r = 0; r < rowCount; r += step) {
+        std::string line = utf8 ? "│" : "|";
+        for (int c = 0; c < columnCount; ++c) {
+            const bool top = cells[r * columnCount + c] > 0;
+            if (!utf8) {
+                line += top ? '#' : '.';
+                continue;
+            }
+            const bool bottom = r + 1 < rowCount && cells[(r + 1) * columnCount + c] > 0;
+            line += top ? (bottom ? "█" : "▀") : (bottom ? "▄" : " ");
+        }
+        lines.push_back(line + (utf8 ? "│" : "|"));
+    }
+    lines.push_back((utf8 ? "└" : "+") + bar + (utf8 ? "┘" : "+"));
+    return lines;
+}
+
+// Characters that a terminal shows, counting a UTF-8 sequence as one.
+std::size_t shownWidth(const std::string& text) {
+    std::size_t width = 0;
+    for (char ch : text) {
+        width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return width;
+}
+
+std::string padTo(std::string text, std::size_t width) {
+    for (std::size_t shown = shownWidth(text); shown < width; ++shown) {
+        text += ' ';
+    }
+    return text;
+}
+
+// One SVG picture at (x, y) with cells of the given size: black for '1',
+// red where the cell differs from the stored picture it is compared with.
+std::string svgPicture(const int* cells, const int* stored, int x, int y, int size) {
+    char buffer[200];
+    std::string svg;
+    std::snprintf(buffer, sizeof buffer,
+                  "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#fff\" "
+                  "stroke=\"#9ca3af\"/>\n",
+                  x - 1, y - 1, columnCount * size + 2, rowCount * size + 2);
+    svg += buffer;
+    const char* const fills[] = {nullptr, "#111827", "#f5b7b1", "#c0392b"};
+    for (int r = 0; r < rowCount; ++r) {
+        int c = 0;
+        while (c < columnCount) {
+            auto kind = [&](int column) {
+                const int i = r * columnCount + column;
+                return (cells[i] > 0 ? 1 : 0) + (cells[i] != stored[i] ? 2 : 0);
+            };
+            const int k = kind(c);
+            int end = c + 1;
+            while (end < columnCount && kind(end) == k) {
+                ++end;
+            }
+            if (fills[k] != nullptr) {
+                std::snprintf(buffer, sizeof buffer,
+                              "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n",
+                              x + c * size, y + r * size, (end - c) * size, size, fills[k]);
+                svg += buffer;
+            }
+            c = end;
+        }
+    }
+    return svg;
+}
+
+std::string svgText(int x, int y, const std::string& text, const char* extra = "") {
+    return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"" + extra + ">" +
+           text + "</text>\n";
+}
+
+}  // namespace
+
+bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
+    const std::vector<std::string> lines = splitLines(text);
+    for (int g = 0; g < gridCount; ++g) {
+        const std::string grid = " of grid " + std::to_string(g + 1);
+        for (int r = 0; r <= rowCount; ++r) {
+            const int number = g * (rowCount + 1) + r + 1;
+            const std::string expected =
+                r < rowCount ? "row " + std::to_string(r + 1) + grid + ", 10 characters '0' or '1'"
+                             : "the empty line that closes grid " + std::to_string(g + 1);
+            if (number > static_cast<int>(lines.size())) {
+                *fault = {number, expected, "the end of the file"};
+                return false;
+            }
+            const std::string& line = lines[number - 1];
+            const bool fits = r < rowCount ? line.size() == columnCount &&
+                                                 line.find_first_not_of("01") == std::string::npos
+                                           : line.empty();
+            if (!fits) {
+                *fault = {number, expected, describe(line)};
+                return false;
+            }
+            for (int c = 0; c < columnCount && r < rowCount; ++c) {
+                report->grid[g][r * columnCount + c] = line[c] == '1' ? 1 : -1;
+            }
+        }
+    }
+    if (lines.size() > static_cast<std::size_t>(reportLines)) {
+        *fault = {reportLines + 1, "the end of the file", describe(lines[reportLines])};
+        return false;
+    }
+    return true;
+}
+
+int viewDistance(const int* a, const int* b) {
+    int distance = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        distance += a[i] != b[i] ? 1 : 0;
+    }
+    return distance;
+}
+
+ViewVerdict viewClassify(const int* state) {
+    ViewVerdict nearest{ViewKind::spurious, 0, false, cellCount + 1};
+    for (int p = 0; p < pictureCount; ++p) {
+        const int distance = viewDistance(state, storedPicture(p));
+        if (distance == 0) {
+            return {ViewKind::stored, p, false, 0};
+        }
+        if (distance == cellCount) {
+            return {ViewKind::inverse, p, false, 0};
+        }
+        if (distance < nearest.distance) {
+            nearest = {ViewKind::spurious, p, false, distance};
+        }
+        if (cellCount - distance < nearest.distance) {
+            nearest = {ViewKind::spurious, p, true, cellCount - distance};
+        }
+    }
+    return nearest;
+}
+
+int viewEnergy(const NeuroElement* element, const int* state) {
+    int sum = 0;
+    for (int i = 0; i < element->count; ++i) {
+        for (int j = 0; j < element->count; ++j) {
+            sum += element->weight[i][j] * state[i] * state[j];
+        }
+    }
+    return -sum / 2;
+}
+
+std::string viewLabel(int n) {
+    return (n < pictureCount ? "clean " : "noisy ") + std::to_string(n % pictureCount);
+}
+
+int viewRestored(const ViewReport& report) {
+    int restored = 0;
+    for (int n = pictureCount; n < presentationCount; ++n) {
+        const ViewVerdict v = viewClassify(report.grid[2 * n + 1]);
+        restored += v.kind == ViewKind::stored && v.picture == n % pictureCount ? 1 : 0;
+    }
+    return restored;
+}
+
+std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8) {
+    std::string text;
+    // Stored picture p: its clean presentation on the left, its noisy one on the right.
+    for (int p = 0; p < pictureCount; ++p) {
+        const int shown[2] = {p, p + pictureCount};
+        std::vector<std::string> columns[4];
+        for (int k = 0; k < 2; ++k) {
+            columns[2 * k] = drawPicture(report.grid[2 * shown[k]], utf8);
+            columns[2 * k + 1] = drawPicture(report.grid[2 * shown[k] + 1], utf8);
+        }
+        const std::size_t width = columnCount + 2;
+        text += padTo(viewLabel(shown[0]), 2 * width + 5) + viewLabel(shown[1]) + "\n";
+        text += padTo("presented", width + 1) + padTo("settled", width + 4) +
+                padTo("presented", width + 1) + "settled\n";
+        for (std::size_t line = 0; line < columns[0].size(); ++line) {
+            text += columns[0][line] + " " + columns[1][line] + "    " + columns[2][line] + " " +
+                    columns[3][line] + "\n";
+        }
+        for (int n : shown) {
+            const int* presented = report.grid[2 * n];
+            const int* settled = report.grid[2 * n + 1];
+            text += viewLabel(n) + ": presented differs from picture " + std::to_string(p) +
+                    " in " + cells(viewDistance(presented, storedPicture(p))) + "; settled into " +
+                    verdictText(viewClassify(settled)) + "\n";
+            text += "         energy " + std::to_string(viewEnergy(element, presented)) +
+                    " presented, " + std::to_string(viewEnergy(element, settled)) + " settled\n";
+        }
+        text += "\n";
+    }
+    text += "restored " + std::to_string(viewRestored(report)) + " of 6 noisy pictures\n";
+    return text;
+}
+
+std::string viewSvg(const ViewReport& report) {
+    constexpr int cell = 6;
+    constexpr int pictureWidth = columnCount * cell;
+    constexpr int pictureHeight = rowCount * cell;
+    constexpr int margin = 20;
+    constexpr int pairGap = 10;
+    constexpr int pairWidth = 2 * pictureWidth + pairGap;
+    constexpr int pairStride = pairWidth + 28;
+    constexpr int rowStride = pictureHeight + 92;
+    constexpr int width = 2 * margin + pictureCount * pairStride - 28;
+    constexpr int top = 44;
+    constexpr int height = top + 2 * rowStride + 24;
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+           " " + std::to_string(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" " +
+           "font-size=\"11\" fill=\"#111827\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f9fafb\"/>\n";
+    svg += svgText(margin, 24,
+                   "pat2d: each picture as presented and as settled; restored " +
+                       std::to_string(viewRestored(report)) + " of 6 noisy pictures",
+                   " font-size=\"14\" font-weight=\"bold\"");
+    for (int n = 0; n < presentationCount; ++n) {
+        const int p = n % pictureCount;
+        const int x = margin + p * pairStride;
+        const int y = top + (n / pictureCount) * rowStride;
+        const int* presented = report.grid[2 * n];
+        const int* settled = report.grid[2 * n + 1];
+        const ViewVerdict v = viewClassify(settled);
+        std::string verdict = "spurious";
+        std::string nearest;
+        if (v.kind == ViewKind::stored) {
+            verdict = v.picture == p ? "restored" : "became picture " + std::to_string(v.picture);
+        } else if (v.kind == ViewKind::inverse) {
+            verdict = "inverse of " + std::to_string(v.picture);
+        } else {
+            nearest = cells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
+                      std::to_string(v.picture);
+        }
+        svg += svgText(x, y + 14, viewLabel(n), " font-weight=\"bold\"");
+        svg += svgText(x, y + 28, "presented");
+        svg += svgText(x + pictureWidth + pairGap, y + 28, "settled");
+        svg += svgPicture(presented, storedPicture(p), x, y + 36, cell);
+        svg += svgPicture(settled, storedPicture(p), x + pictureWidth + pairGap, y + 36, cell);
+        svg += svgText(x, y + 36 + pictureHeight + 16,
+                       std::to_string(viewDistance(presented, storedPicture(p))) + " damaged");
+        svg += svgText(x, y + 36 + pictureHeight + 30, verdict);
+        if (!nearest.empty()) {
+            svg += svgText(x, y + 36 + pictureHeight + 44, nearest);
+        }
+    }
+    svg += svgText(margin, height - 10,
+                   "black: cell 1; red: a cell that differs from the stored picture "
+                   "(dark: 1, light: 0)",
+                   " fill=\"#4b5563\"");
+    svg += "</svg>\n";
+    return svg;
+}

@@ -1,0 +1,366 @@
+// pat2d-view: report checking, classification, energy, and the real viewer
+// run on a report that pat2d wrote.
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "network/network.h"
+#include "pat2d.h"
+#include "patterns/patterns.h"
+#include "support.h"
+
+namespace {
+
+// A report as a complete run without noise writes it.
+std::string validReport() { return cleanHalf() + cleanHalf(); }
+
+// Replaces line n (from 1) of text, its line end kept.
+std::string withLine(const std::string& text, int n, const std::string& line) {
+    std::vector<std::string> lines = splitLines(text);
+    lines[n - 1] = line;
+    std::string joined;
+    for (const std::string& l : lines) {
+        joined += l + "\n";
+    }
+    return joined;
+}
+
+// The first n lines of text.
+std::string firstLines(const std::string& text, int n) {
+    std::vector<std::string> lines = splitLines(text);
+    std::string joined;
+    for (int i = 0; i < n; ++i) {
+        joined += lines[i] + "\n";
+    }
+    return joined;
+}
+
+struct BrokenReport {
+    const char* name;
+    std::function<std::string()> make;
+    int line;
+    const char* expected;
+    const char* found;
+};
+
+void PrintTo(const BrokenReport& b, std::ostream* out) { *out << b.name; }
+
+const BrokenReport brokenReports[] = {
+    {"BadCharacter", [] { return withLine(validReport(), 5, "1020011000"); }, 5, "row 5 of grid 1",
+     "'2' in column 3"},
+    {"LongLine", [] { return withLine(validReport(), 30, "11111111110"); }, 30, "row 4 of grid 2",
+     "11 characters"},
+    {"ShortLine", [] { return withLine(validReport(), 600, "1"); }, 600, "row 2 of grid 24",
+     "1 characters"},
+    {"MissingEmptyLine", [] { return withLine(validReport(), 52, "0000110001"); }, 52,
+     "the empty line that closes grid 2", "10 characters"},
+    {"ShortFile", [] { return firstLines(validReport(), 100); }, 101, "row 23 of grid 4",
+     "the end of the file"},
+    {"NoFinalEmptyLine", [] { return validReport().substr(0, 24 * 276 - 1); }, 624,
+     "the empty line that closes grid 24", "the end of the file"},
+    {"EmptyFile", [] { return std::string(); }, 1, "row 1 of grid 1", "the end of the file"},
+    {"TrailingText", [] { return validReport() + "1111111111\n"; }, 625, "the end of the file",
+     "10 characters"},
+    {"CarriageReturns", [] { return withLine(validReport(), 1, "1100011000\r"); }, 1,
+     "row 1 of grid 1", "byte 0x0d in column 11"},
+};
+
+class ViewParseTest : public ::testing::TestWithParam<BrokenReport> {};
+
+TEST_P(ViewParseTest, NamesTheFirstBadLine) {
+    const BrokenReport& b = GetParam();
+    static ViewReport report;
+    ViewFault fault{};
+    ASSERT_FALSE(viewParse(b.make(), &report, &fault));
+    EXPECT_EQ(fault.line, b.line);
+    EXPECT_NE(fault.expected.find(b.expected), std::string::npos) << fault.expected;
+    EXPECT_EQ(fault.found, b.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, ViewParseTest, ::testing::ValuesIn(brokenReports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(p);
+        }
+        initialElement(&element);
+        patTrainNet(&element);
+    }
+    void TearDown() override { freeElement(&element); }
+
+    NeuroElement element{};
+};
+
+TEST_F(ViewTest, ParsesEveryGridInOrder) {
+    static ViewReport report;
+    ViewFault fault{};
+    ASSERT_TRUE(viewParse(validReport(), &report, &fault));
+    for (int g = 0; g < gridCount; ++g) {
+        const int* stored = inputStd + (g / 2 % pictureCount) * cellCount;
+        ASSERT_TRUE(std::equal(stored, stored + cellCount, report.grid[g])) << "grid " << g;
+    }
+}
+
+TEST_F(ViewTest, ClassifiesStoredInverseAndSpurious) {
+    int state[cellCount];
+    const int* picture2 = inputStd + 2 * cellCount;
+
+    std::copy(picture2, picture2 + cellCount, state);
+    ViewVerdict v = viewClassify(state);
+    EXPECT_EQ(v.kind, ViewKind::stored);
+    EXPECT_EQ(v.picture, 2);
+
+    std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
+    v = viewClassify(state);
+    EXPECT_EQ(v.kind, ViewKind::inverse);
+    EXPECT_EQ(v.picture, 2);
+
+    state[0] = -state[0];  // inverse of picture 2 with one cell back
+    v = viewClassify(state);
+    EXPECT_EQ(v.kind, ViewKind::spurious);
+    EXPECT_EQ(v.picture, 2);
+    EXPECT_TRUE(v.inverse);
+    EXPECT_EQ(v.distance, 1);
+
+    std::copy(picture2, picture2 + cellCount, state);
+    for (int i = 0; i < 3; ++i) {
+        state[i * 40] = -state[i * 40];
+    }
+    v = viewClassify(state);
+    EXPECT_EQ(v.kind, ViewKind::spurious);
+    EXPECT_EQ(v.picture, 2);
+    EXPECT_FALSE(v.inverse);
+    EXPECT_EQ(v.distance, 3);
+}
+
+TEST_F(ViewTest, EnergyOfTheCheckerboardWorkedOutByHand) {
+    // With w(i, j) = sum over p of x_p(i) x_p(j) off the diagonal,
+    // E(x) = -1/2 * sum over p of (o_p^2 - 250), o_p the overlap of x with
+    // picture p. The checkerboard (picture 2) has overlap 250 with itself, -2
+    // with the row stripes (picture 1: row 24 of both is "1010101010"
+    // against "1111111111"), and 0 with the other four pictures, so
+    // E = -1/2 * ((62500 - 250) + (4 - 250) + 4 * (0 - 250)) = -30502.
+    EXPECT_EQ(viewEnergy(&element, inputStd + 2 * cellCount), -30502);
+    int inverse[cellCount];
+    std::transform(inputStd + 2 * cellCount, inputStd + 3 * cellCount, inverse,
+                   [](int s) { return -s; });
+    EXPECT_EQ(viewEnergy(&element, inverse), -30502);
+}
+
+TEST_F(ViewTest, CountsRestoredNoisyPictures) {
+    static ViewReport report;
+    ViewFault fault{};
+    ASSERT_TRUE(viewParse(validReport(), &report, &fault));
+    EXPECT_EQ(viewRestored(report), 6);
+    report.grid[2 * 7 + 1][0] = -report.grid[2 * 7 + 1][0];  // noisy 1 settled one cell off
+    std::copy(inputStd, inputStd + cellCount, report.grid[2 * 9 + 1]);  // noisy 3 became 0
+    EXPECT_EQ(viewRestored(report), 4);
+    const std::string text = viewText(report, &element, false);
+    EXPECT_NE(text.find("noisy 1: presented differs from picture 1 in 0 cells; settled into a "
+                        "spurious state, 1 cell from picture 1\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("noisy 3: presented differs from picture 3 in 0 cells; settled into "
+                        "picture 0 itself\n"),
+              std::string::npos);
+    EXPECT_EQ(splitLines(text).back(), "restored 4 of 6 noisy pictures");
+}
+
+// Checks that text is well-formed XML: one root element, every tag closed in
+// order, attributes quoted, and no bare '<' or '&' in character data.
+bool wellFormedXml(const std::string& text, std::string* why) {
+    std::vector<std::string> open;
+    std::size_t i = 0;
+    int roots = 0;
+    auto fail = [&](const std::string& what) {
+        *why = what + " at offset " + std::to_string(i);
+        return false;
+    };
+    auto isName = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == ':' || ch == '_';
+    };
+    if (text.compare(0, 5, "<?xml") == 0) {
+        i = text.find("?>");
+        if (i == std::string::npos) {
+            return fail("unclosed declaration");
+        }
+        i += 2;
+    }
+    while (i < text.size()) {
+        if (text[i] == '&') {
+            std::size_t end = text.find(';', i);
+            if (end == std::string::npos || end - i > 8) {
+                return fail("bare &");
+            }
+            i = end + 1;
+        } else if (text[i] != '<') {
+            if (open.empty() && !std::isspace(static_cast<unsigned char>(text[i]))) {
+                return fail("text outside the root");
+            }
+            ++i;
+        } else if (text.compare(i, 2, "</") == 0) {
+            std::size_t end = text.find('>', i);
+            if (end == std::string::npos || open.empty() ||
+                text.substr(i + 2, end - i - 2) != open.back()) {
+                return fail("mismatched end tag");
+            }
+            open.pop_back();
+            i = end + 1;
+        } else {
+            std::size_t j = i + 1;
+            while (j < text.size() && isName(text[j])) {
+                ++j;
+            }
+            const std::string name = text.substr(i + 1, j - i - 1);
+            if (name.empty()) {
+                return fail("bad tag");
+            }
+            // Attributes: name="value" pairs.
+            for (;;) {
+                while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) {
+                    ++j;
+                }
+                if (j >= text.size()) {
+                    return fail("unclosed tag");
+                }
+                if (text[j] == '>' || text.compare(j, 2, "/>") == 0) {
+                    break;
+                }
+                std::size_t k = j;
+                while (k < text.size() && isName(text[k])) {
+                    ++k;
+                }
+                if (k == j || text.compare(k, 2, "=\"") != 0) {
+                    return fail("bad attribute");
+                }
+                std::size_t close = text.find('"', k + 2);
+                if (close == std::string::npos ||
+                    text.substr(k + 2, close - k - 2).find_first_of("<") != std::string::npos) {
+                    return fail("bad attribute value");
+                }
+                j = close + 1;
+            }
+            if (open.empty() && ++roots > 1) {
+                return fail("second root");
+            }
+            if (text[j] == '>') {
+                open.push_back(name);
+                i = j + 1;
+            } else {
+                i = j + 2;
+            }
+        }
+    }
+    if (!open.empty() || roots != 1) {
+        return fail("unclosed element " + (open.empty() ? std::string("(none)") : open.back()));
+    }
+    return true;
+}
+
+TEST(WellFormedXml, RejectsBrokenDocuments) {
+    const char* const broken[] = {
+        "<svg><rect/>",                   // root never closed
+        "<svg><g></svg></g>",             // crossed tags
+        "<svg><text>a < b</text></svg>",  // bare '<'
+        "<svg width=10></svg>",           // unquoted attribute
+        "<svg/><svg/>",                   // two roots
+    };
+    std::string why;
+    EXPECT_TRUE(wellFormedXml("<?xml version=\"1.0\"?>\n<svg a=\"1\"><g/>x &amp; y</svg>\n", &why))
+        << why;
+    for (const char* text : broken) {
+        EXPECT_FALSE(wellFormedXml(text, &why)) << text;
+    }
+}
+
+// The real viewer on a report that the real pat2d wrote.
+TEST(Pat2dView, ShowsARealRun) {
+    TempDir dir;
+    ASSERT_EQ(runPat2d(dir, "10 50 5\n").status, 0);
+
+    RunResult ascii = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--svg run.svg");
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    EXPECT_EQ(ascii.err, "");
+    for (int n = 0; n < presentationCount; ++n) {
+        EXPECT_NE(ascii.out.find(viewLabel(n) + ": presented differs from picture "),
+                  std::string::npos)
+            << viewLabel(n);
+    }
+    const std::vector<std::string> lines = splitLines(ascii.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 9), "restored ");
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 20), " of 6 noisy pictures");
+
+    const std::string svg = readFile(dir / "run.svg");
+    std::string why;
+    EXPECT_TRUE(wellFormedXml(svg, &why)) << why;
+    // One framed picture for each of the 24 grids.
+    std::size_t frames = 0;
+    for (std::size_t at = svg.find("stroke="); at != std::string::npos;
+         at = svg.find("stroke=", at + 1)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 24u);
+
+    RunResult utf8 = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "0pattern.txt");
+    EXPECT_EQ(utf8.status, 0);
+    RunResult utf8Env =
+        runProgram("/usr/bin/env", dir.path(), "", "LC_ALL=C.UTF-8 " PAT2D_VIEW_EXE);
+    EXPECT_NE(utf8Env.out.find("█"), std::string::npos);
+    EXPECT_EQ(splitLines(utf8Env.out).back(), lines.back());
+}
+
+struct ViewFailure {
+    const char* name;
+    const char* args;
+    const char* report;  // content of 0pattern.txt, or nullptr for none
+    int status;
+    const char* errorText;
+};
+
+void PrintTo(const ViewFailure& f, std::ostream* out) { *out << f.name; }
+
+const ViewFailure viewFailures[] = {
+    {"NoReport", "", nullptr, 1, "cannot read 0pattern.txt: No such file or directory"},
+    {"BrokenReport", "", "1100011000\n0110001100\n", 1,
+     "0pattern.txt:3: expected row 3 of grid 1, 10 characters '0' or '1', found the end of the "
+     "file"},
+    {"UnknownOption", "--colour", nullptr, 2, "unknown option --colour"},
+    {"SvgWithoutFile", "--svg", nullptr, 2, "--svg needs a file name"},
+    {"TwoReports", "a.txt b.txt", nullptr, 2, "only one report"},
+};
+
+class ViewFailureTest : public ::testing::TestWithParam<ViewFailure> {};
+
+TEST_P(ViewFailureTest, SaysWhyOnStandardErrorOnly) {
+    const ViewFailure& f = GetParam();
+    TempDir dir;
+    if (f.report != nullptr) {
+        writeFile(dir / "0pattern.txt", f.report);
+    }
+    RunResult run = runProgram(PAT2D_VIEW_EXE, dir.path(), "", f.args);
+    EXPECT_EQ(run.status, f.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find(std::string("pat2d-view: ") + f.errorText), 0u) << run.err;
+    if (f.status == 1) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ViewFailureTest, ::testing::ValuesIn(viewFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dView, HelpPrintsUsage) {
+    TempDir dir;
+    RunResult run = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find("usage: pat2d-view"), 0u);
+}
+
+}  // namespace
