@@ -60,8 +60,8 @@ TEST_P(ReportMatchesModel, ByteForByte) {
 }
 
 const AnswerSet answerSets[] = {
-    {1, 0, 1},   {1, 10, 1},    {1, 40, 1},   {3, 25, 2},    {10, 50, 5},
-    {2, 73, 22}, {5, 100, 100}, {200, 30, 1}, {1000, 20, 1}, {40, 100, 100},
+    {1, 0, 1},     {1, 10, 1},   {1, 40, 1},    {3, 25, 2},     {10, 50, 5},       {2, 73, 22},
+    {5, 100, 100}, {200, 30, 1}, {1000, 20, 1}, {40, 100, 100}, {20000, 100, 100},
 };
 INSTANTIATE_TEST_SUITE_P(Answers, ReportMatchesModel, ::testing::ValuesIn(answerSets));
 
