@@ -104,8 +104,6 @@ void processFields(NeuroElement* element) {
             field += row[j] * element->state[j];
         }
         element->field[i] = field;
-    }
-    for (int i = 0; i < element->count; ++i) {
         element->unstable += isUnstable(element, i) ? 1 : 0;
     }
 }

@@ -116,16 +116,14 @@ std::string svgPicture(const int* cells, const int* stored, int x, int y, int si
                   x - 1, y - 1, columnCount * size + 2, rowCount * size + 2);
     svg += buffer;
     const char* const fills[] = {nullptr, "#111827", "#f5b7b1", "#c0392b"};
+    // 1: a cell of '1'; 2: a cell that differs from the stored picture.
+    auto kind = [&](int i) { return (cells[i] > 0 ? 1 : 0) + (cells[i] != stored[i] ? 2 : 0); };
     for (int r = 0; r < rowCount; ++r) {
         int c = 0;
         while (c < columnCount) {
-            auto kind = [&](int column) {
-                const int i = r * columnCount + column;
-                return (cells[i] > 0 ? 1 : 0) + (cells[i] != stored[i] ? 2 : 0);
-            };
-            const int k = kind(c);
+            const int k = kind(r * columnCount + c);
             int end = c + 1;
-            while (end < columnCount && kind(end) == k) {
+            while (end < columnCount && kind(r * columnCount + end) == k) {
                 ++end;
             }
             if (fills[k] != nullptr) {
