@@ -32,6 +32,19 @@ struct NeuroElement {
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable;  // neurons whose field would change their state
+    long steps;    // update steps of the current or last recall, counted from 1
+};
+
+// An observer of recall, for the tools that watch a run; pat2d sets none.
+// Each hook is called with context and the record, which it must not change.
+struct RecallWatch {
+    void* context;
+    // After a vector has been loaded into state, before the first step.
+    void (*presented)(void* context, const NeuroElement* element);
+    // After step number `steps` of the record changed the state of neuron.
+    void (*changed)(void* context, const NeuroElement* element, int neuron);
+    // After the recall has ended; the record's steps holds all of its steps.
+    void (*settled)(void* context, const NeuroElement* element);
 };
 
 // Run parameters, set once by the console dialogue.
@@ -45,5 +58,11 @@ extern int inputTest[pictureCount * cellCount];  // noisy copies of the clean en
 // The stored pictures: [picture][row], each row 10 characters '0' or '1'.
 extern const std::string patternDefined[pictureCount][rowCount];
 
-// The open report stream, set when the report is opened.
+// The open report stream, set when the report is opened; null without a report.
 extern FILE* filePoint;
+
+// What the tools that replay or measure a run may choose; pat2d keeps the
+// values these start with.
+extern unsigned seedValue;         // the seed randSeed gives the random source (randomSeed)
+extern const char* reportTarget;   // the report's file name ("0pattern.txt"), or null for none
+extern RecallWatch* recallWatch;   // observer of every recall, or null

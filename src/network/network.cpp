@@ -47,6 +47,7 @@ void initialElement(NeuroElement* element) {
     }
     element->field = allocCells("cannot allocate the local fields");
     element->unstable = 0;
+    element->steps = 0;
 }
 
 void freeElement(NeuroElement* element) {
@@ -73,10 +74,18 @@ void patTrainNet(NeuroElement* element) {
     }
 }
 
+RecallWatch* recallWatch = nullptr;
+
 void processPattern(NeuroElement* element, int* vector) {
     int readBack[cellCount];
     patInput(element, vector);
+    if (recallWatch != nullptr) {
+        recallWatch->presented(recallWatch->context, element);
+    }
     processNeuro(element);
+    if (recallWatch != nullptr) {
+        recallWatch->settled(recallWatch->context, element);
+    }
     patOutput(element, readBack);
 }
 
@@ -110,21 +119,27 @@ void processFields(NeuroElement* element) {
 
 void processNeuro(NeuroElement* element) {
     const int quietRun = element->count * trainIter;
-    int quietSteps = 0;  // steps since the last one that changed a neuron
-    while (quietSteps < quietRun) {
+    long step = 0;        // steps made, the current one included
+    long lastChange = 0;  // the last step that changed a neuron, 0 for none
+    while (step - lastChange < quietRun) {
         if (element->unstable == 0) {
             // Nothing can change any more: the rest of the quiet run would
             // only draw neurons that keep their state.
-            randSkip(quietRun - quietSteps);
-            return;
+            randSkip(quietRun - (step - lastChange));
+            step = lastChange + quietRun;
+            break;
         }
+        ++step;
         const int r = randScan(0, element->count - 1);
         if (processPixData(element, r)) {
-            quietSteps = 0;
-        } else {
-            ++quietSteps;
+            lastChange = step;
+            if (recallWatch != nullptr) {
+                element->steps = step;
+                recallWatch->changed(recallWatch->context, element, r);
+            }
         }
     }
+    element->steps = step;
 }
 
 bool processPixData(NeuroElement* element, int r) {

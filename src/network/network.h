@@ -17,6 +17,7 @@ void patTrainNet(NeuroElement* element);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.
+// A recallWatch, if set, sees the loaded and the settled state.
 void processPattern(NeuroElement* element, int* vector);
 
 // Copies count cells of vector into state, computes every local field, and
@@ -31,7 +32,8 @@ void patOutput(NeuroElement* element, int* vector);
 void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
-// have changed nothing.
+// have changed nothing; leaves the number of steps made in steps. A
+// recallWatch, if set, sees every step that changes a neuron.
 void processNeuro(NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its

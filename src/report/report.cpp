@@ -1,24 +1,43 @@
-// Report: opens "0pattern.txt", appends one grid per call of utilOut and
-// closes the file at the end of the run. Every write is checked, so a run
-// that ends with status 0 has its whole report in the file.
+// Report: opens "0pattern.txt" (or the file a tool names instead), appends one
+// grid per call of utilOut and closes the file at the end of the run. Every
+// write is checked, so a run that ends with status 0 has its whole report in
+// the file. A tool that wants no report sets reportTarget to null; the grids
+// then go nowhere.
 #include "report/report.h"
 
 #include <cerrno>
+#include <string>
 
 #include "run/run.h"
 
 FILE* filePoint = nullptr;
+const char* reportTarget = reportName;
+
+namespace {
+
+// Ends the run naming the report: "<before><file name><after>: <reason>".
+[[noreturn]] void reportFail(const char* before, const char* after, int error) {
+    progFail((before + std::string(reportTarget) + after).c_str(), error);
+}
+
+}  // namespace
 
 void reportOpen() {
-    filePoint = std::fopen(reportName, "w");
+    if (reportTarget == nullptr) {
+        return;
+    }
+    filePoint = std::fopen(reportTarget, "w");
     if (filePoint == nullptr) {
-        progFail("cannot open 0pattern.txt for writing", errno);
+        reportFail("cannot open ", " for writing", errno);
     }
 }
 
 char revertFunc(int* value) { return *value > 0 ? '1' : '0'; }
 
 void utilOut(NeuroElement* element) {
+    if (filePoint == nullptr) {
+        return;
+    }
     char grid[gridLength + 1];
     char* next = grid;
     for (int r = 0; r < rowCount; ++r) {
@@ -32,12 +51,17 @@ void utilOut(NeuroElement* element) {
     *next = '\0';
     std::fputs(grid, filePoint);
     if (std::ferror(filePoint) != 0) {
-        progFail("cannot write 0pattern.txt", errno);
+        reportFail("cannot write ", "", errno);
     }
 }
 
 void progFin(NeuroElement* /*element*/) {
-    if (std::fclose(filePoint) != 0) {
-        progFail("cannot write 0pattern.txt", errno);
+    if (filePoint == nullptr) {
+        return;
+    }
+    FILE* file = filePoint;
+    filePoint = nullptr;
+    if (std::fclose(file) != 0) {
+        reportFail("cannot write ", "", errno);
     }
 }

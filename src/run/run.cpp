@@ -12,6 +12,8 @@
 
 int trainIter = 0;
 int levelNoise = 0;
+unsigned seedValue = randomSeed;
+const char* progName = "pat2d";
 
 namespace {
 
@@ -79,7 +81,7 @@ void userSimdat() {
     }
 }
 
-void randSeed() { std::srand(randomSeed); }
+void randSeed() { std::srand(seedValue); }
 
 int randScan(int low, int high) { return low + std::rand() % (high - low + 1); }
 
@@ -91,9 +93,9 @@ void randSkip(long draws) {
 
 void progFail(const char* what, int error) {
     if (error != 0) {
-        std::fprintf(stderr, "pat2d: %s: %s\n", what, std::strerror(error));
+        std::fprintf(stderr, "%s: %s: %s\n", progName, what, std::strerror(error));
     } else {
-        std::fprintf(stderr, "pat2d: %s\n", what);
+        std::fprintf(stderr, "%s: %s\n", progName, what);
     }
     std::exit(1);
 }

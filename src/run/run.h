@@ -24,7 +24,8 @@ bool userDialog(std::istream& in, std::ostream& out);
 // then the six noisy vectors, closes the report and releases the storage.
 void progRun(NeuroElement* element);
 
-// Seeds the random source with randomSeed.
+// Seeds the random source with seedValue, which is randomSeed unless a tool
+// has chosen another.
 void randSeed();
 
 // Takes one value of the random source; returns it mapped to low..high,
@@ -34,7 +35,10 @@ int randScan(int low, int high);
 // Takes and drops the next draws values of the random source.
 void randSkip(long draws);
 
-// Writes "pat2d: <what>" and, when error is not 0, the system's reason for it
+// The name that failure messages begin with: "pat2d", or the tool's own.
+extern const char* progName;
+
+// Writes "<progName>: <what>" and, when error is not 0, the system's reason for it
 // to standard error, then ends the process with status 1.
 [[noreturn]] void progFail(const char* what, int error);
 

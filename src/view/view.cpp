@@ -10,8 +10,6 @@ namespace {
 
 constexpr int reportLines = gridCount * (rowCount + 1);
 
-const int* storedPicture(int p) { return inputStd + p * cellCount; }
-
 // The lines of text, without their line ends; a last line without one counts.
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -45,21 +43,6 @@ std::string describe(const std::string& line) {
         }
     }
     return std::to_string(line.size()) + " characters";
-}
-
-std::string cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
-
-std::string verdictText(const ViewVerdict& v) {
-    switch (v.kind) {
-        case ViewKind::stored:
-            return "picture " + std::to_string(v.picture) + " itself";
-        case ViewKind::inverse:
-            return "the inverse of picture " + std::to_string(v.picture);
-        case ViewKind::spurious:
-            break;
-    }
-    return "a spurious state, " + cells(v.distance) + " from " +
-           (v.inverse ? "the inverse of picture " : "picture ") + std::to_string(v.picture);
 }
 
 // A picture in a frame, as lines of text. With block characters two rows
@@ -178,53 +161,11 @@ bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
     return true;
 }
 
-int viewDistance(const int* a, const int* b) {
-    int distance = 0;
-    for (int i = 0; i < cellCount; ++i) {
-        distance += a[i] != b[i] ? 1 : 0;
-    }
-    return distance;
-}
-
-ViewVerdict viewClassify(const int* state) {
-    ViewVerdict nearest{ViewKind::spurious, 0, false, cellCount + 1};
-    for (int p = 0; p < pictureCount; ++p) {
-        const int distance = viewDistance(state, storedPicture(p));
-        if (distance == 0) {
-            return {ViewKind::stored, p, false, 0};
-        }
-        if (distance == cellCount) {
-            return {ViewKind::inverse, p, false, 0};
-        }
-        if (distance < nearest.distance) {
-            nearest = {ViewKind::spurious, p, false, distance};
-        }
-        if (cellCount - distance < nearest.distance) {
-            nearest = {ViewKind::spurious, p, true, cellCount - distance};
-        }
-    }
-    return nearest;
-}
-
-int viewEnergy(const NeuroElement* element, const int* state) {
-    int sum = 0;
-    for (int i = 0; i < element->count; ++i) {
-        for (int j = 0; j < element->count; ++j) {
-            sum += element->weight[i][j] * state[i] * state[j];
-        }
-    }
-    return -sum / 2;
-}
-
-std::string viewLabel(int n) {
-    return (n < pictureCount ? "clean " : "noisy ") + std::to_string(n % pictureCount);
-}
-
 int viewRestored(const ViewReport& report) {
     int restored = 0;
     for (int n = pictureCount; n < presentationCount; ++n) {
-        const ViewVerdict v = viewClassify(report.grid[2 * n + 1]);
-        restored += v.kind == ViewKind::stored && v.picture == n % pictureCount ? 1 : 0;
+        const Verdict v = judgeVerdict(report.grid[2 * n + 1]);
+        restored += v.kind == JudgeKind::stored && v.picture == n % pictureCount ? 1 : 0;
     }
     return restored;
 }
@@ -240,7 +181,7 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
             columns[2 * k + 1] = drawPicture(report.grid[2 * shown[k] + 1], utf8);
         }
         const std::size_t width = columnCount + 2;
-        text += padTo(viewLabel(shown[0]), 2 * width + 5) + viewLabel(shown[1]) + "\n";
+        text += padTo(judgeLabel(shown[0]), 2 * width + 5) + judgeLabel(shown[1]) + "\n";
         text += padTo("presented", width + 1) + padTo("settled", width + 4) +
                 padTo("presented", width + 1) + "settled\n";
         for (std::size_t line = 0; line < columns[0].size(); ++line) {
@@ -250,11 +191,11 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
         for (int n : shown) {
             const int* presented = report.grid[2 * n];
             const int* settled = report.grid[2 * n + 1];
-            text += viewLabel(n) + ": presented differs from picture " + std::to_string(p) +
-                    " in " + cells(viewDistance(presented, storedPicture(p))) + "; settled into " +
-                    verdictText(viewClassify(settled)) + "\n";
-            text += "         energy " + std::to_string(viewEnergy(element, presented)) +
-                    " presented, " + std::to_string(viewEnergy(element, settled)) + " settled\n";
+            text += judgeLabel(n) + ": presented differs from picture " + std::to_string(p) +
+                    " in " + judgeCells(judgeDistance(presented, judgePicture(p))) + "; settled into " +
+                    judgeVerdictText(judgeVerdict(settled)) + "\n";
+            text += "         energy " + std::to_string(judgeEnergy(element, presented)) +
+                    " presented, " + std::to_string(judgeEnergy(element, settled)) + " settled\n";
         }
         text += "\n";
     }
@@ -291,24 +232,24 @@ std::string viewSvg(const ViewReport& report) {
         const int y = top + (n / pictureCount) * rowStride;
         const int* presented = report.grid[2 * n];
         const int* settled = report.grid[2 * n + 1];
-        const ViewVerdict v = viewClassify(settled);
+        const Verdict v = judgeVerdict(settled);
         std::string verdict = "spurious";
         std::string nearest;
-        if (v.kind == ViewKind::stored) {
+        if (v.kind == JudgeKind::stored) {
             verdict = v.picture == p ? "restored" : "became picture " + std::to_string(v.picture);
-        } else if (v.kind == ViewKind::inverse) {
+        } else if (v.kind == JudgeKind::inverse) {
             verdict = "inverse of " + std::to_string(v.picture);
         } else {
-            nearest = cells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
+            nearest = judgeCells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
                       std::to_string(v.picture);
         }
-        svg += svgText(x, y + 14, viewLabel(n), " font-weight=\"bold\"");
+        svg += svgText(x, y + 14, judgeLabel(n), " font-weight=\"bold\"");
         svg += svgText(x, y + 28, "presented");
         svg += svgText(x + pictureWidth + pairGap, y + 28, "settled");
-        svg += svgPicture(presented, storedPicture(p), x, y + 36, cell);
-        svg += svgPicture(settled, storedPicture(p), x + pictureWidth + pairGap, y + 36, cell);
+        svg += svgPicture(presented, judgePicture(p), x, y + 36, cell);
+        svg += svgPicture(settled, judgePicture(p), x + pictureWidth + pairGap, y + 36, cell);
         svg += svgText(x, y + 36 + pictureHeight + 16,
-                       std::to_string(viewDistance(presented, storedPicture(p))) + " damaged");
+                       std::to_string(judgeDistance(presented, judgePicture(p))) + " damaged");
         svg += svgText(x, y + 36 + pictureHeight + 30, verdict);
         if (!nearest.empty()) {
             svg += svgText(x, y + 36 + pictureHeight + 44, nearest);

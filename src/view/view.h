@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "common/judge.h"
 #include "pat2d.h"
 
-constexpr int presentationCount = 2 * pictureCount;  // clean 0..5, then noisy 0..5
 constexpr int gridCount = 2 * presentationCount;     // presented and settled per presentation
 
 // A whole report: grid 2n is presentation n as presented, grid 2n + 1 as settled.
@@ -22,30 +22,9 @@ struct ViewFault {
     std::string found;     // what stands there instead
 };
 
-// What a settled picture is, compared with the stored pictures.
-enum class ViewKind { stored, inverse, spurious };
-
-struct ViewVerdict {
-    ViewKind kind;
-    int picture;   // the stored picture it equals, inverts, or lies nearest to
-    bool inverse;  // spurious only: nearest to the inverse of that picture
-    int distance;  // cells that differ from that picture (or from its inverse)
-};
-
 // Parses text as a report into *report. Returns false, with *fault set, at the
 // first line that breaks the format.
 bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault);
-
-// Returns the number of cells in which two bipolar vectors differ.
-int viewDistance(const int* a, const int* b);
-
-// Classifies state against the six stored pictures of inputStd, which must be
-// encoded.
-ViewVerdict viewClassify(const int* state);
-
-// Returns the energy of state under the trained weights of element:
-// -1/2 * sum over i, j of w(i, j) * s(i) * s(j).
-int viewEnergy(const NeuroElement* element, const int* state);
 
 // Returns the terminal view of a report: every presentation as two pictures
 // side by side in block characters (utf8) or '#' and '.', with its verdict
@@ -54,9 +33,6 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
 
 // Returns the report as one SVG image: the 24 pictures in labelled pairs.
 std::string viewSvg(const ViewReport& report);
-
-// The label of presentation n: "clean 0" to "clean 5", "noisy 0" to "noisy 5".
-std::string viewLabel(int n);
 
 // Returns the number of noisy presentations whose settled picture equals its
 // own stored picture.

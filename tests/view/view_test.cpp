@@ -108,52 +108,6 @@ TEST_F(ViewTest, ParsesEveryGridInOrder) {
     }
 }
 
-TEST_F(ViewTest, ClassifiesStoredInverseAndSpurious) {
-    int state[cellCount];
-    const int* picture2 = inputStd + 2 * cellCount;
-
-    std::copy(picture2, picture2 + cellCount, state);
-    ViewVerdict v = viewClassify(state);
-    EXPECT_EQ(v.kind, ViewKind::stored);
-    EXPECT_EQ(v.picture, 2);
-
-    std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
-    v = viewClassify(state);
-    EXPECT_EQ(v.kind, ViewKind::inverse);
-    EXPECT_EQ(v.picture, 2);
-
-    state[0] = -state[0];  // inverse of picture 2 with one cell back
-    v = viewClassify(state);
-    EXPECT_EQ(v.kind, ViewKind::spurious);
-    EXPECT_EQ(v.picture, 2);
-    EXPECT_TRUE(v.inverse);
-    EXPECT_EQ(v.distance, 1);
-
-    std::copy(picture2, picture2 + cellCount, state);
-    for (int i = 0; i < 3; ++i) {
-        state[i * 40] = -state[i * 40];
-    }
-    v = viewClassify(state);
-    EXPECT_EQ(v.kind, ViewKind::spurious);
-    EXPECT_EQ(v.picture, 2);
-    EXPECT_FALSE(v.inverse);
-    EXPECT_EQ(v.distance, 3);
-}
-
-TEST_F(ViewTest, EnergyOfTheCheckerboardWorkedOutByHand) {
-    // With w(i, j) = sum over p of x_p(i) x_p(j) off the diagonal,
-    // E(x) = -1/2 * sum over p of (o_p^2 - 250), o_p the overlap of x with
-    // picture p. The checkerboard (picture 2) has overlap 250 with itself, -2
-    // with the row stripes (picture 1: row 24 of both is "1010101010"
-    // against "1111111111"), and 0 with the other four pictures, so
-    // E = -1/2 * ((62500 - 250) + (4 - 250) + 4 * (0 - 250)) = -30502.
-    EXPECT_EQ(viewEnergy(&element, inputStd + 2 * cellCount), -30502);
-    int inverse[cellCount];
-    std::transform(inputStd + 2 * cellCount, inputStd + 3 * cellCount, inverse,
-                   [](int s) { return -s; });
-    EXPECT_EQ(viewEnergy(&element, inverse), -30502);
-}
-
 TEST_F(ViewTest, CountsRestoredNoisyPictures) {
     static ViewReport report;
     ViewFault fault{};
@@ -288,9 +242,9 @@ TEST(Pat2dView, ShowsARealRun) {
     ASSERT_EQ(ascii.status, 0) << ascii.err;
     EXPECT_EQ(ascii.err, "");
     for (int n = 0; n < presentationCount; ++n) {
-        EXPECT_NE(ascii.out.find(viewLabel(n) + ": presented differs from picture "),
+        EXPECT_NE(ascii.out.find(judgeLabel(n) + ": presented differs from picture "),
                   std::string::npos)
-            << viewLabel(n);
+            << judgeLabel(n);
     }
     const std::vector<std::string> lines = splitLines(ascii.out);
     ASSERT_FALSE(lines.empty());

@@ -1,0 +1,83 @@
+// Judging a network state against the stored pictures, in one place for every
+// tool, so that their words and numbers agree.
+#include "common/judge.h"
+
+const int* judgePicture(int p) { return inputStd + p * cellCount; }
+
+int judgeDistance(const int* a, const int* b) {
+    int distance = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        distance += a[i] != b[i] ? 1 : 0;
+    }
+    return distance;
+}
+
+int judgeOverlap(const int* a, const int* b) {
+    int sum = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        sum += a[i] * b[i];
+    }
+    return sum;
+}
+
+Verdict judgeVerdict(const int* state) {
+    Verdict nearest{JudgeKind::spurious, 0, false, cellCount + 1};
+    for (int p = 0; p < pictureCount; ++p) {
+        const int distance = judgeDistance(state, judgePicture(p));
+        if (distance == 0) {
+            return {JudgeKind::stored, p, false, 0};
+        }
+        if (distance == cellCount) {
+            return {JudgeKind::inverse, p, false, 0};
+        }
+        if (distance < nearest.distance) {
+            nearest = {JudgeKind::spurious, p, false, distance};
+        }
+        if (cellCount - distance < nearest.distance) {
+            nearest = {JudgeKind::spurious, p, true, cellCount - distance};
+        }
+    }
+    return nearest;
+}
+
+JudgeOutcome judgeOutcome(const Verdict& v, int p) {
+    if (v.kind == JudgeKind::spurious) {
+        return JudgeOutcome::spurious;
+    }
+    if (v.picture != p) {
+        return JudgeOutcome::other;
+    }
+    return v.kind == JudgeKind::stored ? JudgeOutcome::restored : JudgeOutcome::inverse;
+}
+
+int judgeEnergy(const NeuroElement* element, const int* state) {
+    int sum = 0;
+    for (int i = 0; i < element->count; ++i) {
+        const int* row = element->weight[i];
+        int field = 0;
+        for (int j = 0; j < element->count; ++j) {
+            field += row[j] * state[j];
+        }
+        sum += field * state[i];
+    }
+    return -sum / 2;
+}
+
+std::string judgeCells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
+
+std::string judgeVerdictText(const Verdict& v) {
+    switch (v.kind) {
+        case JudgeKind::stored:
+            return "picture " + std::to_string(v.picture) + " itself";
+        case JudgeKind::inverse:
+            return "the inverse of picture " + std::to_string(v.picture);
+        case JudgeKind::spurious:
+            break;
+    }
+    return "a spurious state, " + judgeCells(v.distance) + " from " +
+           (v.inverse ? "the inverse of picture " : "picture ") + std::to_string(v.picture);
+}
+
+std::string judgeLabel(int n) {
+    return (n < pictureCount ? "clean " : "noisy ") + std::to_string(n % pictureCount);
+}

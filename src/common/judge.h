@@ -1,0 +1,53 @@
+// Judging a network state against the six stored pictures: distance, overlap,
+// energy and what a settled state is. Shared by the tools that look at runs.
+#pragma once
+
+#include <string>
+
+#include "pat2d.h"
+
+constexpr int presentationCount = 2 * pictureCount;  // clean 0..5, then noisy 0..5
+
+// What a state is, compared with the stored pictures.
+enum class JudgeKind { stored, inverse, spurious };
+
+struct Verdict {
+    JudgeKind kind;
+    int picture;   // the stored picture it equals, inverts, or lies nearest to
+    bool inverse;  // spurious only: nearest to the inverse of that picture
+    int distance;  // spurious only: cells that differ from that picture (or its inverse)
+};
+
+// Where a recall of picture p ended, in the terms a sweep counts.
+enum class JudgeOutcome { restored, inverse, other, spurious };
+
+// Returns the stored picture p as encoded in inputStd, which must be filled.
+const int* judgePicture(int p);
+
+// Returns the number of cells in which two bipolar vectors differ.
+int judgeDistance(const int* a, const int* b);
+
+// Returns the sum over i of a(i) * b(i): cellCount times the overlap of a and b.
+int judgeOverlap(const int* a, const int* b);
+
+// Returns what state is against the six stored pictures of inputStd, which
+// must be encoded; an exact match wins over any spurious nearness.
+Verdict judgeVerdict(const int* state);
+
+// Returns how a recall of picture p that gave the verdict v ended.
+JudgeOutcome judgeOutcome(const Verdict& v, int p);
+
+// Returns the energy of state under the weights of element:
+// -1/2 * sum over i, j of w(i, j) * s(i) * s(j).
+int judgeEnergy(const NeuroElement* element, const int* state);
+
+// Returns the words for a verdict: "picture 2 itself", "the inverse of
+// picture 4", "a spurious state, 12 cells from picture 1".
+std::string judgeVerdictText(const Verdict& v);
+
+// Returns the label of presentation n: "clean 0" to "clean 5", then "noisy 0"
+// to "noisy 5".
+std::string judgeLabel(int n);
+
+// Returns "1 cell" or "<n> cells".
+std::string judgeCells(int n);

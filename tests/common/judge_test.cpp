@@ -1,0 +1,118 @@
+// Judging states against the stored pictures: verdicts, outcomes, overlap and
+// energy, as every tool reports them.
+#include "common/judge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "network/network.h"
+#include "pat2d.h"
+#include "patterns/patterns.h"
+
+namespace {
+
+class JudgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(p);
+        }
+        initialElement(&element);
+        patTrainNet(&element);
+    }
+    void TearDown() override { freeElement(&element); }
+
+    NeuroElement element{};
+};
+
+TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
+    int state[cellCount];
+    const int* picture2 = inputStd + 2 * cellCount;
+
+    std::copy(picture2, picture2 + cellCount, state);
+    Verdict v = judgeVerdict(state);
+    EXPECT_EQ(v.kind, JudgeKind::stored);
+    EXPECT_EQ(v.picture, 2);
+
+    std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
+    v = judgeVerdict(state);
+    EXPECT_EQ(v.kind, JudgeKind::inverse);
+    EXPECT_EQ(v.picture, 2);
+
+    state[0] = -state[0];  // inverse of picture 2 with one cell back
+    v = judgeVerdict(state);
+    EXPECT_EQ(v.kind, JudgeKind::spurious);
+    EXPECT_EQ(v.picture, 2);
+    EXPECT_TRUE(v.inverse);
+    EXPECT_EQ(v.distance, 1);
+
+    std::copy(picture2, picture2 + cellCount, state);
+    for (int i = 0; i < 3; ++i) {
+        state[i * 40] = -state[i * 40];
+    }
+    v = judgeVerdict(state);
+    EXPECT_EQ(v.kind, JudgeKind::spurious);
+    EXPECT_EQ(v.picture, 2);
+    EXPECT_FALSE(v.inverse);
+    EXPECT_EQ(v.distance, 3);
+}
+
+TEST_F(JudgeTest, EnergyOfTheCheckerboardWorkedOutByHand) {
+    // With w(i, j) = sum over p of x_p(i) x_p(j) off the diagonal,
+    // E(x) = -1/2 * sum over p of (o_p^2 - 250), o_p the overlap of x with
+    // picture p. The checkerboard (picture 2) has overlap 250 with itself, -2
+    // with the row stripes (picture 1: row 24 of both is "1010101010"
+    // against "1111111111"), and 0 with the other four pictures, so
+    // E = -1/2 * ((62500 - 250) + (4 - 250) + 4 * (0 - 250)) = -30502.
+    EXPECT_EQ(judgeEnergy(&element, inputStd + 2 * cellCount), -30502);
+    int inverse[cellCount];
+    std::transform(inputStd + 2 * cellCount, inputStd + 3 * cellCount, inverse,
+                   [](int s) { return -s; });
+    EXPECT_EQ(judgeEnergy(&element, inverse), -30502);
+}
+
+TEST_F(JudgeTest, OverlapCountsAgreeingMinusDifferingCells) {
+    const int* picture2 = judgePicture(2);
+    EXPECT_EQ(judgeOverlap(picture2, picture2), cellCount);
+    int state[cellCount];
+    std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
+    EXPECT_EQ(judgeOverlap(state, picture2), -cellCount);
+    state[7] = -state[7];
+    EXPECT_EQ(judgeOverlap(state, picture2), -cellCount + 2);
+    // Overlap and distance are two views of the same count.
+    for (int q = 0; q < pictureCount; ++q) {
+        EXPECT_EQ(judgeOverlap(state, judgePicture(q)),
+                  cellCount - 2 * judgeDistance(state, judgePicture(q)));
+    }
+}
+
+TEST_F(JudgeTest, OutcomeOfARecallOfPictureThree) {
+    struct Case {
+        JudgeKind kind;
+        int picture;
+        JudgeOutcome outcome;
+        const char* words;
+    };
+    const Case cases[] = {
+        {JudgeKind::stored, 3, JudgeOutcome::restored, "picture 3 itself"},
+        {JudgeKind::inverse, 3, JudgeOutcome::inverse, "the inverse of picture 3"},
+        {JudgeKind::stored, 1, JudgeOutcome::other, "picture 1 itself"},
+        {JudgeKind::inverse, 5, JudgeOutcome::other, "the inverse of picture 5"},
+        {JudgeKind::spurious, 3, JudgeOutcome::spurious, "a spurious state, 1 cell from picture 3"},
+    };
+    for (const Case& c : cases) {
+        const Verdict v{c.kind, c.picture, false, c.kind == JudgeKind::spurious ? 1 : 0};
+        EXPECT_EQ(judgeOutcome(v, 3), c.outcome) << c.words;
+        EXPECT_EQ(judgeVerdictText(v), c.words);
+    }
+}
+
+TEST(JudgeLabel, NamesCleanThenNoisyPresentations) {
+    EXPECT_EQ(judgeLabel(0), "clean 0");
+    EXPECT_EQ(judgeLabel(5), "clean 5");
+    EXPECT_EQ(judgeLabel(6), "noisy 0");
+    EXPECT_EQ(judgeLabel(11), "noisy 5");
+}
+
+}  // namespace
