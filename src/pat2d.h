@@ -63,6 +63,6 @@ extern FILE* filePoint;
 
 // What the tools that replay or measure a run may choose; pat2d keeps the
 // values these start with.
-extern unsigned seedValue;         // the seed randSeed gives the random source (randomSeed)
-extern const char* reportTarget;   // the report's file name ("0pattern.txt"), or null for none
-extern RecallWatch* recallWatch;   // observer of every recall, or null
+extern unsigned seedValue;        // the seed randSeed gives the random source (randomSeed)
+extern const char* reportTarget;  // the report's file name ("0pattern.txt"), or null for none
+extern RecallWatch* recallWatch;  // observer of every recall, or null

@@ -10,7 +10,8 @@
 
 #include "pat2d.h"
 
-inline std::string referenceReport(int iterations, int noiseLevel, int noiseIterations) {
+inline std::string referenceReport(int iterations, int noiseLevel, int noiseIterations,
+                                   unsigned seed = randomSeed) {
     const int n = cellCount;
     std::vector<std::vector<int>> clean(pictureCount, std::vector<int>(n));
     for (int p = 0; p < pictureCount; ++p) {
@@ -19,7 +20,7 @@ inline std::string referenceReport(int iterations, int noiseLevel, int noiseIter
         }
     }
 
-    std::srand(randomSeed);
+    std::srand(seed);
     std::vector<std::vector<int>> noisy = clean;
     const int draws = noiseLevel * noiseIterations * 250 / 100;
     for (int p = 0; p < pictureCount; ++p) {

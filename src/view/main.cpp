@@ -1,16 +1,14 @@
 // pat2d-view: shows what the network did in a report of pat2d.
 //   pat2d-view [--ascii] [--svg FILE] [REPORT]
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/tool.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
+#include "run/run.h"
 #include "view/view.h"
 
 namespace {
@@ -23,11 +21,6 @@ const char* const usage =
     "  --svg FILE  also write the 24 pictures as one SVG image to FILE\n"
     "  --ascii     draw with '#' and '.' even on a UTF-8 terminal\n"
     "  --help      show this text\n";
-
-[[noreturn]] void fail(int status, const std::string& message) {
-    std::fprintf(stderr, "pat2d-view: %s\n", message.c_str());
-    std::exit(status);
-}
 
 // True when the locale's character set, as the environment names it, is UTF-8.
 bool terminalIsUtf8() {
@@ -44,65 +37,23 @@ bool terminalIsUtf8() {
     return false;
 }
 
-std::string readWhole(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        fail(1, "cannot read " + name + ": " + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        fail(1, "cannot read " + name + ": " + std::strerror(errno));
-    }
-    return text.str();
-}
-
-void writeWhole(const std::string& name, const std::string& text) {
-    FILE* file = std::fopen(name.c_str(), "w");
-    if (file == nullptr) {
-        fail(1, "cannot write " + name + ": " + std::strerror(errno));
-    }
-    std::fputs(text.c_str(), file);
-    if (std::ferror(file) != 0 || std::fclose(file) != 0) {
-        fail(1, "cannot write " + name + ": " + std::strerror(errno));
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int viewMain(int argc, char** argv) {
+    CLI::App app("pat2d-view", "pat2d-view");
     std::string reportFile = "0pattern.txt";
     std::string svgFile;
-    bool haveReport = false;
     bool ascii = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg == "--ascii") {
-            ascii = true;
-        } else if (arg == "--svg") {
-            if (i + 1 == argc) {
-                fail(2, "--svg needs a file name\n" + std::string(usage));
-            }
-            svgFile = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            fail(2, "unknown option " + arg + "\n" + usage);
-        } else if (haveReport) {
-            fail(2, "only one report can be shown\n" + std::string(usage));
-        } else {
-            reportFile = arg;
-            haveReport = true;
-        }
-    }
+    app.add_option("REPORT", reportFile);
+    app.add_option("--svg", svgFile)->type_name("FILE");
+    app.add_flag("--ascii", ascii);
+    toolParse(app, argc, argv, usage, "only one report can be shown; also given");
 
     static ViewReport report;
     ViewFault fault;
-    if (!viewParse(readWhole(reportFile), &report, &fault)) {
-        fail(1, reportFile + ":" + std::to_string(fault.line) + ": expected " + fault.expected +
-                    ", found " + fault.found);
+    if (!viewParse(toolRead(reportFile), &report, &fault)) {
+        progFail((reportFile + ":" + std::to_string(fault.line) + ": expected " + fault.expected +
+                  ", found " + fault.found)
+                     .c_str(),
+                 0);
     }
 
     NeuroElement element{};
@@ -113,9 +64,14 @@ int main(int argc, char** argv) {
     patTrainNet(&element);
 
     if (!svgFile.empty()) {
-        writeWhole(svgFile, viewSvg(report));
+        toolWrite(svgFile, viewSvg(report));
     }
-    std::fputs(viewText(report, &element, !ascii && terminalIsUtf8()).c_str(), stdout);
+    const std::string text = viewText(report, &element, !ascii && terminalIsUtf8());
     freeElement(&element);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    toolWrite("-", text);
+    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolMain("pat2d-view", argc, argv, viewMain); }

@@ -192,8 +192,8 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
             const int* presented = report.grid[2 * n];
             const int* settled = report.grid[2 * n + 1];
             text += judgeLabel(n) + ": presented differs from picture " + std::to_string(p) +
-                    " in " + judgeCells(judgeDistance(presented, judgePicture(p))) + "; settled into " +
-                    judgeVerdictText(judgeVerdict(settled)) + "\n";
+                    " in " + judgeCells(judgeDistance(presented, judgePicture(p))) +
+                    "; settled into " + judgeVerdictText(judgeVerdict(settled)) + "\n";
             text += "         energy " + std::to_string(judgeEnergy(element, presented)) +
                     " presented, " + std::to_string(judgeEnergy(element, settled)) + " settled\n";
         }

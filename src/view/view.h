@@ -8,7 +8,7 @@
 #include "common/judge.h"
 #include "pat2d.h"
 
-constexpr int gridCount = 2 * presentationCount;     // presented and settled per presentation
+constexpr int gridCount = 2 * presentationCount;  // presented and settled per presentation
 
 // A whole report: grid 2n is presentation n as presented, grid 2n + 1 as settled.
 struct ViewReport {

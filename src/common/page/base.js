@@ -1,0 +1,14 @@
+// Shared helpers of the pat2d pages.
+"use strict";
+
+// Draws a uPlot chart into el that follows el's width.
+function pageChart(el, options, data) {
+  const width = () => Math.max(240, el.clientWidth);
+  const chart = new uPlot(Object.assign({ width: width() }, options), data, el);
+  new ResizeObserver(() => chart.setSize({ width: width(), height: options.height }))
+    .observe(el);
+  return chart;
+}
+
+// Six colours that tell the stored pictures apart, also for colour-blind readers.
+const pageColours = ["#0072b2", "#e69f00", "#009e73", "#cc79a7", "#56b4e9", "#d55e00"];

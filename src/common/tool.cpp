@@ -1,0 +1,123 @@
+// What every tool does alike: argument parsing on CLI11 with plain one-line
+// complaints, and file reading and writing that ends the run on failure.
+#include "common/tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "run/run.h"
+
+int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**)) {
+    progName = name;
+    try {
+        return body(argc, argv);
+    } catch (const std::exception& e) {
+        progFail(e.what(), 0);
+    }
+}
+
+void toolMisuse(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", progName, problem.c_str());
+    std::exit(2);
+}
+
+namespace {
+
+// The option named at the start of a CLI11 message ("--svg: ..."), if any.
+std::string optionOf(const std::string& message) {
+    const std::size_t colon = message.find(':');
+    return colon == std::string::npos ? message : message.substr(0, colon);
+}
+
+// "a file name" for a FILE operand, "a value" for anything else.
+std::string valueWords(const std::string& message) {
+    return message.find(" FILE ") != std::string::npos ? "a file name" : "a value";
+}
+
+}  // namespace
+
+void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(usage, stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    } catch (const CLI::ExtrasError&) {
+        for (const std::string& word : app.remaining()) {
+            if (word.size() > 1 && word[0] == '-') {
+                toolMisuse("unknown option " + word + " (see --help)");
+            }
+        }
+        toolMisuse(std::string(extraWords) + ": " + app.remaining().front());
+    } catch (const CLI::RequiredError& e) {
+        toolMisuse(std::string(e.what()) + " (see --help)");
+    } catch (const CLI::ArgumentMismatch& e) {
+        toolMisuse(optionOf(e.what()) + " needs " + valueWords(e.what()));
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        for (char& ch : message) {
+            ch = ch == '\n' ? ' ' : ch;
+        }
+        toolMisuse(message);
+    }
+}
+
+CLI::Validator toolWhole(long long low, long long high) {
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            std::size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+            if (at == text.size() ||
+                text.find_first_not_of("0123456789", at) != std::string::npos) {
+                return text + " is not a whole number (" + range + ")";
+            }
+            while (at + 1 < text.size() && text[at] == '0') {
+                ++at;
+            }
+            const std::string digits = text.substr(at);
+            const bool negative = text[0] == '-';
+            if (digits.size() > 18) {  // beyond every range here, and beyond strtoll
+                return text + " is outside " + range;
+            }
+            const long long value = (negative ? -1 : 1) * std::strtoll(digits.c_str(), nullptr, 10);
+            if (value < low || value > high) {
+                return text + " is outside " + range;
+            }
+            return "";
+        },
+        "", "whole number");
+}
+
+long long toolNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+std::string toolRead(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        progFail(("cannot read " + name).c_str(), errno);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        progFail(("cannot read " + name).c_str(), errno);
+    }
+    return text.str();
+}
+
+void toolWrite(const std::string& name, const std::string& text) {
+    const bool standardOutput = name == "-";
+    FILE* file = standardOutput ? stdout : std::fopen(name.c_str(), "w");
+    if (file == nullptr) {
+        progFail(("cannot write " + name).c_str(), errno);
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = standardOutput ? std::fflush(file) == 0 : std::fclose(file) == 0;
+    if (!written || !closed) {
+        progFail(
+            ("cannot write " + (standardOutput ? std::string("standard output") : name)).c_str(),
+            errno);
+    }
+}

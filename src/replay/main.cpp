@@ -1,0 +1,71 @@
+// pat2d-replay: replays pat2d's run for the given answers and seed and shows
+// every step that changed a neuron, as a summary, as CSV and as a page.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/tool.h"
+#include "pat2d.h"
+#include "replay/replay.h"
+
+namespace {
+
+const char* const usage =
+    "usage: pat2d-replay [options] ITERATIONS NOISE_LEVEL NOISE_ITERATIONS\n"
+    "Replays the run that pat2d makes with these three answers and records every\n"
+    "step of every recall that changed a neuron.\n"
+    "  ITERATIONS        1 to 20000: the quiet run that ends a recall, in 250 steps\n"
+    "  NOISE_LEVEL       0 to 100: percent of the cells drawn as noise per round\n"
+    "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
+    "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
+    "                    pat2d's own)\n"
+    "  --report FILE     also write the 24-grid report, as pat2d writes 0pattern.txt\n"
+    "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
+    "  --html FILE       write the player page, one self-contained HTML file\n"
+    "  --help            show this text\n"
+    "Without --csv -, standard output gets one line per presentation.\n";
+
+int replayMain(int argc, char** argv) {
+    CLI::App app("pat2d-replay", "pat2d-replay");
+    static ReplayTrace trace;
+    std::string iterations;
+    std::string noiseLevel;
+    std::string noiseIterations;
+    std::string seed = std::to_string(randomSeed);
+    std::string report;
+    std::string csv;
+    std::string html;
+    app.add_option("ITERATIONS", iterations)
+        ->required()
+        ->check(toolWhole(trainIterMin, trainIterMax));
+    app.add_option("NOISE_LEVEL", noiseLevel)
+        ->required()
+        ->check(toolWhole(noiseLevelMin, noiseLevelMax));
+    app.add_option("NOISE_ITERATIONS", noiseIterations)
+        ->required()
+        ->check(toolWhole(noiseIterMin, noiseIterMax));
+    app.add_option("--seed", seed)->type_name("S")->check(toolWhole(0, UINT32_MAX));
+    app.add_option("--report", report)->type_name("FILE");
+    app.add_option("--csv", csv)->type_name("FILE");
+    app.add_option("--html", html)->type_name("FILE");
+    toolParse(app, argc, argv, usage, "unexpected extra answer");
+    const ReplayAnswers answers{
+        static_cast<int>(toolNumber(iterations)), static_cast<int>(toolNumber(noiseLevel)),
+        static_cast<int>(toolNumber(noiseIterations)), static_cast<unsigned>(toolNumber(seed))};
+
+    replayRun(answers, report.empty() ? nullptr : report.c_str(), &trace);
+    if (!csv.empty()) {
+        toolWrite(csv, replayCsv(trace));
+    }
+    if (!html.empty()) {
+        toolWrite(html, replayPage(trace));
+    }
+    if (csv != "-") {
+        toolWrite("-", replaySummary(trace));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolMain("pat2d-replay", argc, argv, replayMain); }

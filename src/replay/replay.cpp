@@ -1,0 +1,139 @@
+// pat2d-replay: the record of a run, taken through the recall's watch, and
+// what is made of it. The run itself is pat2d's own, step for step; the
+// replay only observes it.
+#include "replay/replay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/page.h"
+#include "run/run.h"
+
+extern const char replayBodyHtml[];
+extern const char replayStyleCss[];
+extern const char replayScriptJs[];
+
+namespace {
+
+// The watch's state while a run goes on.
+struct Recorder {
+    ReplayTrace* trace;
+    int next;    // the presentation being recalled
+    int energy;  // the energy of the current state
+};
+
+void recordPresented(void* context, const NeuroElement* element) {
+    auto* recorder = static_cast<Recorder*>(context);
+    ReplayPresentation& p = recorder->trace->presentation[recorder->next];
+    std::copy(element->state, element->state + cellCount, p.presented);
+    recorder->energy = judgeEnergy(element, element->state);
+    p.energyPresented = recorder->energy;
+    p.changes.clear();
+}
+
+// Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy moves
+// by -2 * state * field(r): the field of r does not depend on r itself.
+void recordChanged(void* context, const NeuroElement* element, int neuron) {
+    auto* recorder = static_cast<Recorder*>(context);
+    const int state = element->state[neuron];
+    recorder->energy -= 2 * state * element->field[neuron];
+    recorder->trace->presentation[recorder->next].changes.push_back(
+        {element->steps, neuron, state, recorder->energy});
+}
+
+void recordSettled(void* context, const NeuroElement* element) {
+    auto* recorder = static_cast<Recorder*>(context);
+    ReplayPresentation& p = recorder->trace->presentation[recorder->next];
+    std::copy(element->state, element->state + cellCount, p.settled);
+    p.energySettled = judgeEnergy(element, element->state);
+    p.steps = element->steps;
+    p.verdict = judgeVerdict(element->state);
+    ++recorder->next;
+}
+
+std::string bits(const int* state) {
+    std::string text(cellCount, '0');
+    for (int i = 0; i < cellCount; ++i) {
+        text[i] = state[i] > 0 ? '1' : '0';
+    }
+    return text;
+}
+
+}  // namespace
+
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace) {
+    trace->answers = answers;
+    Recorder recorder{trace, 0, 0};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+
+    trainIter = answers.iterations;
+    levelNoise = answers.noiseLevel * answers.noiseIterations;
+    seedValue = answers.seed;
+    reportTarget = reportFile;
+    recallWatch = &watch;
+    NeuroElement element{};
+    progRun(&element);
+    recallWatch = nullptr;
+}
+
+std::string replayCsv(const ReplayTrace& trace) {
+    std::string csv = "presentation,step,neuron,state,energy\n";
+    char line[96];
+    for (int n = 0; n < presentationCount; ++n) {
+        for (const ReplayChange& c : trace.presentation[n].changes) {
+            std::snprintf(line, sizeof line, "%d,%ld,%d,%d,%d\n", n, c.step, c.neuron, c.state,
+                          c.energy);
+            csv += line;
+        }
+    }
+    return csv;
+}
+
+std::string replaySummary(const ReplayTrace& trace) {
+    std::string text;
+    char line[128];
+    for (int n = 0; n < presentationCount; ++n) {
+        const ReplayPresentation& p = trace.presentation[n];
+        std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy %d -> %d, ",
+                      judgeLabel(n).c_str(), p.changes.size(), p.steps, p.energyPresented,
+                      p.energySettled);
+        text += line + ("settled into " + judgeVerdictText(p.verdict)) + "\n";
+    }
+    return text;
+}
+
+std::string replayPage(const ReplayTrace& trace) {
+    const ReplayAnswers& a = trace.answers;
+    std::string json = "{\"answers\":{\"iterations\":" + std::to_string(a.iterations) +
+                       ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
+                       ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
+                       ",\"seed\":" + std::to_string(a.seed) +
+                       "},\"rows\":" + std::to_string(rowCount) +
+                       ",\"columns\":" + std::to_string(columnCount) + ",\"stored\":[";
+    for (int p = 0; p < pictureCount; ++p) {
+        json += (p > 0 ? "," : "") + pageJsonString(bits(judgePicture(p)));
+    }
+    json += "],\"presentations\":[";
+    for (int n = 0; n < presentationCount; ++n) {
+        const ReplayPresentation& p = trace.presentation[n];
+        json += n > 0 ? "," : "";
+        json += "{\"label\":" + pageJsonString(judgeLabel(n)) +
+                ",\"picture\":" + std::to_string(n % pictureCount) +
+                ",\"presented\":" + pageJsonString(bits(p.presented)) +
+                ",\"settled\":" + pageJsonString(bits(p.settled)) +
+                ",\"energy\":" + std::to_string(p.energyPresented) +
+                ",\"steps\":" + std::to_string(p.steps) +
+                ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
+                ",\"changes\":[";
+        for (std::size_t k = 0; k < p.changes.size(); ++k) {
+            const ReplayChange& c = p.changes[k];
+            json += (k > 0 ? ",[" : "[") + std::to_string(c.step) + "," + std::to_string(c.neuron) +
+                    "," + std::to_string(c.state) + "," + std::to_string(c.energy) + "]";
+        }
+        json += "]}";
+    }
+    json += "]}";
+    const PageParts parts{"pat2d-replay: the network heals, step by step", replayBodyHtml,
+                          replayStyleCss, replayScriptJs};
+    return pageBuild(parts, json);
+}

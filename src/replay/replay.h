@@ -1,0 +1,59 @@
+// pat2d-replay: runs pat2d's own run with chosen answers and seed, records
+// every step of every recall that changed a neuron, and gives the record as
+// CSV, as a summary and as a player page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/judge.h"
+#include "pat2d.h"
+
+// One step that changed a neuron.
+struct ReplayChange {
+    long step;   // the recall's step number, from 1, every step counted
+    int neuron;  // 0..249: row neuron / 10, column neuron % 10
+    int state;   // the neuron's new state, +1 or -1
+    int energy;  // energy of the whole state after the step
+};
+
+// One presentation and its recall.
+struct ReplayPresentation {
+    int presented[cellCount];  // the state as loaded, bipolar
+    int settled[cellCount];    // the state when the recall ended
+    int energyPresented;
+    int energySettled;
+    long steps;  // every step of the recall, the quiet run included
+    std::vector<ReplayChange> changes;
+    Verdict verdict;  // what the settled state is
+};
+
+// The answers and seed of a run.
+struct ReplayAnswers {
+    int iterations;       // 1..20000
+    int noiseLevel;       // 0..100
+    int noiseIterations;  // 1..100
+    unsigned seed;
+};
+
+// A whole run: presentation n is "clean n" for n < 6, else "noisy n - 6".
+struct ReplayTrace {
+    ReplayAnswers answers;
+    ReplayPresentation presentation[presentationCount];
+};
+
+// Runs pat2d's run with the given answers and seed, writing its report to
+// reportFile unless that is null, and records it in *trace. Ends the process
+// with status 1 when the report cannot be written.
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace);
+
+// Returns the changing steps as CSV: the header
+// "presentation,step,neuron,state,energy", then one line per step in run order.
+std::string replayCsv(const ReplayTrace& trace);
+
+// Returns one line per presentation: its label, changing and all steps, the
+// energy presented and settled, and what it settled into.
+std::string replaySummary(const ReplayTrace& trace);
+
+// Returns the player page for the trace, self-contained.
+std::string replayPage(const ReplayTrace& trace);

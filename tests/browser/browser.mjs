@@ -1,0 +1,58 @@
+// Starting Debian's chromium for the page tests, headless and with its
+// background traffic off, and watching a page for errors and requests.
+import { existsSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+
+export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+
+// Ends the test as skipped (status 77) when no browser can be had, except
+// under CI, where that is a failure.
+export async function launchOrSkip() {
+  let playwright = null;
+  try {
+    playwright = await import("playwright-core");
+  } catch {
+    playwright = null;
+  }
+  const missing = !existsSync(chromiumPath) ? chromiumPath
+    : playwright === null ? "playwright-core (npm ci in tests/browser)" : null;
+  if (missing !== null) {
+    const ci = process.env.CI === "true";
+    console.log(`${missing} is not installed: ${ci ? "failing, as CI needs it" : "skipped"}`);
+    process.exit(ci ? 1 : 77);
+  }
+  return playwright.chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
+
+// Opens the page file in a fresh context; returns the page and the lists
+// that collect its console errors and every request beyond the file itself.
+export async function openPage(browser, file, fragment, viewport) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const errors = [];
+  const requests = [];
+  const url = pathToFileURL(file).href;
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("request", (r) => { if (r.url().split("#")[0] !== url) requests.push(r.url()); });
+  await page.goto(url + (fragment || ""));
+  return { page, errors, requests };
+}
+
+let failures = 0;
+
+export function check(ok, what) {
+  if (!ok) {
+    failures++;
+    console.log("FAIL: " + what);
+  }
+}
+
+export function finish() {
+  console.log(failures === 0 ? "all checks passed" : failures + " checks failed");
+  process.exit(failures === 0 ? 0 : 1);
+}

@@ -1,0 +1,78 @@
+// The replay page in a real browser: makes a page and a report with
+// pat2d-replay, then for every presentation goes to its start and its end and
+// compares the picture drawn with the report's presented and settled grids.
+//   node replay_page.mjs PAT2D_REPLAY [SCREENSHOT.png]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { check, finish, launchOrSkip, openPage } from "./browser.mjs";
+
+const [exe, screenshot] = process.argv.slice(2);
+const browser = await launchOrSkip();
+const dir = mkdtempSync(join(tmpdir(), "pat2d-replay-page-"));
+try {
+  const pageFile = join(dir, "replay.html");
+  const reportFile = join(dir, "report.txt");
+  execFileSync(exe, ["10", "50", "5", "--report", reportFile, "--html", pageFile]);
+  // Grid g of the report: 25 lines of 10 characters from line 26 * g.
+  const lines = readFileSync(reportFile, "utf8").split("\n");
+  const grid = (g) => lines.slice(26 * g, 26 * g + 25).join("");
+
+  const { page, errors, requests } = await openPage(browser, pageFile, "#p=0&k=0",
+    { width: 1280, height: 900 });
+  const drawn = () => page.$$eval("#picture .cell",
+    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  const text = (id) => page.$eval("#" + id, (e) => e.textContent);
+
+  for (let n = 0; n < 12; n++) {
+    // Half the presentations through the fragment, half through the menu.
+    if (n % 2 === 0) {
+      await page.evaluate((n) => { location.hash = "p=" + n + "&k=0"; }, n);
+    } else {
+      await page.selectOption("#presentation", String(n));
+    }
+    await page.waitForFunction((n) => location.hash === "#p=" + n + "&k=0", n);
+    check(await drawn() === grid(2 * n), `presentation ${n}: step 0 shows the presented grid`);
+    await page.keyboard.press("End");
+    check(await drawn() === grid(2 * n + 1), `presentation ${n}: the end shows the settled grid`);
+    check((await text("verdict")).startsWith("settled into "), `presentation ${n}: verdict shown`);
+    check(new URL(page.url()).hash !== "#p=" + n + "&k=0" || n < 6,
+      `presentation ${n}: the fragment follows the step`);
+    await page.keyboard.press("Home");
+    check(await drawn() === grid(2 * n), `presentation ${n}: Home goes back to the start`);
+  }
+
+  // Play a noisy recall a little, then step with the keys.
+  await page.evaluate(() => { location.hash = "p=7&k=0"; });
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  check(new URL(page.url()).hash === "#p=7&k=2", "arrow keys step through the changes");
+  await page.keyboard.press("ArrowLeft");
+  check(new URL(page.url()).hash === "#p=7&k=1", "the left arrow steps back");
+  await page.keyboard.press(" ");
+  await page.waitForFunction(() => new URL(location.href).hash !== "#p=7&k=1");
+  await page.keyboard.press(" ");
+  check(await page.$eval("#play", (b) => b.getAttribute("aria-label")) === "play",
+    "space plays and pauses");
+  check(await page.$$eval(".uplot", (c) => c.length) === 2, "both charts are drawn");
+
+  // A linked moment opens where it points.
+  const linked = await openPage(browser, pageFile, "#p=8&k=3", { width: 390, height: 844 });
+  check(await linked.page.$eval("#change", (e) => e.textContent.startsWith("3 of ")),
+    "a fragment opens the page at its presentation and step");
+  if (screenshot) {
+    await page.evaluate(() => { location.hash = "p=8&k=40"; });
+    await page.screenshot({ path: screenshot, fullPage: true });
+    await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
+      fullPage: true });
+  }
+  for (const { errors: e, requests: r } of [{ errors, requests }, linked]) {
+    check(e.length === 0, "no console error: " + e.join("; "));
+    check(r.length === 0, "no network request: " + r.join("; "));
+  }
+} finally {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+}
+finish();

@@ -1,0 +1,268 @@
+// pat2d-replay: the recorded trace against the run it records, and the real
+// executable against pat2d and against bad arguments.
+#include "replay/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "network/network.h"
+#include "patterns/patterns.h"
+#include "reference.h"
+#include "support.h"
+
+void PrintTo(const ReplayAnswers& a, std::ostream* out) {
+    *out << a.iterations << " " << a.noiseLevel << " " << a.noiseIterations << " seed " << a.seed;
+}
+
+namespace {
+
+// Answers from a quiet run of one round to heavy noise, with several seeds.
+const ReplayAnswers traced[] = {
+    {1, 20, 1, 4711}, {3, 50, 5, 4711}, {2, 100, 100, 1}, {1, 60, 2, 0}, {5, 0, 1, 99},
+};
+
+class ReplayTraceTest : public ::testing::TestWithParam<ReplayAnswers> {
+protected:
+    static void SetUpTestSuite() {
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(p);
+        }
+        initialElement(&trained);
+        patTrainNet(&trained);
+    }
+    static void TearDownTestSuite() { freeElement(&trained); }
+
+    static NeuroElement trained;
+};
+
+NeuroElement ReplayTraceTest::trained{};
+
+TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
+    static ReplayTrace trace;
+    replayRun(GetParam(), nullptr, &trace);
+    for (int n = 0; n < presentationCount; ++n) {
+        SCOPED_TRACE(judgeLabel(n));
+        const ReplayPresentation& p = trace.presentation[n];
+        int state[cellCount];
+        std::copy(p.presented, p.presented + cellCount, state);
+        EXPECT_EQ(p.energyPresented, judgeEnergy(&trained, state));
+        int energy = p.energyPresented;
+        long step = 0;
+        for (const ReplayChange& c : p.changes) {
+            ASSERT_GT(c.step, step);
+            ASSERT_EQ(state[c.neuron], -c.state) << "a change flips its neuron";
+            state[c.neuron] = c.state;
+            ASSERT_LT(c.energy, energy) << "step " << c.step;
+            ASSERT_EQ(c.energy, judgeEnergy(&trained, state)) << "step " << c.step;
+            energy = c.energy;
+            step = c.step;
+        }
+        EXPECT_TRUE(std::equal(state, state + cellCount, p.settled));
+        EXPECT_EQ(energy, p.energySettled);
+        EXPECT_EQ(p.steps, step + cellCount * GetParam().iterations);
+    }
+}
+
+TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
+    static ReplayTrace trace;
+    const ReplayAnswers a = GetParam();
+    replayRun(a, nullptr, &trace);
+    const int next = std::rand();
+    long expected = 2L * pictureCount * patNoiseCount();
+    for (const ReplayPresentation& p : trace.presentation) {
+        expected += p.steps;
+    }
+    std::srand(a.seed);
+    long taken = 0;
+    while (std::rand() != next && taken <= expected) {
+        ++taken;
+    }
+    EXPECT_EQ(taken, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplayTraceTest, ::testing::ValuesIn(traced));
+
+// ---- the real executable ---------------------------------------------------
+
+RunResult runReplay(const TempDir& dir, const std::string& args) {
+    return runProgram(PAT2D_REPLAY_EXE, dir.path(), "", args);
+}
+
+std::string answersOf(const ReplayAnswers& a) {
+    return std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) + " " +
+           std::to_string(a.noiseIterations);
+}
+
+class ReplayReportTest : public ::testing::TestWithParam<ReplayAnswers> {};
+
+TEST_P(ReplayReportTest, EqualsTheReportOfPat2d) {
+    const ReplayAnswers a = GetParam();
+    TempDir dir;
+    ASSERT_EQ(runPat2d(dir, answersOf(a) + "\n").status, 0);
+    const RunResult run = runReplay(dir, answersOf(a) + " --report replay.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "replay.txt"), readFile(dir / "0pattern.txt"));
+}
+
+const ReplayAnswers pat2dRuns[] = {
+    {1, 20, 1, 4711},    {10, 50, 5, 4711}, {1, 100, 100, 4711},
+    {20000, 0, 1, 4711}, {7, 73, 22, 4711},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplayReportTest, ::testing::ValuesIn(pat2dRuns));
+
+TEST(Pat2dReplay, AnotherSeedIsAnotherRunOfTheSameRule) {
+    TempDir dir;
+    const RunResult run = runReplay(dir, "2 50 2 --seed 12345 --report seeded.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string report = readFile(dir / "seeded.txt");
+    EXPECT_EQ(report, referenceReport(2, 50, 2, 12345));
+    EXPECT_NE(report, referenceReport(2, 50, 2));
+}
+
+// The CSV's flips, applied to the report's presented grids, give its settled
+// grids; its lines have exactly the promised form.
+TEST(Pat2dReplay, CsvLeadsFromEachPresentedGridToItsSettledGrid) {
+    TempDir dir;
+    const RunResult run = runReplay(dir, "4 50 5 --report r.txt --csv c.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> report = splitLines(readFile(dir / "r.txt"));
+    const std::string csv = readFile(dir / "c.csv");
+    ASSERT_EQ(csv.back(), '\n');
+    std::vector<std::string> rows = splitLines(csv);
+    ASSERT_EQ(rows.front(), "presentation,step,neuron,state,energy");
+    std::string grids[presentationCount];
+    for (int n = 0; n < presentationCount; ++n) {
+        for (int r = 0; r < rowCount; ++r) {
+            grids[n] += report[52 * n + r];
+        }
+    }
+    int changes[presentationCount] = {};
+    int last = 0;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        ASSERT_EQ(rows[k].find_first_not_of("0123456789,-"), std::string::npos) << rows[k];
+        std::istringstream fields(rows[k]);
+        int n = 0;
+        long step = 0;
+        int neuron = 0;
+        int state = 0;
+        int energy = 0;
+        char comma = 0;
+        fields >> n >> comma >> step >> comma >> neuron >> comma >> state >> comma >> energy;
+        ASSERT_TRUE(fields.eof()) << rows[k];
+        ASSERT_GE(n, last) << "presentations in run order";
+        ASSERT_TRUE(n >= 0 && n < presentationCount && neuron >= 0 && neuron < cellCount &&
+                    (state == 1 || state == -1))
+            << rows[k];
+        grids[n][neuron] = state > 0 ? '1' : '0';
+        ++changes[n];
+        last = n;
+    }
+    for (int n = 0; n < presentationCount; ++n) {
+        std::string settled;
+        for (int r = 0; r < rowCount; ++r) {
+            settled += report[52 * n + 26 + r];
+        }
+        EXPECT_EQ(grids[n], settled) << judgeLabel(n);
+        const std::string line = splitLines(run.out)[n];
+        EXPECT_EQ(line.find(judgeLabel(n) + ": " + std::to_string(changes[n]) + " changing steps"),
+                  0u)
+            << line;
+    }
+    EXPECT_EQ(changes[0] + changes[5], 0) << "clean pictures are fixed points";
+}
+
+TEST(Pat2dReplay, CsvToStandardOutputComesAlone) {
+    TempDir dir;
+    const RunResult run = runReplay(dir, "1 10 1 --csv -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("presentation,step,neuron,state,energy\n"), 0u);
+    EXPECT_EQ(run.out.find("clean"), std::string::npos);
+}
+
+struct BadArguments {
+    const char* name;
+    const char* args;
+    const char* problem;  // what the one line on standard error says
+};
+
+void PrintTo(const BadArguments& b, std::ostream* out) { *out << b.name; }
+
+const BadArguments badArguments[] = {
+    {"NoAnswers", "", "ITERATIONS is required"},
+    {"TwoAnswers", "10 50", "NOISE_ITERATIONS is required"},
+    {"FourAnswers", "10 50 5 7", "unexpected extra answer: 7"},
+    {"NotANumber", "ten 50 5", "ITERATIONS: ten is not a whole number (1 to 20000)"},
+    {"Fraction", "10 2.5 5", "NOISE_LEVEL: 2.5 is not a whole number (0 to 100)"},
+    {"IterationsZero", "0 50 5", "ITERATIONS: 0 is outside 1 to 20000"},
+    {"IterationsTooMany", "20001 50 5", "ITERATIONS: 20001 is outside 1 to 20000"},
+    {"NoiseTooHigh", "10 101 5", "NOISE_LEVEL: 101 is outside 0 to 100"},
+    {"NoiseRoundsZero", "10 50 0", "NOISE_ITERATIONS: 0 is outside 1 to 100"},
+    {"HugeNumber", "99999999999999999999 50 5", "is outside 1 to 20000"},
+    {"SeedNegative", "10 50 5 --seed -1", "--seed: -1 is outside 0 to 4294967295"},
+    {"SeedTooLarge", "10 50 5 --seed 4294967296", "--seed: 4294967296 is outside 0 to 4294967295"},
+    {"SeedHex", "10 50 5 --seed 0x10", "--seed: 0x10 is not a whole number"},
+    {"SeedMissing", "10 50 5 --seed", "--seed needs a value"},
+    {"UnknownOption", "10 50 5 --colour", "unknown option --colour"},
+    {"CsvWithoutFile", "10 50 5 --csv", "--csv needs a file name"},
+};
+
+class ReplayBadArguments : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(ReplayBadArguments, OneLineStatusTwoAndNoFile) {
+    const BadArguments& b = GetParam();
+    TempDir dir;
+    const RunResult run =
+        runReplay(dir, std::string("--report r.txt --csv c.csv --html p.html ") + b.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("pat2d-replay: "), 0u) << run.err;
+    EXPECT_NE(run.err.find(b.problem), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayBadArguments, ::testing::ValuesIn(badArguments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dReplay, LeadingZerosAreDecimalNotOctal) {
+    TempDir dir;
+    ASSERT_EQ(runReplay(dir, "010 050 05 --report a.txt").status, 0);
+    ASSERT_EQ(runReplay(dir, "10 50 5 --report b.txt").status, 0);
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+}
+
+TEST(Pat2dReplay, UnwritableFileNamesItselfAndTheReason) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    for (const char* option : {"--csv", "--html", "--report"}) {
+        const RunResult run = runReplay(dir, std::string("1 10 1 ") + option + " folder");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.err.find("pat2d-replay: cannot "), 0u) << run.err;
+        EXPECT_NE(run.err.find(" folder"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(": Is a directory\n"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(Pat2dReplay, PageIsOneSelfContainedFile) {
+    TempDir dir;
+    ASSERT_EQ(runReplay(dir, "3 40 2 --html page.html").status, 0);
+    std::string page = readFile(dir / "page.html");
+    EXPECT_EQ(page.find("<!doctype html>"), 0u);
+    EXPECT_NE(page.find("default-src 'none'"), std::string::npos) << "requests are forbidden";
+    EXPECT_NE(page.find("uPlot"), std::string::npos) << "the chart library is inside";
+    EXPECT_EQ(page.find("@@"), std::string::npos) << "every marker was filled";
+    // The chart library's banner names its home in a comment; nothing else may.
+    const std::string banner = "/*! https://github.com/leeoniya/uPlot";
+    ASSERT_NE(page.find(banner), std::string::npos);
+    page.erase(page.find(banner), banner.size());
+    for (const char* outside : {"http://", "https://", "src=\"", "href=\"", "url("}) {
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+}
+
+}  // namespace
