@@ -66,28 +66,33 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     }
 }
 
-CLI::Validator toolWhole(long long low, long long high) {
+bool toolParseWhole(const std::string& text, long long low, long long high, long long* value,
+                    std::string* problem) {
     const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    std::size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos) {
+        *problem = "'" + text + "' is not a whole number (" + range + ")";
+        return false;
+    }
+    while (at + 1 < text.size() && text[at] == '0') {
+        ++at;
+    }
+    // More digits than 18 are beyond every range here, and beyond strtoll.
+    const long long number = text.size() - at > 18 ? high + 1 : toolNumber(text.substr(at));
+    *value = text[0] == '-' ? -number : number;
+    if (*value < low || *value > high) {
+        *problem = text + " is outside " + range;
+        return false;
+    }
+    return true;
+}
+
+CLI::Validator toolWhole(long long low, long long high) {
     return CLI::Validator(
-        [low, high, range](std::string& text) -> std::string {
-            std::size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
-            if (at == text.size() ||
-                text.find_first_not_of("0123456789", at) != std::string::npos) {
-                return text + " is not a whole number (" + range + ")";
-            }
-            while (at + 1 < text.size() && text[at] == '0') {
-                ++at;
-            }
-            const std::string digits = text.substr(at);
-            const bool negative = text[0] == '-';
-            if (digits.size() > 18) {  // beyond every range here, and beyond strtoll
-                return text + " is outside " + range;
-            }
-            const long long value = (negative ? -1 : 1) * std::strtoll(digits.c_str(), nullptr, 10);
-            if (value < low || value > high) {
-                return text + " is outside " + range;
-            }
-            return "";
+        [low, high](std::string& text) -> std::string {
+            long long value = 0;
+            std::string problem;
+            return toolParseWhole(text, low, high, &value, &problem) ? "" : problem;
         },
         "", "whole number");
 }

@@ -23,6 +23,11 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
 // conversion would read 010 as octal and 0x10 as hex.
 CLI::Validator toolWhole(long long low, long long high);
 
+// Reads text as a decimal whole number from low to high into *value, as
+// toolWhole accepts it. Returns false, with *problem saying why, otherwise.
+bool toolParseWhole(const std::string& text, long long low, long long high, long long* value,
+                    std::string* problem);
+
 // Returns the value of a decimal whole number that toolWhole accepted.
 long long toolNumber(const std::string& text);
 

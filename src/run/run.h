@@ -24,6 +24,10 @@ bool userDialog(std::istream& in, std::ostream& out);
 // then the six noisy vectors, closes the report and releases the storage.
 void progRun(NeuroElement* element);
 
+// Presents vectors 0 to 5 of inputStd, then vectors 0 to 5 of inputTest, to
+// the trained network in the record.
+void progPresent(NeuroElement* element);
+
 // Seeds the random source with seedValue, which is randomSeed unless a tool
 // has chosen another.
 void randSeed();

@@ -1,5 +1,5 @@
 // The run sequence that follows the dialogue, from seeding the random source
-// to closing the report.
+// to closing the report, and the twelve presentations within it.
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
@@ -11,12 +11,16 @@ void progRun(NeuroElement* element) {
     initialElement(element);
     progInit(element);
     patTrainNet(element);
+    progPresent(element);
+    progFin(element);
+    freeElement(element);
+}
+
+void progPresent(NeuroElement* element) {
     for (int i = 0; i < pictureCount; ++i) {
         processPattern(element, inputStd + i * cellCount);
     }
     for (int i = 0; i < pictureCount; ++i) {
         processPattern(element, inputTest + i * cellCount);
     }
-    progFin(element);
-    freeElement(element);
 }

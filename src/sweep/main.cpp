@@ -1,0 +1,127 @@
+// pat2d-sweep: tries pat2d's run over lists of answers and a range of seeds
+// and counts what became of each picture, as a CSV table and as a page.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "common/tool.h"
+#include "sweep/sweep.h"
+
+namespace {
+
+const char* const usage =
+    "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
+    "                   [--seeds FIRST:LAST] [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
+    "Runs pat2d's run for every answer set of the lists with every seed, without a\n"
+    "report, and counts per answer set and picture where its noisy copy settled.\n"
+    "  LIST: comma-separated items, each N, FIRST:LAST or FIRST:LAST:STEP\n"
+    "  --iterations LIST        1 to 20000 (default 1,10)\n"
+    "  --noise LIST             noise levels, 0 to 100 (default 0:100:5)\n"
+    "  --noise-iterations LIST  1 to 100 (default 1)\n"
+    "  --seeds FIRST:LAST       seeds of the random source, 0 to 4294967295 (default 1:100);\n"
+    "                           seed 4711 is pat2d's own run\n"
+    "  --jobs N                 worker processes, 1 to 1024 (default: the number of cores)\n"
+    "  --csv FILE               write the table as CSV ('-': standard output)\n"
+    "  --html FILE              write the charts as one self-contained HTML page\n"
+    "  --quiet                  no progress line on standard error\n"
+    "  --help                   show this text\n"
+    "Without --csv and --html the table goes to standard output.\n";
+
+using Clock = std::chrono::steady_clock;
+
+bool showProgress = false;
+Clock::time_point started;
+Clock::time_point shown;
+
+std::string duration(double seconds) {
+    char text[32];
+    const long whole = static_cast<long>(seconds + 0.5);
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, whole / 60 % 60);
+    } else if (whole >= 60) {
+        std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld s", whole);
+    }
+    return text;
+}
+
+// A live line on a terminal: trials done of all, the rate, the time left.
+void progressLine(std::int64_t done, std::int64_t all, bool over) {
+    if (!showProgress) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (over) {
+        std::fputs("\r\033[K", stderr);
+        return;
+    }
+    if (now - shown < std::chrono::milliseconds(100)) {
+        return;
+    }
+    shown = now;
+    const double seconds = std::chrono::duration<double>(now - started).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    const std::string left =
+        rate > 0 ? duration(static_cast<double>(all - done) / rate) + " left" : "";
+    std::fprintf(stderr, "\r\033[Kpat2d-sweep: %lld of %lld trials, %.0f per second, %s",
+                 static_cast<long long>(done), static_cast<long long>(all), rate, left.c_str());
+    std::fflush(stderr);
+}
+
+int sweepMain(int argc, char** argv) {
+    CLI::App app("pat2d-sweep", "pat2d-sweep");
+    std::string iterations = "1,10";
+    std::string noise = "0:100:5";
+    std::string noiseIterations = "1";
+    std::string seeds = "1:100";
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    std::string jobs = std::to_string(cores > 0 ? cores : 1);
+    std::string csv;
+    std::string html;
+    bool quiet = false;
+    app.add_option("--iterations", iterations)->type_name("LIST");
+    app.add_option("--noise", noise)->type_name("LIST");
+    app.add_option("--noise-iterations", noiseIterations)->type_name("LIST");
+    app.add_option("--seeds", seeds)->type_name("FIRST:LAST");
+    app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
+    app.add_option("--csv", csv)->type_name("FILE");
+    app.add_option("--html", html)->type_name("FILE");
+    app.add_flag("--quiet", quiet);
+    toolParse(app, argc, argv, usage, "unexpected argument");
+
+    SweepSettings settings{};
+    std::string problem;
+    auto list = [&problem](const char* option, const std::string& text, int low, int high,
+                           std::vector<int>* values) {
+        if (!sweepParseList(text, low, high, values, &problem)) {
+            toolMisuse(std::string(option) + ": " + problem);
+        }
+    };
+    list("--iterations", iterations, trainIterMin, trainIterMax, &settings.iterations);
+    list("--noise", noise, noiseLevelMin, noiseLevelMax, &settings.noiseLevels);
+    list("--noise-iterations", noiseIterations, noiseIterMin, noiseIterMax,
+         &settings.noiseIterations);
+    if (!sweepParseSeeds(seeds, &settings.firstSeed, &settings.lastSeed, &problem)) {
+        toolMisuse("--seeds: " + problem);
+    }
+
+    showProgress = !quiet && isatty(STDERR_FILENO) != 0;
+    started = Clock::now();
+    std::vector<SweepRow> rows;
+    sweepRun(settings, static_cast<int>(toolNumber(jobs)), progressLine, &rows);
+
+    if (!csv.empty() || html.empty()) {
+        toolWrite(csv.empty() ? "-" : csv, sweepCsv(settings, rows));
+    }
+    if (!html.empty()) {
+        toolWrite(html, sweepPage(settings, rows));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolMain("pat2d-sweep", argc, argv, sweepMain); }

@@ -1,0 +1,405 @@
+// pat2d-sweep: the lists of answers, one trial of pat2d's run as the recall's
+// watch sees it, the worker processes that run the trials, and the table.
+//
+// The run keeps its state in program-wide variables and in the C library's
+// one random source, so the workers are processes, not threads: each has its
+// own copy of everything, and sends what its trials did through a pipe.
+#include "sweep/sweep.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/judge.h"
+#include "common/page.h"
+#include "common/tool.h"
+#include "network/network.h"
+#include "patterns/patterns.h"
+#include "run/run.h"
+
+extern const char sweepBodyHtml[];
+extern const char sweepStyleCss[];
+extern const char sweepScriptJs[];
+
+namespace {
+
+// ---- lists ------------------------------------------------------------------
+
+// Splits text at every separator; keeps empty pieces.
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string::npos;
+         at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// ---- one trial --------------------------------------------------------------
+
+// The watch's state during one trial.
+struct TrialWatch {
+    SweepOutcome* outcome;  // [pictureCount]
+    int next;               // the presentation being recalled
+};
+
+void trialPresented(void* context, const NeuroElement* element) {
+    auto* watch = static_cast<TrialWatch*>(context);
+    const int p = watch->next % pictureCount;
+    SweepOutcome& o = watch->outcome[p];
+    if (watch->next < pictureCount) {
+        o.cleanFlips = static_cast<std::int16_t>(element->unstable);
+    } else {
+        o.damage = static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(p)));
+        o.changes = 0;
+    }
+}
+
+void trialChanged(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
+    auto* watch = static_cast<TrialWatch*>(context);
+    watch->outcome[watch->next % pictureCount].changes += watch->next < pictureCount ? 0 : 1;
+}
+
+void trialSettled(void* context, const NeuroElement* element) {
+    auto* watch = static_cast<TrialWatch*>(context);
+    const int p = watch->next % pictureCount;
+    SweepOutcome& o = watch->outcome[p];
+    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state), p);
+    if (watch->next < pictureCount) {
+        o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
+    } else {
+        o.noisyOutcome = static_cast<std::int8_t>(outcome);
+        o.unstable = element->unstable > 0 ? 1 : 0;
+    }
+    ++watch->next;
+}
+
+// ---- workers ----------------------------------------------------------------
+
+// What a worker sends for each trial.
+struct TrialRecord {
+    std::int64_t trial;
+    SweepOutcome outcome[pictureCount];
+};
+
+constexpr int recordsPerWrite = 16;  // 16 records stay below PIPE_BUF, so each write is whole
+
+void writeAll(int fd, const void* data, std::size_t size) {
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, next, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            _exit(1);  // the parent is gone; nobody is left to tell
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Runs trials worker, worker + jobs, ... and sends their records to fd.
+[[noreturn]] void work(const SweepSettings& settings, NeuroElement* element, int worker, int jobs,
+                       int fd) {
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const std::int64_t all = sweepTrials(settings);
+    TrialRecord batch[recordsPerWrite];
+    int filled = 0;
+    for (std::int64_t t = worker; t < all; t += jobs) {
+        int iterations = 0;
+        int noiseLevel = 0;
+        int noiseIterations = 0;
+        sweepAnswers(settings, t / seeds, &iterations, &noiseLevel, &noiseIterations);
+        batch[filled].trial = t;
+        sweepTrial(element, iterations, noiseLevel, noiseIterations,
+                   static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
+                   batch[filled].outcome);
+        if (++filled == recordsPerWrite) {
+            writeAll(fd, batch, sizeof batch);
+            filled = 0;
+        }
+    }
+    writeAll(fd, batch, filled * sizeof(TrialRecord));
+    _exit(0);
+}
+
+void addRecord(const TrialRecord& record, std::int64_t seeds, std::vector<SweepRow>* rows) {
+    const std::int64_t set = record.trial / seeds;
+    for (int p = 0; p < pictureCount; ++p) {
+        const SweepOutcome& o = record.outcome[p];
+        SweepRow& row = (*rows)[set * pictureCount + p];
+        ++row.trials;
+        ++row.outcomes[o.noisyOutcome];
+        row.unstable += o.unstable;
+        row.damage += o.damage;
+        row.changes += o.changes;
+        row.cleanRestored += o.cleanRestored;
+        row.cleanFlips += o.cleanFlips;
+    }
+}
+
+std::string mean(std::int64_t sum, std::int64_t trials) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f",
+                  static_cast<double>(sum) / static_cast<double>(trials));
+    return text;
+}
+
+}  // namespace
+
+bool sweepParseList(const std::string& text, int low, int high, std::vector<int>* values,
+                    std::string* problem) {
+    values->clear();
+    for (const std::string& item : split(text, ',')) {
+        const std::vector<std::string> parts = split(item, ':');
+        if (item.empty() || parts.size() > 3) {
+            *problem = "'" + item + "' in '" + text +
+                       "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
+            return false;
+        }
+        long long bounds[3] = {0, 0, 1};
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            // A step of high or more leaves FIRST alone, so it is the largest needed.
+            if (!toolParseWhole(parts[k], k < 2 ? low : 1, high, &bounds[k], problem)) {
+                *problem = (k < 2 ? "" : "step ") + *problem + " in '" + text + "'";
+                return false;
+            }
+        }
+        if (parts.size() == 1) {
+            bounds[1] = bounds[0];
+        }
+        if (bounds[0] > bounds[1]) {
+            *problem = "'" + item + "' runs backwards: FIRST is above LAST";
+            return false;
+        }
+        for (long long v = bounds[0]; v <= bounds[1]; v += bounds[2]) {
+            values->push_back(static_cast<int>(v));
+        }
+    }
+    return true;
+}
+
+bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_t* last,
+                     std::string* problem) {
+    const std::vector<std::string> parts = split(text, ':');
+    if (parts.size() > 2) {
+        *problem = "seeds '" + text + "' are not FIRST:LAST";
+        return false;
+    }
+    long long bounds[2] = {0, 0};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!toolParseWhole(parts[k], 0, UINT32_MAX, &bounds[k], problem)) {
+            *problem = "seed " + *problem;
+            return false;
+        }
+    }
+    if (parts.size() == 1) {
+        bounds[1] = bounds[0];
+    }
+    if (bounds[0] > bounds[1]) {
+        *problem = "seeds '" + text + "' run backwards: FIRST is above LAST";
+        return false;
+    }
+    *first = static_cast<std::uint32_t>(bounds[0]);
+    *last = static_cast<std::uint32_t>(bounds[1]);
+    return true;
+}
+
+std::int64_t sweepAnswerSets(const SweepSettings& settings) {
+    return static_cast<std::int64_t>(settings.iterations.size() * settings.noiseLevels.size() *
+                                     settings.noiseIterations.size());
+}
+
+std::int64_t sweepTrials(const SweepSettings& settings) {
+    return sweepAnswerSets(settings) *
+           (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
+}
+
+void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations,
+                  int* noiseLevel, int* noiseIterations) {
+    const auto inner = static_cast<std::int64_t>(settings.noiseIterations.size());
+    const auto middle = static_cast<std::int64_t>(settings.noiseLevels.size());
+    *noiseIterations = settings.noiseIterations[a % inner];
+    *noiseLevel = settings.noiseLevels[(a / inner) % middle];
+    *iterations = settings.iterations[a / inner / middle];
+}
+
+void sweepPrepare(NeuroElement* element) {
+    initialElement(element);
+    for (int p = 0; p < pictureCount; ++p) {
+        patEncode(p);
+    }
+    patTrainNet(element);
+}
+
+void sweepTrial(NeuroElement* element, int iterations, int noiseLevel, int noiseIterations,
+                std::uint32_t seed, SweepOutcome outcome[pictureCount]) {
+    TrialWatch trial{outcome, 0};
+    RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
+    trainIter = iterations;
+    levelNoise = noiseLevel * noiseIterations;
+    seedValue = seed;
+    reportTarget = nullptr;
+    recallWatch = &watch;
+    // pat2d's run from the seed on; training is left out, as the weights
+    // that sweepPrepare gave the record are the ones it would set again.
+    randSeed();
+    progInit(element);
+    progPresent(element);
+    recallWatch = nullptr;
+}
+
+void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
+              std::vector<SweepRow>* rows) {
+    const std::int64_t all = sweepTrials(settings);
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    rows->assign(static_cast<std::size_t>(sweepAnswerSets(settings) * pictureCount), SweepRow{});
+    if (jobs > all) {
+        jobs = static_cast<int>(all);
+    }
+
+    static NeuroElement element{};
+    sweepPrepare(&element);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<pollfd> pipes;
+    std::vector<pid_t> workers;
+    for (int w = 0; w < jobs; ++w) {
+        int fd[2];
+        if (pipe(fd) != 0) {
+            progFail("cannot start a worker", errno);
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            progFail("cannot start a worker", errno);
+        }
+        if (pid == 0) {
+            close(fd[0]);
+            for (const pollfd& other : pipes) {
+                close(other.fd);
+            }
+            work(settings, &element, w, jobs, fd[1]);
+        }
+        close(fd[1]);
+        pipes.push_back({fd[0], POLLIN, 0});
+        workers.push_back(pid);
+    }
+
+    // Each pipe's bytes that do not yet make a whole record.
+    std::vector<std::string> pending(pipes.size());
+    std::int64_t done = 0;
+    for (std::size_t open = pipes.size(); open > 0;) {
+        if (poll(pipes.data(), pipes.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            progFail("cannot hear from the workers", errno);
+        }
+        for (std::size_t k = 0; k < pipes.size(); ++k) {
+            if (pipes[k].fd < 0 || pipes[k].revents == 0) {
+                continue;
+            }
+            char buffer[recordsPerWrite * sizeof(TrialRecord)];
+            const ssize_t got = read(pipes[k].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                close(pipes[k].fd);
+                pipes[k].fd = -1;
+                --open;
+                continue;
+            }
+            pending[k].append(buffer, static_cast<std::size_t>(got));
+            std::size_t used = 0;
+            for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
+                TrialRecord record{};
+                std::memcpy(&record, pending[k].data() + used, sizeof record);
+                addRecord(record, seeds, rows);
+                ++done;
+            }
+            pending[k].erase(0, used);
+        }
+        progress(done, all, false);
+    }
+    for (const pid_t pid : workers) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            progFail("a worker failed before its trials were done", 0);
+        }
+    }
+    if (done != all) {
+        progFail("the workers sent fewer trials than were asked for", 0);
+    }
+    progress(done, all, true);
+    freeElement(&element);
+}
+
+std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
+    std::string csv =
+        "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
+        "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean\n";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const SweepRow& r = rows[k];
+        int iterations = 0;
+        int noiseLevel = 0;
+        int noiseIterations = 0;
+        sweepAnswers(settings, static_cast<std::int64_t>(k / pictureCount), &iterations,
+                     &noiseLevel, &noiseIterations);
+        csv += std::to_string(iterations) + "," + std::to_string(noiseLevel) + "," +
+               std::to_string(noiseIterations) + "," + std::to_string(pictureCount) + "," +
+               std::to_string(k % pictureCount) + "," + std::to_string(r.trials);
+        for (const std::int64_t count : r.outcomes) {
+            csv += "," + std::to_string(count);
+        }
+        csv += "," + std::to_string(r.unstable) + "," + mean(r.damage, r.trials) + "," +
+               mean(r.changes, r.trials) + "," + std::to_string(r.cleanRestored) + "," +
+               mean(r.cleanFlips, r.trials) + "\n";
+    }
+    return csv;
+}
+
+std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
+    auto list = [](const std::vector<int>& values) {
+        std::string json = "[";
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            json += (k > 0 ? "," : "") + std::to_string(values[k]);
+        }
+        return json + "]";
+    };
+    std::string json = "{\"iterations\":" + list(settings.iterations) +
+                       ",\"noiseLevels\":" + list(settings.noiseLevels) +
+                       ",\"noiseIterations\":" + list(settings.noiseIterations) +
+                       ",\"firstSeed\":" + std::to_string(settings.firstSeed) +
+                       ",\"lastSeed\":" + std::to_string(settings.lastSeed) + ",\"rows\":[";
+    // Each row: iterations, noise level, noise iterations, picture, trials,
+    // restored, inverse, other, spurious, unstable, damage sum, changes sum.
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const SweepRow& r = rows[k];
+        int answers[3] = {0, 0, 0};
+        sweepAnswers(settings, static_cast<std::int64_t>(k / pictureCount), &answers[0],
+                     &answers[1], &answers[2]);
+        json += (k > 0 ? ",[" : "[") + std::to_string(answers[0]) + "," +
+                std::to_string(answers[1]) + "," + std::to_string(answers[2]) + "," +
+                std::to_string(k % pictureCount) + "," + std::to_string(r.trials);
+        for (const std::int64_t count : r.outcomes) {
+            json += "," + std::to_string(count);
+        }
+        json += "," + std::to_string(r.unstable) + "," + std::to_string(r.damage) + "," +
+                std::to_string(r.changes) + "]";
+    }
+    json += "]}";
+    const PageParts parts{"pat2d-sweep: how much damage can a picture take?", sweepBodyHtml,
+                          sweepStyleCss, sweepScriptJs};
+    return pageBuild(parts, json);
+}
