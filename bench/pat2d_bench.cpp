@@ -1,7 +1,9 @@
 // Measures a whole run at the largest answers against the two things it is
 // judged by: a bare loop taking the same number of values from the random
 // source, and the straightforward recall that sums a full weight row at
-// every step. Prints both ratios at the end.
+// every step. Measures the replay of that run, writing its CSV and page,
+// against the run itself; and a sweep's trials against a bare loop of their
+// random values, with one worker and with two. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,8 +13,12 @@
 #include <string>
 
 #include "pat2d.h"
+#include "patterns/patterns.h"
 #include "reference.h"
+#include "replay/replay.h"
+#include "report/report.h"
 #include "run/run.h"
+#include "sweep/sweep.h"
 
 namespace {
 
@@ -25,6 +31,8 @@ long drawsPerRun = 0;  // values of rand() that one whole run takes
 void wholeRun() {
     trainIter = iterations;
     levelNoise = noiseLevel * noiseIterations;
+    seedValue = randomSeed;
+    reportTarget = reportName;
     NeuroElement element{};
     progRun(&element);
 }
@@ -64,7 +72,82 @@ void BM_StraightforwardRecall(benchmark::State& state) {
     }
 }
 
+// The replay of the same run, with its CSV and its page made.
+void BM_Replay(benchmark::State& state) {
+    static ReplayTrace trace;
+    for (auto _ : state) {
+        replayRun({iterations, noiseLevel, noiseIterations, randomSeed}, "replay.txt", &trace);
+        benchmark::DoNotOptimize(replayCsv(trace));
+        benchmark::DoNotOptimize(replayPage(trace));
+    }
+}
+
+// A sweep as pat2d-sweep runs it by default, for one iterations value: 21
+// noise levels and 20 seeds.
+SweepSettings sweepSettings(int sweepIterations) {
+    SweepSettings settings{};
+    settings.iterations = {sweepIterations};
+    for (int level = 0; level <= noiseLevelMax; level += 5) {
+        settings.noiseLevels.push_back(level);
+    }
+    settings.noiseIterations = {1};
+    settings.firstSeed = 1;
+    settings.lastSeed = 20;
+    return settings;
+}
+
+// Values of rand() that each trial of the settings takes, seed by seed.
+std::vector<std::pair<unsigned, long>> sweepDraws(const SweepSettings& settings) {
+    static ReplayTrace trace;
+    std::vector<std::pair<unsigned, long>> draws;
+    for (const int level : settings.noiseLevels) {
+        for (unsigned seed = settings.firstSeed; seed <= settings.lastSeed; ++seed) {
+            replayRun({settings.iterations[0], level, 1, seed}, nullptr, &trace);
+            long taken = 2L * pictureCount * patNoiseCount();
+            for (const ReplayPresentation& p : trace.presentation) {
+                taken += p.steps;
+            }
+            draws.emplace_back(seed, taken);
+        }
+    }
+    return draws;
+}
+
+void noProgress(std::int64_t /*done*/, std::int64_t /*all*/, bool /*over*/) {}
+
+void BM_Sweep(benchmark::State& state) {
+    const SweepSettings settings = sweepSettings(static_cast<int>(state.range(0)));
+    std::vector<SweepRow> rows;
+    for (auto _ : state) {
+        sweepRun(settings, static_cast<int>(state.range(1)), noProgress, &rows);
+    }
+    state.counters["trials"] = static_cast<double>(sweepTrials(settings));
+}
+
+void BM_SweepBareRandLoop(benchmark::State& state) {
+    const auto draws = sweepDraws(sweepSettings(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        for (const auto& [seed, taken] : draws) {
+            std::srand(seed);
+            for (long i = 0; i < taken; ++i) {
+                benchmark::DoNotOptimize(std::rand());
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Sweep)
+    ->ArgsProduct({{1, 10, 100}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_SweepBareRandLoop)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_BareRandLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StraightforwardRecall)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -74,7 +157,9 @@ public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const std::string& args = run.run_name.args;
+            seconds[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
+                run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -100,16 +185,29 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove("0pattern.txt");
+    std::remove("replay.txt");
     rmdir(folder);
 
     const double run = reporter.seconds["BM_WholeRun"];
     const double bare = reporter.seconds["BM_BareRandLoop"];
     const double straight = reporter.seconds["BM_StraightforwardRecall"];
-    if (run > 0 && bare > 0) {
-        std::printf("whole run / bare rand() loop:           %.3f\n", run / bare);
-    }
-    if (run > 0 && straight > 0) {
-        std::printf("straightforward recall / whole run:     %.1f\n", straight / run);
+    const double replay = reporter.seconds["BM_Replay"];
+    auto ratio = [](const char* what, double a, double b) {
+        if (a > 0 && b > 0) {
+            std::printf("%-52s %.3f\n", what, a / b);
+        }
+    };
+    ratio("whole run / bare rand() loop:", run, bare);
+    ratio("straightforward recall / whole run:", straight, run);
+    ratio("replay with CSV and page / whole run:", replay, run);
+    for (const char* it : {"1", "10", "100"}) {
+        const std::string one = std::string("BM_Sweep/") + it + "/1";
+        const std::string two = std::string("BM_Sweep/") + it + "/2";
+        const std::string loop = std::string("BM_SweepBareRandLoop/") + it;
+        std::printf("sweep at iterations %s:\n", it);
+        ratio("  one job's trials / bare rand() loop:", reporter.seconds[one],
+              reporter.seconds[loop]);
+        ratio("  trials per second, 2 jobs / 1 job:", reporter.seconds[one], reporter.seconds[two]);
     }
     return 0;
 }

@@ -21,7 +21,12 @@ int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**)) 
 }
 
 void toolMisuse(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", progName, problem.c_str());
+    // The problem may quote what was given; keep it to one printable line.
+    std::string line = problem;
+    for (char& ch : line) {
+        ch = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
+    }
+    std::fprintf(stderr, "%s: %s\n", progName, line.c_str());
     std::exit(2);
 }
 

@@ -14,6 +14,15 @@
 
 namespace {
 
+// The two loops over all neurons that recall runs most, built for AVX2 as
+// well where the compiler and processor can: the program picks the fitting
+// build when it starts. Both builds compute the same integers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
+#define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define PAT2D_WIDE
+#endif
+
 int* allocCells(const char* what) {
     return static_cast<int*>(progAlloc(cellCount, sizeof(int), what));
 }
@@ -29,8 +38,28 @@ int targetState(const NeuroElement* element, int r) {
     return field < limit ? -1 : 1;
 }
 
-bool isUnstable(const NeuroElement* element, int r) {
-    return targetState(element, r) != element->state[r];
+// Returns the sum over j of row[j] * state[j].
+PAT2D_WIDE int dotProduct(const int* row, const int* state, int count) {
+    int sum = 0;
+    for (int j = 0; j < count; ++j) {
+        sum += row[j] * state[j];
+    }
+    return sum;
+}
+
+// Returns the number of neurons whose target state differs from their state:
+// above the threshold a state other than +1, below it one other than -1.
+PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        // All four tests every time, without branches, so that the loop vectorizes.
+        const int above = static_cast<int>(field[i] > threshold[i]);
+        const int below = static_cast<int>(field[i] < threshold[i]);
+        const int notUp = static_cast<int>(state[i] != 1);
+        const int notDown = static_cast<int>(state[i] != -1);
+        unstable += (above & notUp) | (below & notDown);
+    }
+    return unstable;
 }
 
 }  // namespace
@@ -105,16 +134,11 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
-    element->unstable = 0;
     for (int i = 0; i < element->count; ++i) {
-        const int* row = element->weight[i];
-        int field = 0;
-        for (int j = 0; j < element->count; ++j) {
-            field += row[j] * element->state[j];
-        }
-        element->field[i] = field;
-        element->unstable += isUnstable(element, i) ? 1 : 0;
+        element->field[i] = dotProduct(element->weight[i], element->state, element->count);
     }
+    element->unstable =
+        countUnstable(element->field, element->threshold, element->state, element->count);
 }
 
 void processNeuro(NeuroElement* element) {
@@ -150,10 +174,10 @@ bool processPixData(NeuroElement* element, int r) {
     }
     element->state[r] = target;
     // Neuron r enters every field through its column of the weights.
-    element->unstable = 0;
     for (int i = 0; i < element->count; ++i) {
         element->field[i] += element->weight[i][r] * change;
-        element->unstable += isUnstable(element, i) ? 1 : 0;
     }
+    element->unstable =
+        countUnstable(element->field, element->threshold, element->state, element->count);
     return true;
 }

@@ -161,8 +161,8 @@ bool sweepParseList(const std::string& text, int low, int high, std::vector<int>
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         if (item.empty() || parts.size() > 3) {
-            *problem = "'" + item + "' in '" + text +
-                       "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
+            *problem =
+                "'" + item + "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
             return false;
         }
         long long bounds[3] = {0, 0, 1};
@@ -219,12 +219,11 @@ std::int64_t sweepAnswerSets(const SweepSettings& settings) {
 }
 
 std::int64_t sweepTrials(const SweepSettings& settings) {
-    return sweepAnswerSets(settings) *
-           (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
+    return sweepAnswerSets(settings) * (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
 }
 
-void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations,
-                  int* noiseLevel, int* noiseIterations) {
+void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations, int* noiseLevel,
+                  int* noiseIterations) {
     const auto inner = static_cast<std::int64_t>(settings.noiseIterations.size());
     const auto middle = static_cast<std::int64_t>(settings.noiseLevels.size());
     *noiseIterations = settings.noiseIterations[a % inner];

@@ -19,12 +19,12 @@ struct SweepSettings {
 
 // What one trial did to one picture p.
 struct SweepOutcome {
-    std::int8_t noisyOutcome;  // a JudgeOutcome: where the noisy copy of p settled
-    std::int8_t unstable;      // 1 when a neuron of that settled state would still change
-    std::int8_t cleanRestored; // 1 when the clean picture p settled into p
-    std::int16_t damage;       // cells in which the noisy copy differs from p
-    std::int16_t cleanFlips;   // neurons that an update would change in the clean picture p
-    std::int32_t changes;      // changing steps in the recall of the noisy copy
+    std::int8_t noisyOutcome;   // a JudgeOutcome: where the noisy copy of p settled
+    std::int8_t unstable;       // 1 when a neuron of that settled state would still change
+    std::int8_t cleanRestored;  // 1 when the clean picture p settled into p
+    std::int16_t damage;        // cells in which the noisy copy differs from p
+    std::int16_t cleanFlips;    // neurons that an update would change in the clean picture p
+    std::int32_t changes;       // changing steps in the recall of the noisy copy
 };
 
 // The sums over the trials of one answer set and picture.
@@ -54,8 +54,8 @@ std::int64_t sweepAnswerSets(const SweepSettings& settings);
 std::int64_t sweepTrials(const SweepSettings& settings);
 
 // The answers of answer set a: iterations outermost, noise iterations innermost.
-void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations,
-                  int* noiseLevel, int* noiseIterations);
+void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations, int* noiseLevel,
+                  int* noiseIterations);
 
 // Gives the record its storage and trains it, once for all trials of a
 // process: the weights depend on the stored pictures alone.

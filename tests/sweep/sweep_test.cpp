@@ -1,0 +1,228 @@
+// pat2d-sweep: the list parser, a trial against pat2d's own report and the
+// replay of the same run, and the real executable.
+#include "sweep/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/judge.h"
+#include "network/network.h"
+#include "patterns/patterns.h"
+#include "replay/replay.h"
+#include "support.h"
+#include "view/view.h"
+
+namespace {
+
+struct ListCase {
+    const char* text;
+    std::vector<int> values;  // empty: the list is refused
+    const char* problem;      // part of the complaint, for a refused list
+};
+
+TEST(SweepParseList, ReadsNumbersAndRangesOrSaysWhatIsWrong) {
+    const ListCase cases[] = {
+        {"5", {5}, ""},
+        {"0:100:25", {0, 25, 50, 75, 100}, ""},
+        {"0:10:4", {0, 4, 8}, ""},
+        {"3:5", {3, 4, 5}, ""},
+        {"7,1,7", {7, 1, 7}, ""},
+        {"100,0:2,050", {100, 0, 1, 2, 50}, ""},
+        {"4:4:100", {4}, ""},
+        {"", {}, "is not a number, FIRST:LAST or FIRST:LAST:STEP"},
+        {"1,,2", {}, "is not a number"},
+        {"1,", {}, "is not a number"},
+        {"1:2:3:4", {}, "is not a number"},
+        {"ten", {}, "'ten' is not a whole number (0 to 100)"},
+        {"1.5", {}, "'1.5' is not a whole number"},
+        {"101", {}, "101 is outside 0 to 100"},
+        {"-1:5", {}, "-1 is outside 0 to 100"},
+        {"0:1000", {}, "1000 is outside 0 to 100"},
+        {"9:3", {}, "'9:3' runs backwards"},
+        {"0:10:0", {}, "step 0 is outside 1 to 100"},
+        {"0:10:-2", {}, "step -2 is outside"},
+        {"0x10", {}, "'0x10' is not a whole number"},
+        {" 5", {}, "' 5' is not a whole number"},
+    };
+    for (const ListCase& c : cases) {
+        std::vector<int> values = {99};
+        std::string problem;
+        const bool accepted = sweepParseList(c.text, 0, 100, &values, &problem);
+        EXPECT_EQ(accepted, !c.values.empty()) << "'" << c.text << "': " << problem;
+        if (accepted) {
+            EXPECT_EQ(values, c.values) << c.text;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
+        }
+    }
+}
+
+TEST(SweepParseSeeds, TakesFirstToLastWithinThirtyTwoBits) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::string problem;
+    ASSERT_TRUE(sweepParseSeeds("1:100", &first, &last, &problem));
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(last, 100u);
+    ASSERT_TRUE(sweepParseSeeds("0:4294967295", &first, &last, &problem));
+    EXPECT_EQ(last, 4294967295u);
+    ASSERT_TRUE(sweepParseSeeds("4711", &first, &last, &problem));
+    EXPECT_EQ(first, 4711u);
+    EXPECT_EQ(last, 4711u);
+    for (const char* bad : {"5:4", "1:4294967296", "-1:3", "1:2:3", "a:b", "", "1:"}) {
+        EXPECT_FALSE(sweepParseSeeds(bad, &first, &last, &problem)) << bad;
+    }
+}
+
+// Judged from pat2d's own report with the shared judging code, and from the
+// replay of the same run: what a seed-4711 trial counts.
+TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
+    struct Answers {
+        int iterations;
+        int noiseLevel;
+        int noiseIterations;
+    };
+    for (const Answers a : {Answers{1, 50, 5}, Answers{10, 50, 5}, Answers{1, 30, 1}}) {
+        SCOPED_TRACE(std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) + " " +
+                     std::to_string(a.noiseIterations));
+        TempDir dir;
+        ASSERT_EQ(runPat2d(dir, std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) +
+                                    " " + std::to_string(a.noiseIterations) + "\n")
+                      .status,
+                  0);
+        static ViewReport report;
+        ViewFault fault{};
+        ASSERT_TRUE(viewParse(readFile(dir / "0pattern.txt"), &report, &fault));
+        static ReplayTrace trace;
+        replayRun({a.iterations, a.noiseLevel, a.noiseIterations, 4711}, nullptr, &trace);
+
+        NeuroElement element{};
+        sweepPrepare(&element);
+        SweepOutcome outcome[pictureCount];
+        sweepTrial(&element, a.iterations, a.noiseLevel, a.noiseIterations, 4711, outcome);
+        for (int p = 0; p < pictureCount; ++p) {
+            const int* presented = report.grid[2 * (p + pictureCount)];
+            const int* settled = report.grid[2 * (p + pictureCount) + 1];
+            EXPECT_EQ(outcome[p].noisyOutcome,
+                      static_cast<int>(judgeOutcome(judgeVerdict(settled), p)))
+                << "picture " << p;
+            EXPECT_EQ(outcome[p].damage, judgeDistance(presented, judgePicture(p)));
+            EXPECT_EQ(outcome[p].cleanRestored, 1);
+            EXPECT_EQ(outcome[p].cleanFlips, 0);
+            // A neuron of the settled state that its field would change.
+            std::copy(settled, settled + cellCount, element.state);
+            processFields(&element);
+            EXPECT_EQ(outcome[p].unstable, element.unstable > 0 ? 1 : 0);
+            EXPECT_EQ(outcome[p].changes,
+                      static_cast<int>(trace.presentation[p + pictureCount].changes.size()));
+        }
+        freeElement(&element);
+    }
+}
+
+// ---- the real executable ---------------------------------------------------
+
+RunResult runSweep(const TempDir& dir, const std::string& args) {
+    return runProgram(PAT2D_SWEEP_EXE, dir.path(), "", args);
+}
+
+TEST(Pat2dSweep, TableIsTheSameWhateverTheJobs) {
+    TempDir dir;
+    const std::string sweep =
+        "--iterations 1,3 --noise 0,40:100:30 --noise-iterations 1,2 "
+        "--seeds 7:31 --csv ";
+    const RunResult one = runSweep(dir, sweep + "one.csv --jobs 1");
+    const RunResult two = runSweep(dir, sweep + "two.csv --jobs 2");
+    const RunResult five = runSweep(dir, sweep + "- --jobs 5");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    ASSERT_EQ(five.status, 0) << five.err;
+    const std::string table = readFile(dir / "one.csv");
+    EXPECT_EQ(readFile(dir / "two.csv"), table);
+    EXPECT_EQ(five.out, table);
+    EXPECT_EQ(one.out + one.err + two.out + two.err + five.err, "") << "quiet without a terminal";
+
+    const std::vector<std::string> rows = splitLines(table);
+    ASSERT_EQ(rows.size(), 1u + 2 * 4 * 2 * 6);
+    EXPECT_EQ(rows[0],
+              "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
+              "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean");
+    // Rows in order: iterations, noise level, noise iterations, picture.
+    EXPECT_EQ(rows[1].substr(0, 17), "1,0,1,6,0,25,25,0");
+    EXPECT_EQ(rows[7].substr(0, 9), "1,0,2,6,0");
+    EXPECT_EQ(rows[13].substr(0, 10), "1,40,1,6,0");
+    EXPECT_EQ(rows[49].substr(0, 9), "3,0,1,6,0");
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        std::vector<long> f;
+        std::string field;
+        std::istringstream line(rows[k]);
+        while (std::getline(line, field, ',')) {
+            f.push_back(std::stol(field));
+        }
+        ASSERT_EQ(f.size(), 15u) << rows[k];
+        EXPECT_EQ(f[6] + f[7] + f[8] + f[9], f[5]) << "the outcomes add up: " << rows[k];
+        EXPECT_EQ(f[13], f[5]) << "clean pictures come back: " << rows[k];
+    }
+}
+
+TEST(Pat2dSweep, NoNoiseRestoresEveryTrialUndamaged) {
+    TempDir dir;
+    const RunResult run = runSweep(dir, "--iterations 1,5 --noise 0 --noise-iterations 1,100");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = splitLines(run.out);
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 * 6);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_NE(rows[k].find(",100,100,0,0,0,0,0.000,0.000,100,0.000"), std::string::npos)
+            << rows[k];
+    }
+}
+
+struct BadSweep {
+    const char* name;
+    const char* args;
+    const char* problem;
+};
+
+void PrintTo(const BadSweep& b, std::ostream* out) { *out << b.name; }
+
+const BadSweep badSweeps[] = {
+    {"MalformedList", "--noise 1,,2", "--noise: '' in '1,,2' is not a number"},
+    {"IterationsOutOfRange", "--iterations 0:10", "--iterations: 0 is outside 1 to 20000"},
+    {"NoiseIterationsOutOfRange", "--noise-iterations 101", "101 is outside 1 to 100"},
+    {"Backwards", "--noise 50:10", "runs backwards"},
+    {"SeedsBackwards", "--seeds 9:3", "--seeds: seeds '9:3' run backwards"},
+    {"SeedTooLarge", "--seeds 1:4294967296", "is outside 0 to 4294967295"},
+    {"JobsZero", "--jobs 0", "--jobs: 0 is outside 1 to 1024"},
+    {"JobsWord", "--jobs many", "'many' is not a whole number"},
+    {"UnknownOption", "--colour", "unknown option --colour"},
+    {"Operand", "extra", "unexpected argument: extra"},
+    {"ListMissing", "--noise", "--noise needs a value"},
+};
+
+class SweepBadArguments : public ::testing::TestWithParam<BadSweep> {};
+
+TEST_P(SweepBadArguments, OneLineStatusTwoAndNoFile) {
+    const BadSweep& b = GetParam();
+    TempDir dir;
+    const RunResult run = runSweep(dir, std::string("--csv t.csv --html p.html ") + b.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("pat2d-sweep: "), 0u) << run.err;
+    EXPECT_NE(run.err.find(b.problem), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SweepBadArguments, ::testing::ValuesIn(badSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dSweep, UnwritableFileNamesItselfAndTheReason) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    const RunResult run = runSweep(dir, "--iterations 1 --noise 0 --seeds 1:2 --html folder");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pat2d-sweep: cannot write folder: Is a directory\n");
+}
+
+}  // namespace
