@@ -161,8 +161,8 @@ bool sweepParseList(const std::string& text, int low, int high, std::vector<int>
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         if (item.empty() || parts.size() > 3) {
-            *problem =
-                "'" + item + "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
+            *problem = "'" + item;
+            *problem += "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
             return false;
         }
         long long bounds[3] = {0, 0, 1};

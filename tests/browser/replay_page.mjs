@@ -62,7 +62,7 @@ try {
   check(await linked.page.$eval("#change", (e) => e.textContent.startsWith("3 of ")),
     "a fragment opens the page at its presentation and step");
   if (screenshot) {
-    await page.evaluate(() => { location.hash = "p=8&k=40"; });
+    await page.evaluate(() => { location.hash = "p=7&k=60"; });
     await page.screenshot({ path: screenshot, fullPage: true });
     await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
       fullPage: true });

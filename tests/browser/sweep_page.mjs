@@ -13,12 +13,16 @@ const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-sweep-page-"));
 try {
   const pageFile = join(dir, "sweep.html");
-  const args = screenshot ? ["--seeds", "1:200"] : ["--noise", "0:100:10", "--seeds", "1:20"];
+  // The screenshot shows the sweep that the README describes.
+  const args = screenshot
+    ? ["--iterations", "1,10,100", "--noise", "0:100:4", "--noise-iterations", "4", "--seeds", "1:200"]
+    : ["--noise", "0:100:10", "--seeds", "1:20"];
   execFileSync(exe, [...args, "--quiet", "--html", pageFile]);
   const { page, errors, requests } = await openPage(browser, pageFile, "",
     { width: 1280, height: 900 });
-  check(await page.$$eval(".uplot", (c) => c.length) === 5,
-    "two charts for each of the two iterations values and one for unstable stops");
+  const iterationsValues = screenshot ? 3 : 2;
+  check(await page.$$eval(".uplot", (c) => c.length) === 2 * iterationsValues + 1,
+    "two charts for each iterations value and one for unstable stops");
   check(await page.$$eval("#glance tbody tr", (r) => r.length) === 6, "one glance row per picture");
   const glance = await page.$eval("#glance tbody", (t) => t.textContent);
   check(/up to \d+\.\d cells/.test(glance) && !glance.includes("NaN"),
