@@ -2,9 +2,11 @@
 // executable in it, and the report that the stored pictures alone determine.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "network/network.h"
 #include "pat2d.h"
+#include "patterns/patterns.h"
 
 namespace fs = std::filesystem;
 
@@ -128,4 +132,26 @@ inline std::string prompts(const std::string& order) {
         out += promptLines[which - '1'];
     }
     return out;
+}
+
+// Gives element its storage and the weights trained on the six stored
+// pictures, which it encodes first.
+inline void trainStored(NeuroElement* element) {
+    for (int p = 0; p < pictureCount; ++p) {
+        patEncode(p);
+    }
+    initialElement(element);
+    patTrainNet(element);
+}
+
+// Checks a tool's refusal of its command line: status 2, nothing on standard
+// output, one line "<tool>: ..." naming the problem, and no file left in dir.
+inline void expectMisuse(const RunResult& run, const TempDir& dir, const std::string& tool,
+                         const std::string& problem) {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find(tool + ": "), 0u) << run.err;
+    EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file written";
 }

@@ -9,18 +9,13 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "support.h"
 
 namespace {
 
 class JudgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (int p = 0; p < pictureCount; ++p) {
-            patEncode(p);
-        }
-        initialElement(&element);
-        patTrainNet(&element);
-    }
+    void SetUp() override { trainStored(&element); }
     void TearDown() override { freeElement(&element); }
 
     NeuroElement element{};

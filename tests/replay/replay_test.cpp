@@ -26,13 +26,7 @@ const ReplayAnswers traced[] = {
 
 class ReplayTraceTest : public ::testing::TestWithParam<ReplayAnswers> {
 protected:
-    static void SetUpTestSuite() {
-        for (int p = 0; p < pictureCount; ++p) {
-            patEncode(p);
-        }
-        initialElement(&trained);
-        patTrainNet(&trained);
-    }
+    static void SetUpTestSuite() { trainStored(&trained); }
     static void TearDownTestSuite() { freeElement(&trained); }
 
     static NeuroElement trained;
@@ -217,12 +211,7 @@ TEST_P(ReplayBadArguments, OneLineStatusTwoAndNoFile) {
     TempDir dir;
     const RunResult run =
         runReplay(dir, std::string("--report r.txt --csv c.csv --html p.html ") + b.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.find("pat2d-replay: "), 0u) << run.err;
-    EXPECT_NE(run.err.find(b.problem), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file written";
+    expectMisuse(run, dir, "pat2d-replay", b.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplayBadArguments, ::testing::ValuesIn(badArguments),

@@ -206,12 +206,7 @@ TEST_P(SweepBadArguments, OneLineStatusTwoAndNoFile) {
     const BadSweep& b = GetParam();
     TempDir dir;
     const RunResult run = runSweep(dir, std::string("--csv t.csv --html p.html ") + b.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.find("pat2d-sweep: "), 0u) << run.err;
-    EXPECT_NE(run.err.find(b.problem), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file written";
+    expectMisuse(run, dir, "pat2d-sweep", b.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepBadArguments, ::testing::ValuesIn(badSweeps),

@@ -86,13 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Broken, ViewParseTest, ::testing::ValuesIn(brokenReport
 
 class ViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (int p = 0; p < pictureCount; ++p) {
-            patEncode(p);
-        }
-        initialElement(&element);
-        patTrainNet(&element);
-    }
+    void SetUp() override { trainStored(&element); }
     void TearDown() override { freeElement(&element); }
 
     NeuroElement element{};
