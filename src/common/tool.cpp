@@ -61,7 +61,11 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     } catch (const CLI::RequiredError& e) {
         toolMisuse(std::string(e.what()) + " (see --help)");
     } catch (const CLI::ArgumentMismatch& e) {
-        toolMisuse(optionOf(e.what()) + " needs " + valueWords(e.what()));
+        const std::string message = e.what();
+        if (message.find(" missing") == std::string::npos) {
+            toolMisuse(optionOf(message) + " is given more than once");
+        }
+        toolMisuse(optionOf(message) + " needs " + valueWords(message));
     } catch (const CLI::ParseError& e) {
         std::string message = e.what();
         for (char& ch : message) {

@@ -21,9 +21,11 @@ const char* const usage =
     "                    pat2d's own)\n"
     "  --report FILE     also write the 24-grid report, as pat2d writes 0pattern.txt\n"
     "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
-    "  --html FILE       write the player page, one self-contained HTML file\n"
+    "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
+    "                    standard output)\n"
     "  --help            show this text\n"
-    "Without --csv -, standard output gets one line per presentation.\n";
+    "Unless the CSV or the page goes there, standard output gets one line per\n"
+    "presentation.\n";
 
 int replayMain(int argc, char** argv) {
     CLI::App app("pat2d-replay", "pat2d-replay");
@@ -49,6 +51,9 @@ int replayMain(int argc, char** argv) {
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
     toolParse(app, argc, argv, usage, "unexpected extra answer");
+    if (csv == "-" && html == "-") {
+        toolMisuse("--csv and --html cannot both go to standard output");
+    }
     const ReplayAnswers answers{
         static_cast<int>(toolNumber(iterations)), static_cast<int>(toolNumber(noiseLevel)),
         static_cast<int>(toolNumber(noiseIterations)), static_cast<unsigned>(toolNumber(seed))};
@@ -60,7 +65,7 @@ int replayMain(int argc, char** argv) {
     if (!html.empty()) {
         toolWrite(html, replayPage(trace));
     }
-    if (csv != "-") {
+    if (csv != "-" && html != "-") {
         toolWrite("-", replaySummary(trace));
     }
     return 0;

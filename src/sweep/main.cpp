@@ -92,6 +92,9 @@ int sweepMain(int argc, char** argv) {
     app.add_option("--html", html)->type_name("FILE");
     app.add_flag("--quiet", quiet);
     toolParse(app, argc, argv, usage, "unexpected argument");
+    if (csv == "-" && html == "-") {
+        toolMisuse("--csv and --html cannot both go to standard output");
+    }
 
     SweepSettings settings{};
     std::string problem;

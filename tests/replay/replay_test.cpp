@@ -202,6 +202,7 @@ const BadArguments badArguments[] = {
     {"SeedMissing", "10 50 5 --seed", "--seed needs a value"},
     {"UnknownOption", "10 50 5 --colour", "unknown option --colour"},
     {"CsvWithoutFile", "10 50 5 --csv", "--csv needs a file name"},
+    {"OptionTwice", "10 50 5 --csv again.csv", "--csv is given more than once"},
 };
 
 class ReplayBadArguments : public ::testing::TestWithParam<BadArguments> {};
@@ -216,6 +217,12 @@ TEST_P(ReplayBadArguments, OneLineStatusTwoAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplayBadArguments, ::testing::ValuesIn(badArguments),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dReplay, OnlyOneFileCanGoToStandardOutput) {
+    TempDir dir;
+    expectMisuse(runReplay(dir, "10 50 5 --csv - --html -"), dir, "pat2d-replay",
+                 "--csv and --html cannot both go to standard output");
+}
 
 TEST(Pat2dReplay, LeadingZerosAreDecimalNotOctal) {
     TempDir dir;

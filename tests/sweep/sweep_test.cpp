@@ -198,6 +198,7 @@ const BadSweep badSweeps[] = {
     {"UnknownOption", "--colour", "unknown option --colour"},
     {"Operand", "extra", "unexpected argument: extra"},
     {"ListMissing", "--noise", "--noise needs a value"},
+    {"OptionTwice", "--seeds 1:2 --seeds 3:4", "--seeds is given more than once"},
 };
 
 class SweepBadArguments : public ::testing::TestWithParam<BadSweep> {};
@@ -211,6 +212,12 @@ TEST_P(SweepBadArguments, OneLineStatusTwoAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepBadArguments, ::testing::ValuesIn(badSweeps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dSweep, OnlyOneFileCanGoToStandardOutput) {
+    TempDir dir;
+    expectMisuse(runSweep(dir, "--csv - --html -"), dir, "pat2d-sweep",
+                 "--csv and --html cannot both go to standard output");
+}
 
 TEST(Pat2dSweep, UnwritableFileNamesItselfAndTheReason) {
     TempDir dir;
