@@ -32,7 +32,8 @@ struct NeuroElement {
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable;  // neurons whose field would change their state
-    long steps;    // update steps of the current or last recall, counted from 1
+    long steps;    // update steps of the last recall; while a recallWatch looks on, also
+                   // the number of the step that just changed a neuron
 };
 
 // An observer of recall, for the tools that watch a run; pat2d sets none.

@@ -25,7 +25,7 @@ try {
     "two charts for each iterations value and one for unstable stops");
   check(await page.$$eval("#glance tbody tr", (r) => r.length) === 6, "one glance row per picture");
   const glance = await page.$eval("#glance tbody", (t) => t.textContent);
-  check(/up to \d+\.\d cells/.test(glance) && !glance.includes("NaN"),
+  check(/(up to|\u2265) \d+\.\d cells/.test(glance) && !glance.includes("NaN"),
     "the glance table gives damages: " + glance);
   check((await page.$eval("#settings", (e) => e.textContent)).includes("trials of pat2d's run"),
     "the settings are named");

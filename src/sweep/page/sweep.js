@@ -145,7 +145,7 @@ function glance() {
       const d = reach(sets, p, 0.9);
       const most = sets[sets.length - 1].damage;
       row.insertCell().textContent = d == null || d === 0 ? "none"
-        : d === most ? "all tried, up to " + d.toFixed(1) + " cells"
+        : d === most ? "\u2265 " + d.toFixed(1) + " cells (all tried)"
           : "up to " + d.toFixed(1) + " cells";
     });
   }
