@@ -54,6 +54,9 @@ int replayMain(int argc, char** argv) {
     if (csv == "-" && html == "-") {
         toolMisuse("--csv and --html cannot both go to standard output");
     }
+    if (report == "-") {
+        toolMisuse("--report needs a file name; the report cannot go to standard output");
+    }
     const ReplayAnswers answers{
         static_cast<int>(toolNumber(iterations)), static_cast<int>(toolNumber(noiseLevel)),
         static_cast<int>(toolNumber(noiseIterations)), static_cast<unsigned>(toolNumber(seed))};

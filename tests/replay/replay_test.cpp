@@ -222,6 +222,8 @@ TEST(Pat2dReplay, OnlyOneFileCanGoToStandardOutput) {
     TempDir dir;
     expectMisuse(runReplay(dir, "10 50 5 --csv - --html -"), dir, "pat2d-replay",
                  "--csv and --html cannot both go to standard output");
+    expectMisuse(runReplay(dir, "10 50 5 --report -"), dir, "pat2d-replay",
+                 "the report cannot go to standard output");
 }
 
 TEST(Pat2dReplay, LeadingZerosAreDecimalNotOctal) {
