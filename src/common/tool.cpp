@@ -24,7 +24,11 @@ void toolMisuse(const std::string& problem) {
     // The problem may quote what was given; keep it to one printable line.
     std::string line = problem;
     for (char& ch : line) {
-        ch = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
+        if (ch == '\n') {
+            ch = ' ';
+        } else if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) {
+            ch = '?';
+        }
     }
     std::fprintf(stderr, "%s: %s\n", progName, line.c_str());
     std::exit(2);
@@ -67,11 +71,7 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
         }
         toolMisuse(optionOf(message) + " needs " + valueWords(message));
     } catch (const CLI::ParseError& e) {
-        std::string message = e.what();
-        for (char& ch : message) {
-            ch = ch == '\n' ? ' ' : ch;
-        }
-        toolMisuse(message);
+        toolMisuse(e.what());
     }
 }
 

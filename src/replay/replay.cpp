@@ -26,6 +26,9 @@ void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     std::copy(element->state, element->state + cellCount, p.presented);
+    for (int q = 0; q < pictureCount; ++q) {
+        p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
+    }
     recorder->energy = judgeEnergy(element, element->state);
     p.energyPresented = recorder->energy;
     p.changes.clear();
@@ -45,7 +48,7 @@ void recordSettled(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     std::copy(element->state, element->state + cellCount, p.settled);
-    p.energySettled = judgeEnergy(element, element->state);
+    p.energySettled = recorder->energy;  // the presented energy moved by every change
     p.steps = element->steps;
     p.verdict = judgeVerdict(element->state);
     ++recorder->next;
@@ -119,9 +122,11 @@ std::string replayPage(const ReplayTrace& trace) {
         json += n > 0 ? "," : "";
         json += "{\"label\":" + pageJsonString(judgeLabel(n)) +
                 ",\"picture\":" + std::to_string(n % pictureCount) +
-                ",\"presented\":" + pageJsonString(bits(p.presented)) +
-                ",\"settled\":" + pageJsonString(bits(p.settled)) +
-                ",\"energy\":" + std::to_string(p.energyPresented) +
+                ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
+        for (int q = 0; q < pictureCount; ++q) {
+            json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
+        }
+        json += "],\"energy\":" + std::to_string(p.energyPresented) +
                 ",\"steps\":" + std::to_string(p.steps) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";

@@ -19,8 +19,9 @@ struct ReplayChange {
 
 // One presentation and its recall.
 struct ReplayPresentation {
-    int presented[cellCount];  // the state as loaded, bipolar
-    int settled[cellCount];    // the state when the recall ended
+    int presented[cellCount];    // the state as loaded, bipolar
+    int settled[cellCount];      // the state when the recall ended
+    int overlaps[pictureCount];  // sum over i of presented(i) * x(i; q), for each picture q
     int energyPresented;
     int energySettled;
     long steps;  // every step of the recall, the quiet run included

@@ -42,6 +42,39 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return pieces;
 }
 
+// A range of whole numbers: first, first + step, ... up to last.
+struct Range {
+    long long first;
+    long long last;
+    long long step;
+};
+
+enum class RangeFault { none, shape, number, backwards };
+
+// Reads text as FIRST, FIRST:LAST or, with maxParts 3, FIRST:LAST:STEP into
+// *range: FIRST and LAST from low to high, STEP from 1 to high (a step of
+// high or more leaves FIRST alone, so no larger one is needed). For a bad
+// number *problem says why, with "step " in front for the step.
+RangeFault readRange(const std::string& text, long long low, long long high, std::size_t maxParts,
+                     Range* range, std::string* problem) {
+    const std::vector<std::string> parts = split(text, ':');
+    if (parts.size() > maxParts) {
+        return RangeFault::shape;
+    }
+    long long bounds[3] = {0, 0, 1};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!toolParseWhole(parts[k], k < 2 ? low : 1, high, &bounds[k], problem)) {
+            *problem = (k < 2 ? "" : "step ") + *problem;
+            return RangeFault::number;
+        }
+    }
+    if (parts.size() == 1) {
+        bounds[1] = bounds[0];
+    }
+    *range = {bounds[0], bounds[1], bounds[2]};
+    return bounds[0] > bounds[1] ? RangeFault::backwards : RangeFault::none;
+}
+
 // ---- one trial --------------------------------------------------------------
 
 // The watch's state during one trial.
@@ -159,28 +192,24 @@ bool sweepParseList(const std::string& text, int low, int high, std::vector<int>
                     std::string* problem) {
     values->clear();
     for (const std::string& item : split(text, ',')) {
-        const std::vector<std::string> parts = split(item, ':');
-        if (item.empty() || parts.size() > 3) {
-            *problem = "'" + item;
-            *problem += "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
-            return false;
-        }
-        long long bounds[3] = {0, 0, 1};
-        for (std::size_t k = 0; k < parts.size(); ++k) {
-            // A step of high or more leaves FIRST alone, so it is the largest needed.
-            if (!toolParseWhole(parts[k], k < 2 ? low : 1, high, &bounds[k], problem)) {
-                *problem = (k < 2 ? "" : "step ") + *problem + " in '" + text + "'";
+        Range range{};
+        const RangeFault fault =
+            item.empty() ? RangeFault::shape : readRange(item, low, high, 3, &range, problem);
+        switch (fault) {
+            case RangeFault::none:
+                break;
+            case RangeFault::shape:
+                *problem = "'" + item;
+                *problem += "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
                 return false;
-            }
+            case RangeFault::number:
+                *problem += " in '" + text + "'";
+                return false;
+            case RangeFault::backwards:
+                *problem = "'" + item + "' runs backwards: FIRST is above LAST";
+                return false;
         }
-        if (parts.size() == 1) {
-            bounds[1] = bounds[0];
-        }
-        if (bounds[0] > bounds[1]) {
-            *problem = "'" + item + "' runs backwards: FIRST is above LAST";
-            return false;
-        }
-        for (long long v = bounds[0]; v <= bounds[1]; v += bounds[2]) {
+        for (long long v = range.first; v <= range.last; v += range.step) {
             values->push_back(static_cast<int>(v));
         }
     }
@@ -189,27 +218,22 @@ bool sweepParseList(const std::string& text, int low, int high, std::vector<int>
 
 bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_t* last,
                      std::string* problem) {
-    const std::vector<std::string> parts = split(text, ':');
-    if (parts.size() > 2) {
-        *problem = "seeds '" + text + "' are not FIRST:LAST";
-        return false;
-    }
-    long long bounds[2] = {0, 0};
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (!toolParseWhole(parts[k], 0, UINT32_MAX, &bounds[k], problem)) {
+    Range range{};
+    switch (readRange(text, 0, UINT32_MAX, 2, &range, problem)) {
+        case RangeFault::none:
+            break;
+        case RangeFault::shape:
+            *problem = "seeds '" + text + "' are not FIRST:LAST";
+            return false;
+        case RangeFault::number:
             *problem = "seed " + *problem;
             return false;
-        }
+        case RangeFault::backwards:
+            *problem = "seeds '" + text + "' run backwards: FIRST is above LAST";
+            return false;
     }
-    if (parts.size() == 1) {
-        bounds[1] = bounds[0];
-    }
-    if (bounds[0] > bounds[1]) {
-        *problem = "seeds '" + text + "' run backwards: FIRST is above LAST";
-        return false;
-    }
-    *first = static_cast<std::uint32_t>(bounds[0]);
-    *last = static_cast<std::uint32_t>(bounds[1]);
+    *first = static_cast<std::uint32_t>(range.first);
+    *last = static_cast<std::uint32_t>(range.last);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // Shared helpers of the pat2d pages.
 "use strict";
 
+// The element with the given id.
+const $ = (id) => document.getElementById(id);
+
 // Draws a uPlot chart into el that follows el's width.
 function pageChart(el, options, data) {
   const width = () => Math.max(240, el.clientWidth);

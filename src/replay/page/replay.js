@@ -5,7 +5,6 @@
 const data = pageData;
 const cellCount = data.rows * data.columns;
 const stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
-const $ = (id) => document.getElementById(id);
 
 const view = {
   n: 0,          // presentation shown
@@ -17,14 +16,13 @@ const view = {
 };
 
 // The points of the charts for presentation n: the presented state, then
-// the state after each change.
+// the state after each change. A change of neuron r to state s moves the
+// overlap sum with picture q by 2 s x(r; q).
 function series(n) {
   const p = data.presentations[n];
-  const s = Array.from(p.presented, (b) => (b === "1" ? 1 : -1));
-  const overlap = stored.map((x) => x.reduce((sum, xi, i) => sum + xi * s[i], 0));
-  const xs = [0], energy = [p.energy], ms = stored.map((_, q) => [overlap[q] / cellCount]);
+  const overlap = p.overlaps.slice();
+  const xs = [0], energy = [p.energy], ms = overlap.map((o) => [o / cellCount]);
   for (const [step, neuron, state, e] of p.changes) {
-    s[neuron] = state;
     xs.push(step);
     energy.push(e);
     stored.forEach((x, q) => {
@@ -123,7 +121,7 @@ function show() {
   const atEnd = view.k === count;
   const step = view.k === 0 ? 0 : p.changes[view.k - 1][0];
   const energy = view.k === 0 ? p.energy : p.changes[view.k - 1][3];
-  $("step").textContent = atEnd && count > 0 || count === 0
+  $("step").textContent = atEnd
     ? step.toLocaleString("en") + " (of " + p.steps.toLocaleString("en") + ")"
     : step.toLocaleString("en");
   $("change").textContent = view.k + " of " + count;

@@ -4,7 +4,6 @@
 "use strict";
 
 const sweep = pageData;
-const $ = (id) => document.getElementById(id);
 const cells = 250;
 const outcomeNames = ["restored", "inverse", "other picture", "spurious"];
 const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
