@@ -8,10 +8,11 @@
 #include <string>
 
 // Fixed sizes of the pictures and the network.
-constexpr int pictureCount = 6;                    // stored pictures
+constexpr int pictureCount = 6;                    // pictures of the stored table
 constexpr int rowCount = 25;                       // rows per picture
 constexpr int columnCount = 10;                    // columns per picture
 constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
+constexpr int pictureMax = cellCount;              // most pictures one network may store
 
 // Run parameters: accepted ranges of the three console answers.
 constexpr int trainIterMin = 1;
@@ -52,9 +53,14 @@ struct RecallWatch {
 extern int trainIter;   // quiet run that ends a recall, in units of count steps (1..20000)
 extern int levelNoise;  // noise level in percent times noise iterations (0..10000)
 
-// Pattern sets: six bipolar vectors back to back, vector p at cell p * cellCount.
-extern int inputStd[pictureCount * cellCount];   // clean encodings of the stored pictures
-extern int inputTest[pictureCount * cellCount];  // noisy copies of the clean encodings
+// The number of pictures the network stores, 6 in pat2d; a tool may choose
+// from 1 to pictureMax before the pattern sets are built.
+extern int patternCount;
+
+// Pattern sets: patternCount bipolar vectors back to back, vector p at cell
+// p * cellCount; the cells past them are not used.
+extern int inputStd[pictureMax * cellCount];   // clean encodings of the stored pictures
+extern int inputTest[pictureMax * cellCount];  // noisy copies of the clean encodings
 
 // The stored pictures: [picture][row], each row 10 characters '0' or '1'.
 extern const std::string patternDefined[pictureCount][rowCount];
@@ -67,3 +73,8 @@ extern FILE* filePoint;
 extern unsigned seedValue;        // the seed randSeed gives the random source (randomSeed)
 extern const char* reportTarget;  // the report's file name ("0pattern.txt"), or null for none
 extern RecallWatch* recallWatch;  // observer of every recall, or null
+// The pictures stored instead of the table's, [patternCount][cellCount] bipolar,
+// or null for the table.
+extern const int* patternChosen;
+// When set, progInit draws patternCount random pictures as the stored ones.
+extern bool patternRandom;

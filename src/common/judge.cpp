@@ -20,9 +20,17 @@ int judgeOverlap(const int* a, const int* b) {
     return sum;
 }
 
-Verdict judgeVerdict(const int* state) {
+int judgePresentations() { return 2 * patternCount; }
+
+Verdict judgeVerdict(const int* state, int own) {
+    if (own >= 0) {
+        const int distance = judgeDistance(state, judgePicture(own));
+        if (distance == 0 || distance == cellCount) {
+            return {distance == 0 ? JudgeKind::stored : JudgeKind::inverse, own, false, 0};
+        }
+    }
     Verdict nearest{JudgeKind::spurious, 0, false, cellCount + 1};
-    for (int p = 0; p < pictureCount; ++p) {
+    for (int p = 0; p < patternCount; ++p) {
         const int distance = judgeDistance(state, judgePicture(p));
         if (distance == 0) {
             return {JudgeKind::stored, p, false, 0};
@@ -79,5 +87,5 @@ std::string judgeVerdictText(const Verdict& v) {
 }
 
 std::string judgeLabel(int n) {
-    return (n < pictureCount ? "clean " : "noisy ") + std::to_string(n % pictureCount);
+    return (n < patternCount ? "clean " : "noisy ") + std::to_string(n % patternCount);
 }

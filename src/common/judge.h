@@ -1,4 +1,4 @@
-// Judging a network state against the six stored pictures: distance, overlap,
+// Judging a network state against the stored pictures: distance, overlap,
 // energy and what a settled state is. Shared by the tools that look at runs.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "pat2d.h"
 
-constexpr int presentationCount = 2 * pictureCount;  // clean 0..5, then noisy 0..5
+constexpr int presentationCount = 2 * pictureCount;  // pat2d's run: clean 0..5, then noisy 0..5
 
 // What a state is, compared with the stored pictures.
 enum class JudgeKind { stored, inverse, spurious };
@@ -30,9 +30,15 @@ int judgeDistance(const int* a, const int* b);
 // Returns the sum over i of a(i) * b(i): cellCount times the overlap of a and b.
 int judgeOverlap(const int* a, const int* b);
 
-// Returns what state is against the six stored pictures of inputStd, which
-// must be encoded; an exact match wins over any spurious nearness.
-Verdict judgeVerdict(const int* state);
+// Returns the number of presentations in a run: patternCount clean, then as
+// many noisy.
+int judgePresentations();
+
+// Returns what state is against the patternCount stored pictures of inputStd,
+// which must be encoded; an exact match wins over any spurious nearness, and
+// picture own (the one presented, if not -1) over any other picture that the
+// state equals or inverts, since pictures may be stored twice.
+Verdict judgeVerdict(const int* state, int own = -1);
 
 // Returns how a recall of picture p that gave the verdict v ended.
 JudgeOutcome judgeOutcome(const Verdict& v, int p);
@@ -45,8 +51,8 @@ int judgeEnergy(const NeuroElement* element, const int* state);
 // picture 4", "a spurious state, 12 cells from picture 1".
 std::string judgeVerdictText(const Verdict& v);
 
-// Returns the label of presentation n: "clean 0" to "clean 5", then "noisy 0"
-// to "noisy 5".
+// Returns the label of presentation n: "clean 0" to "clean K-1", then
+// "noisy 0" to "noisy K-1", for K = patternCount.
 std::string judgeLabel(int n);
 
 // Returns "1 cell" or "<n> cells".

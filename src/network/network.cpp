@@ -14,7 +14,7 @@
 
 namespace {
 
-// The two loops over all neurons that recall runs most, built for AVX2 as
+// The loops over all neurons that training and recall run most, built for AVX2 as
 // well where the compiler and processor can: the program picks the fitting
 // build when it starts. Both builds compute the same integers.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
@@ -45,6 +45,13 @@ PAT2D_WIDE int dotProduct(const int* row, const int* state, int count) {
         sum += row[j] * state[j];
     }
     return sum;
+}
+
+// Adds factor * vector[j] to row[j] for every j below count.
+PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        row[j] += factor * vector[j];
+    }
 }
 
 // Returns the number of neurons whose target state differs from their state:
@@ -90,16 +97,18 @@ void freeElement(NeuroElement* element) {
 }
 
 void patTrainNet(NeuroElement* element) {
+    // Row i gathers x(i) * x(j) picture by picture, running along the row so
+    // that the loop vectorizes; the diagonal, which gathered K, is set to 0.
     for (int i = 0; i < element->count; ++i) {
+        int* row = element->weight[i];
         for (int j = 0; j < element->count; ++j) {
-            int sum = 0;
-            if (i != j) {
-                for (int p = 0; p < pictureCount; ++p) {
-                    sum += inputStd[p * cellCount + i] * inputStd[p * cellCount + j];
-                }
-            }
-            element->weight[i][j] = sum;
+            row[j] = 0;
         }
+        for (int p = 0; p < patternCount; ++p) {
+            const int* x = inputStd + p * cellCount;
+            addScaled(row, x, x[i], element->count);
+        }
+        row[i] = 0;
     }
 }
 

@@ -11,8 +11,8 @@ void initialElement(NeuroElement* element);
 // Releases the record's storage.
 void freeElement(NeuroElement* element);
 
-// Sets every weight by the Hebbian rule from the six vectors of inputStd:
-// w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
+// Sets every weight by the Hebbian rule from the patternCount vectors of
+// inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
 void patTrainNet(NeuroElement* element);
 
 // One presentation: loads vector, lets the network settle and reads the

@@ -5,8 +5,11 @@
 #include "report/report.h"
 #include "run/run.h"
 
-int inputStd[pictureCount * cellCount];
-int inputTest[pictureCount * cellCount];
+int patternCount = pictureCount;
+int inputStd[pictureMax * cellCount];
+int inputTest[pictureMax * cellCount];
+const int* patternChosen = nullptr;
+bool patternRandom = false;
 
 const std::string patternDefined[pictureCount][rowCount] = {
     // Picture 0: diagonal stripes two cells wide; row 24 breaks the rule at column 0.
@@ -64,6 +67,14 @@ int depthFunc(char* pixel) { return static_cast<signed char>(*pixel) - '0' > 0 ?
 void patEncode(int p) {
     int* clean = inputStd + p * cellCount;
     int* test = inputTest + p * cellCount;
+    if (patternChosen != nullptr) {
+        const int* chosen = patternChosen + p * cellCount;
+        for (int i = 0; i < cellCount; ++i) {
+            test[i] = chosen[i];
+            clean[i] = chosen[i];
+        }
+        return;
+    }
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
             char pixel = patternDefined[p][r][c];
@@ -78,6 +89,16 @@ void patEncode(int p) {
 // out one short for some products, 73 * 22 among them.
 int patNoiseCount() { return 5 * levelNoise / 2; }
 
+void patDraw(int p) {
+    int* clean = inputStd + p * cellCount;
+    int* test = inputTest + p * cellCount;
+    for (int i = 0; i < cellCount; ++i) {
+        const int value = randScan(0, 1) * 2 - 1;
+        test[i] = value;
+        clean[i] = value;
+    }
+}
+
 void patNoise(int p) {
     int* test = inputTest + p * cellCount;
     for (int n = patNoiseCount(); n > 0; --n) {
@@ -88,8 +109,14 @@ void patNoise(int p) {
 }
 
 void progInit(NeuroElement* /*element*/) {
-    for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
+    // Random pictures take all of their values before the first noise draw.
+    for (int p = 0; patternRandom && p < patternCount; ++p) {
+        patDraw(p);
+    }
+    for (int p = 0; p < patternCount; ++p) {
+        if (!patternRandom) {
+            patEncode(p);
+        }
         patNoise(p);
     }
     reportOpen();

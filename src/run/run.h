@@ -20,12 +20,12 @@ bool userDialog(std::istream& in, std::ostream& out);
 
 // Runs everything after the dialogue, with trainIter and levelNoise set:
 // seeds the random source, gives the record its storage, builds the pattern
-// sets and opens the report, trains the weights, presents the six clean and
-// then the six noisy vectors, closes the report and releases the storage.
+// sets and opens the report, trains the weights, presents the clean and
+// then the noisy vectors, closes the report and releases the storage.
 void progRun(NeuroElement* element);
 
-// Presents vectors 0 to 5 of inputStd, then vectors 0 to 5 of inputTest, to
-// the trained network in the record.
+// Presents the patternCount vectors of inputStd, then those of inputTest
+// (6 and 6 in pat2d), to the trained network in the record.
 void progPresent(NeuroElement* element);
 
 // Seeds the random source with seedValue, which is randomSeed unless a tool

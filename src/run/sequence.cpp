@@ -1,5 +1,5 @@
 // The run sequence that follows the dialogue, from seeding the random source
-// to closing the report, and the twelve presentations within it.
+// to closing the report, and the presentations within it.
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
@@ -17,10 +17,10 @@ void progRun(NeuroElement* element) {
 }
 
 void progPresent(NeuroElement* element) {
-    for (int i = 0; i < pictureCount; ++i) {
+    for (int i = 0; i < patternCount; ++i) {
         processPattern(element, inputStd + i * cellCount);
     }
-    for (int i = 0; i < pictureCount; ++i) {
+    for (int i = 0; i < patternCount; ++i) {
         processPattern(element, inputTest + i * cellCount);
     }
 }

@@ -104,7 +104,7 @@ void trialSettled(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
     const int p = watch->next % pictureCount;
     SweepOutcome& o = watch->outcome[p];
-    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state), p);
+    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state, p), p);
     if (watch->next < pictureCount) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
     } else {

@@ -50,10 +50,7 @@ int viewMain(int argc, char** argv) {
     static ViewReport report;
     ViewFault fault;
     if (!viewParse(toolRead(reportFile), &report, &fault)) {
-        progFail((reportFile + ":" + std::to_string(fault.line) + ": expected " + fault.expected +
-                  ", found " + fault.found)
-                     .c_str(),
-                 0);
+        progFail(gridFaultText(reportFile, fault).c_str(), 0);
     }
 
     NeuroElement element{};

@@ -2,48 +2,12 @@
 // against the stored ones, and drawing the result as text or as SVG.
 #include "view/view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int reportLines = gridCount * (rowCount + 1);
-
-// The lines of text, without their line ends; a last line without one counts.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// A short, printable account of a line that is not what it should be.
-std::string describe(const std::string& line) {
-    if (line.empty()) {
-        return "an empty line";
-    }
-    for (std::size_t c = 0; c < line.size(); ++c) {
-        if (line[c] != '0' && line[c] != '1') {
-            char what[64];
-            const auto code = static_cast<unsigned char>(line[c]);
-            if (code >= 32 && code < 127) {
-                std::snprintf(what, sizeof what, "'%c' in column %zu", line[c], c + 1);
-            } else {
-                std::snprintf(what, sizeof what, "byte 0x%02x in column %zu", code, c + 1);
-            }
-            return what;
-        }
-    }
-    return std::to_string(line.size()) + " characters";
-}
 
 // A picture in a frame, as lines of text. With block characters two rows
 // share a line (upper and lower half blocks); in ASCII each row has its own.
@@ -129,42 +93,18 @@ std::string svgText(int x, int y, const std::string& text, const char* extra = "
 }  // namespace
 
 bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
-    const std::vector<std::string> lines = splitLines(text);
-    for (int g = 0; g < gridCount; ++g) {
-        const std::string grid = " of grid " + std::to_string(g + 1);
-        for (int r = 0; r <= rowCount; ++r) {
-            const int number = g * (rowCount + 1) + r + 1;
-            const std::string expected =
-                r < rowCount ? "row " + std::to_string(r + 1) + grid + ", 10 characters '0' or '1'"
-                             : "the empty line that closes grid " + std::to_string(g + 1);
-            if (number > static_cast<int>(lines.size())) {
-                *fault = {number, expected, "the end of the file"};
-                return false;
-            }
-            const std::string& line = lines[number - 1];
-            const bool fits = r < rowCount ? line.size() == columnCount &&
-                                                 line.find_first_not_of("01") == std::string::npos
-                                           : line.empty();
-            if (!fits) {
-                *fault = {number, expected, describe(line)};
-                return false;
-            }
-            for (int c = 0; c < columnCount && r < rowCount; ++c) {
-                report->grid[g][r * columnCount + c] = line[c] == '1' ? 1 : -1;
-            }
-        }
-    }
-    if (lines.size() > static_cast<std::size_t>(reportLines)) {
-        *fault = {reportLines + 1, "the end of the file", describe(lines[reportLines])};
+    std::vector<int> cells;
+    if (!gridParse(text, gridCount, gridCount, &cells, fault)) {
         return false;
     }
+    std::copy(cells.begin(), cells.end(), &report->grid[0][0]);
     return true;
 }
 
 int viewRestored(const ViewReport& report) {
     int restored = 0;
     for (int n = pictureCount; n < presentationCount; ++n) {
-        const Verdict v = judgeVerdict(report.grid[2 * n + 1]);
+        const Verdict v = judgeVerdict(report.grid[2 * n + 1], n % pictureCount);
         restored += v.kind == JudgeKind::stored && v.picture == n % pictureCount ? 1 : 0;
     }
     return restored;
@@ -193,7 +133,7 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
             const int* settled = report.grid[2 * n + 1];
             text += judgeLabel(n) + ": presented differs from picture " + std::to_string(p) +
                     " in " + judgeCells(judgeDistance(presented, judgePicture(p))) +
-                    "; settled into " + judgeVerdictText(judgeVerdict(settled)) + "\n";
+                    "; settled into " + judgeVerdictText(judgeVerdict(settled, p)) + "\n";
             text += "         energy " + std::to_string(judgeEnergy(element, presented)) +
                     " presented, " + std::to_string(judgeEnergy(element, settled)) + " settled\n";
         }
@@ -232,7 +172,7 @@ std::string viewSvg(const ViewReport& report) {
         const int y = top + (n / pictureCount) * rowStride;
         const int* presented = report.grid[2 * n];
         const int* settled = report.grid[2 * n + 1];
-        const Verdict v = judgeVerdict(settled);
+        const Verdict v = judgeVerdict(settled, p);
         std::string verdict = "spurious";
         std::string nearest;
         if (v.kind == JudgeKind::stored) {

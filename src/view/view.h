@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
 
@@ -16,11 +17,7 @@ struct ViewReport {
 };
 
 // Where a report breaks its format.
-struct ViewFault {
-    int line;              // line number, from 1; for a short file the first missing line
-    std::string expected;  // what should stand there
-    std::string found;     // what stands there instead
-};
+using ViewFault = GridFault;
 
 // Parses text as a report into *report. Returns false, with *fault set, at the
 // first line that breaks the format.

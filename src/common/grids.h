@@ -1,0 +1,30 @@
+// Grids of '1' and '0' as pat2d's report holds them: 25 lines of 10
+// characters and an empty line each. One parser for every file of grids, so
+// that a report and a file of pictures to store are checked alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pat2d.h"
+
+// Where a text breaks the grid form.
+struct GridFault {
+    int line;              // line number, from 1; for a short text the first missing line
+    std::string expected;  // what should stand there
+    std::string found;     // what stands there instead, printable and on one line
+};
+
+// Parses text as least to most grids back to back into *cells: grid g takes
+// cells g * cellCount to g * cellCount + 249, +1 for '1' and -1 for '0'.
+// Returns false, with *fault set, at the first line that breaks the form.
+bool gridParse(const std::string& text, int least, int most, std::vector<int>* cells,
+               GridFault* fault);
+
+// Returns the message for a fault in file name: "name:line: expected ..., found ...".
+std::string gridFaultText(const std::string& name, const GridFault& fault);
+
+// Reads file name as least to most grids and returns their cells as
+// gridParse gives them; ends the run with status 1 and the fault's message
+// when the file cannot be read or breaks the form.
+std::vector<int> gridRead(const std::string& name, int least, int most);
