@@ -101,3 +101,11 @@ std::vector<int> gridRead(const std::string& name, int least, int most) {
     }
     return cells;
 }
+
+void gridStorePictures(const std::string& name) {
+    static std::vector<int> pictures;  // patternChosen points into it from now on
+    pictures = gridRead(name, 1, pictureMax);
+    patternCount = static_cast<int>(pictures.size()) / cellCount;
+    patternChosen = pictures.data();
+    patternRandom = false;
+}

@@ -28,3 +28,8 @@ std::string gridFaultText(const std::string& name, const GridFault& fault);
 // gridParse gives them; ends the run with status 1 and the fault's message
 // when the file cannot be read or breaks the form.
 std::vector<int> gridRead(const std::string& name, int least, int most);
+
+// Makes the pictures of file name, 1 to pictureMax grids read as gridRead
+// does, the ones that the following runs store: sets patternCount and
+// patternChosen, and clears patternRandom.
+void gridStorePictures(const std::string& name);

@@ -19,7 +19,13 @@ const char* const usage =
     "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
     "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
     "                    pat2d's own)\n"
-    "  --report FILE     also write the 24-grid report, as pat2d writes 0pattern.txt\n"
+    "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 250\n"
+    "                    grids of 25 lines of 10 characters '0' or '1', each followed\n"
+    "                    by an empty line, as in a report\n"
+    "  --random-pictures K\n"
+    "                    store K random pictures (1 to 250), drawn from the seed\n"
+    "                    before the noise\n"
+    "  --report FILE     also write the report, as pat2d writes 0pattern.txt\n"
     "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
     "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
     "                    standard output)\n"
@@ -34,6 +40,8 @@ int replayMain(int argc, char** argv) {
     std::string noiseLevel;
     std::string noiseIterations;
     std::string seed = std::to_string(randomSeed);
+    std::string pictureFile;
+    std::string randomPictures;
     std::string report;
     std::string csv;
     std::string html;
@@ -47,6 +55,11 @@ int replayMain(int argc, char** argv) {
         ->required()
         ->check(toolWhole(noiseIterMin, noiseIterMax));
     app.add_option("--seed", seed)->type_name("S")->check(toolWhole(0, UINT32_MAX));
+    CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
+    app.add_option("--random-pictures", randomPictures)
+        ->type_name("K")
+        ->check(toolWhole(1, pictureMax))
+        ->excludes(pictures);
     app.add_option("--report", report)->type_name("FILE");
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -58,8 +71,12 @@ int replayMain(int argc, char** argv) {
         toolMisuse("--report needs a file name; the report cannot go to standard output");
     }
     const ReplayAnswers answers{
-        static_cast<int>(toolNumber(iterations)), static_cast<int>(toolNumber(noiseLevel)),
-        static_cast<int>(toolNumber(noiseIterations)), static_cast<unsigned>(toolNumber(seed))};
+        static_cast<int>(toolNumber(iterations)),
+        static_cast<int>(toolNumber(noiseLevel)),
+        static_cast<int>(toolNumber(noiseIterations)),
+        static_cast<unsigned>(toolNumber(seed)),
+        pictureFile,
+        randomPictures.empty() ? 0 : static_cast<int>(toolNumber(randomPictures))};
 
     replayRun(answers, report.empty() ? nullptr : report.c_str(), &trace);
     if (!csv.empty()) {

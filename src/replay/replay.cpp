@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/grids.h"
 #include "common/page.h"
 #include "run/run.h"
 
@@ -26,7 +27,8 @@ void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     std::copy(element->state, element->state + cellCount, p.presented);
-    for (int q = 0; q < pictureCount; ++q) {
+    p.overlaps.resize(patternCount);
+    for (int q = 0; q < patternCount; ++q) {
         p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
     }
     recorder->energy = judgeEnergy(element, element->state);
@@ -50,7 +52,7 @@ void recordSettled(void* context, const NeuroElement* element) {
     std::copy(element->state, element->state + cellCount, p.settled);
     p.energySettled = recorder->energy;  // the presented energy moved by every change
     p.steps = element->steps;
-    p.verdict = judgeVerdict(element->state);
+    p.verdict = judgeVerdict(element->state, recorder->next % patternCount);
     ++recorder->next;
 }
 
@@ -65,7 +67,16 @@ std::string bits(const int* state) {
 }  // namespace
 
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace) {
+    if (!answers.pictureFile.empty()) {
+        gridStorePictures(answers.pictureFile);
+    } else {
+        patternCount = answers.randomPictures > 0 ? answers.randomPictures : pictureCount;
+        patternChosen = nullptr;
+        patternRandom = answers.randomPictures > 0;
+    }
     trace->answers = answers;
+    trace->pictures = patternCount;
+    trace->presentation.assign(judgePresentations(), ReplayPresentation{});
     Recorder recorder{trace, 0, 0};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
 
@@ -82,9 +93,9 @@ void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace
 std::string replayCsv(const ReplayTrace& trace) {
     std::string csv = "presentation,step,neuron,state,energy\n";
     char line[96];
-    for (int n = 0; n < presentationCount; ++n) {
+    for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         for (const ReplayChange& c : trace.presentation[n].changes) {
-            std::snprintf(line, sizeof line, "%d,%ld,%d,%d,%d\n", n, c.step, c.neuron, c.state,
+            std::snprintf(line, sizeof line, "%zu,%ld,%d,%d,%d\n", n, c.step, c.neuron, c.state,
                           c.energy);
             csv += line;
         }
@@ -92,10 +103,22 @@ std::string replayCsv(const ReplayTrace& trace) {
     return csv;
 }
 
+std::string replaySource(const ReplayTrace& trace) {
+    const std::string count = std::to_string(trace.pictures);
+    if (!trace.answers.pictureFile.empty()) {
+        return count + (trace.pictures == 1 ? " picture" : " pictures") + " from " +
+               trace.answers.pictureFile;
+    }
+    if (trace.answers.randomPictures > 0) {
+        return count + (trace.pictures == 1 ? " random picture" : " random pictures");
+    }
+    return "the six pictures of pat2d";
+}
+
 std::string replaySummary(const ReplayTrace& trace) {
     std::string text;
     char line[128];
-    for (int n = 0; n < presentationCount; ++n) {
+    for (int n = 0; n < 2 * trace.pictures; ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy %d -> %d, ",
                       judgeLabel(n).c_str(), p.changes.size(), p.steps, p.energyPresented,
@@ -111,19 +134,20 @@ std::string replayPage(const ReplayTrace& trace) {
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
                        ",\"seed\":" + std::to_string(a.seed) +
-                       "},\"rows\":" + std::to_string(rowCount) +
+                       "},\"source\":" + pageJsonString(replaySource(trace)) +
+                       ",\"rows\":" + std::to_string(rowCount) +
                        ",\"columns\":" + std::to_string(columnCount) + ",\"stored\":[";
-    for (int p = 0; p < pictureCount; ++p) {
+    for (int p = 0; p < trace.pictures; ++p) {
         json += (p > 0 ? "," : "") + pageJsonString(bits(judgePicture(p)));
     }
     json += "],\"presentations\":[";
-    for (int n = 0; n < presentationCount; ++n) {
+    for (int n = 0; n < 2 * trace.pictures; ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         json += n > 0 ? "," : "";
         json += "{\"label\":" + pageJsonString(judgeLabel(n)) +
-                ",\"picture\":" + std::to_string(n % pictureCount) +
+                ",\"picture\":" + std::to_string(n % trace.pictures) +
                 ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
-        for (int q = 0; q < pictureCount; ++q) {
+        for (int q = 0; q < trace.pictures; ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
         }
         json += "],\"energy\":" + std::to_string(p.energyPresented) +

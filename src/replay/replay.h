@@ -19,9 +19,9 @@ struct ReplayChange {
 
 // One presentation and its recall.
 struct ReplayPresentation {
-    int presented[cellCount];    // the state as loaded, bipolar
-    int settled[cellCount];      // the state when the recall ended
-    int overlaps[pictureCount];  // sum over i of presented(i) * x(i; q), for each picture q
+    int presented[cellCount];   // the state as loaded, bipolar
+    int settled[cellCount];     // the state when the recall ended
+    std::vector<int> overlaps;  // [K] sum over i of presented(i) * x(i; q), for each picture q
     int energyPresented;
     int energySettled;
     long steps;  // every step of the recall, the quiet run included
@@ -29,28 +29,38 @@ struct ReplayPresentation {
     Verdict verdict;  // what the settled state is
 };
 
-// The answers and seed of a run.
+// The answers and seed of a run, and the pictures it stores.
 struct ReplayAnswers {
     int iterations;       // 1..20000
     int noiseLevel;       // 0..100
     int noiseIterations;  // 1..100
     unsigned seed;
+    std::string pictureFile{};  // the pictures of this file, when not empty
+    int randomPictures = 0;     // else this many random pictures (1..250), when not 0;
+                                // else the six of the table
 };
 
-// A whole run: presentation n is "clean n" for n < 6, else "noisy n - 6".
+// A whole run of K stored pictures: presentation n is "clean n" for n < K,
+// else "noisy n - K".
 struct ReplayTrace {
     ReplayAnswers answers;
-    ReplayPresentation presentation[presentationCount];
+    int pictures;                                  // K
+    std::vector<ReplayPresentation> presentation;  // [2K]
 };
 
-// Runs pat2d's run with the given answers and seed, writing its report to
-// reportFile unless that is null, and records it in *trace. Ends the process
-// with status 1 when the report cannot be written.
+// Runs pat2d's run with the given answers, seed and pictures, writing its
+// report to reportFile unless that is null, and records it in *trace. Ends
+// the process with status 1 when the picture file breaks the grid form or
+// the report cannot be written.
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace);
 
 // Returns the changing steps as CSV: the header
 // "presentation,step,neuron,state,energy", then one line per step in run order.
 std::string replayCsv(const ReplayTrace& trace);
+
+// Returns the words for the stored pictures of a trace: "the six pictures of
+// pat2d", "24 pictures from FILE" or "30 random pictures".
+std::string replaySource(const ReplayTrace& trace);
 
 // Returns one line per presentation: its label, changing and all steps, the
 // energy presented and settled, and what it settled into.

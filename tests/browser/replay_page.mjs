@@ -57,17 +57,42 @@ try {
     "space plays and pauses");
   check(await page.$$eval(".uplot", (c) => c.length) === 2, "both charts are drawn");
 
+  // Forty random pictures: the page opens on noisy 0, which is presentation
+  // 40, and draws six of the forty overlap lines, the presented picture's first.
+  const manyFile = join(dir, "many.html");
+  const manyReport = join(dir, "many.txt");
+  execFileSync(exe, ["10", "20", "1", "--random-pictures", "40", "--report", manyReport,
+    "--html", manyFile]);
+  const manyLines = readFileSync(manyReport, "utf8").split("\n");
+  const many = await openPage(browser, manyFile, "", { width: 1280, height: 900 });
+  const manyDrawn = () => many.page.$$eval("#picture .cell",
+    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  check(await many.page.$eval("#presentation", (s) => s.value) === "40",
+    "with 40 pictures the page opens on noisy 0");
+  check(await manyDrawn() === manyLines.slice(26 * 80, 26 * 80 + 25).join(""),
+    "noisy 0 of 40 starts as presented");
+  await many.page.keyboard.press("End");
+  check(await manyDrawn() === manyLines.slice(26 * 81, 26 * 81 + 25).join(""),
+    "noisy 0 of 40 ends as settled");
+  const labels = await many.page.$$eval("#overlapChart .u-legend .u-series th",
+    (cells) => cells.map((c) => c.textContent.trim()));
+  check(labels.length === 6 && labels[0] === "picture 0",
+    "six overlap lines, the presented picture's first: " + labels.join(", "));
+  check((await many.page.$eval("#overlapTitle", (e) => e.textContent)).includes("nearest"),
+    "the overlap chart says which pictures it draws");
+
   // A linked moment opens where it points.
   const linked = await openPage(browser, pageFile, "#p=8&k=3", { width: 390, height: 844 });
   check(await linked.page.$eval("#change", (e) => e.textContent.startsWith("3 of ")),
     "a fragment opens the page at its presentation and step");
   if (screenshot) {
+    await many.page.screenshot({ path: screenshot.replace(/\.png$/, "-many.png"), fullPage: true });
     await page.evaluate(() => { location.hash = "p=7&k=60"; });
     await page.screenshot({ path: screenshot, fullPage: true });
     await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
       fullPage: true });
   }
-  for (const { errors: e, requests: r } of [{ errors, requests }, linked]) {
+  for (const { errors: e, requests: r } of [{ errors, requests }, linked, many]) {
     check(e.length === 0, "no console error: " + e.join("; "));
     check(r.length === 0, "no network request: " + r.join("; "));
   }

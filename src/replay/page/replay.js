@@ -15,9 +15,13 @@ const view = {
   charts: [],
 };
 
+const shownMost = 6;  // overlap lines drawn at most
+
 // The points of the charts for presentation n: the presented state, then
 // the state after each change. A change of neuron r to state s moves the
-// overlap sum with picture q by 2 s x(r; q).
+// overlap sum with picture q by 2 s x(r; q). With more stored pictures than
+// lines, the presented picture is drawn with the others that come nearest
+// to the state at any point, by the largest |m(q)|.
 function series(n) {
   const p = data.presentations[n];
   const overlap = p.overlaps.slice();
@@ -30,7 +34,13 @@ function series(n) {
       ms[q].push(overlap[q] / cellCount);
     });
   }
-  return { xs, energy, ms };
+  let shown = stored.map((_, q) => q);
+  if (stored.length > shownMost) {
+    const reach = ms.map((m) => Math.max(...m.map(Math.abs)));
+    shown = [p.picture].concat(shown.filter((q) => q !== p.picture)
+      .sort((a, b) => reach[b] - reach[a] || a - b).slice(0, shownMost - 1));
+  }
+  return { xs, energy, ms, shown };
 }
 
 // Draws a vertical line at the current step.
@@ -57,7 +67,7 @@ function buildCharts() {
   view.charts.forEach((c) => c.destroy());
   $("energyChart").textContent = "";
   $("overlapChart").textContent = "";
-  const { xs, energy, ms } = series(view.n);
+  const { xs, energy, ms, shown } = series(view.n);
   const p = data.presentations[view.n];
   const last = xs[xs.length - 1];
   const xScale = { time: false, range: () => [0, Math.max(1, Math.ceil(last * 1.02))] };
@@ -78,12 +88,16 @@ function buildCharts() {
       height: 230, plugins: [markerPlugin], legend: { live: false },
       scales: { x: xScale, y: { range: [-1, 1] } },
       axes: axes("m(q)", 50),
-      series: [{ label: "step" }].concat(stored.map((_, q) => ({
-        label: "picture " + q, stroke: pageColours[q], width: q === p.picture ? 3 : 1.5,
-        paths: stepped, points: { show: false },
+      series: [{ label: "step" }].concat(shown.map((q, k) => ({
+        label: "picture " + q, width: q === p.picture ? 3 : 1.5, paths: stepped,
+        stroke: pageColours[stored.length > shownMost ? k : q], points: { show: false },
       }))),
-    }, [xs].concat(ms)),
+    }, [xs].concat(shown.map((q) => ms[q]))),
   ];
+  $("overlapTitle").textContent = stored.length > shownMost
+    ? "Overlap m(q) with picture " + p.picture + " and the " + (shownMost - 1) +
+      " other stored pictures that come nearest"
+    : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
   $("quiet").textContent = p.changes.length === 0
     ? "No step changed a neuron: the " + p.steps.toLocaleString("en") +
@@ -196,7 +210,7 @@ function fromFragment() {
   const n = Number.parseInt(params.get("p"), 10);
   const k = Number.parseInt(params.get("k"), 10);
   return {
-    n: n >= 0 && n < data.presentations.length ? n : 6,
+    n: n >= 0 && n < data.presentations.length ? n : stored.length,
     k: Number.isFinite(k) ? k : 0,
   };
 }
@@ -204,8 +218,8 @@ function fromFragment() {
 function start() {
   const a = data.answers;
   $("settings").textContent = "The run of pat2d with answers " + a.iterations + ", " +
-    a.noiseLevel + " and " + a.noiseIterations + ", seed " + a.seed +
-    ". Choose a presentation and press play.";
+    a.noiseLevel + " and " + a.noiseIterations + ", seed " + a.seed + ", storing " +
+    data.source + ". Choose a presentation and press play.";
   data.presentations.forEach((p, n) => {
     const option = document.createElement("option");
     option.value = String(n);
