@@ -93,6 +93,7 @@ SweepSettings sweepSettings(int sweepIterations) {
     settings.noiseIterations = {1};
     settings.firstSeed = 1;
     settings.lastSeed = 20;
+    sweepChoose(&settings);
     return settings;
 }
 

@@ -14,13 +14,19 @@ namespace {
 
 const char* const usage =
     "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
-    "                   [--seeds FIRST:LAST] [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
+    "                   [--pictures FILE | --random-pictures LIST] [--seeds FIRST:LAST]\n"
+    "                   [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
     "Runs pat2d's run for every answer set of the lists with every seed, without a\n"
     "report, and counts per answer set and picture where its noisy copy settled.\n"
     "  LIST: comma-separated items, each N, FIRST:LAST or FIRST:LAST:STEP\n"
     "  --iterations LIST        1 to 20000 (default 1,10)\n"
     "  --noise LIST             noise levels, 0 to 100 (default 0:100:5)\n"
     "  --noise-iterations LIST  1 to 100 (default 1)\n"
+    "  --pictures FILE          store the pictures of FILE instead of pat2d's six: 1 to\n"
+    "                           250 grids of 25 lines of 10 characters '0' or '1', each\n"
+    "                           followed by an empty line, as in a report\n"
+    "  --random-pictures LIST   store K random pictures, 1 to 250, drawn afresh from each\n"
+    "                           seed; one row per answer set and K counts them all\n"
     "  --seeds FIRST:LAST       seeds of the random source, 0 to 4294967295 (default 1:100);\n"
     "                           seed 4711 is pat2d's own run\n"
     "  --jobs N                 worker processes, 1 to 1024 (default: the number of cores)\n"
@@ -80,12 +86,17 @@ int sweepMain(int argc, char** argv) {
     std::string seeds = "1:100";
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     std::string jobs = std::to_string(cores > 0 ? cores : 1);
+    std::string pictureFile;
+    std::string randomPictures;
     std::string csv;
     std::string html;
     bool quiet = false;
     app.add_option("--iterations", iterations)->type_name("LIST");
     app.add_option("--noise", noise)->type_name("LIST");
     app.add_option("--noise-iterations", noiseIterations)->type_name("LIST");
+    CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
+    CLI::Option* random =
+        app.add_option("--random-pictures", randomPictures)->type_name("LIST")->excludes(pictures);
     app.add_option("--seeds", seeds)->type_name("FIRST:LAST");
     app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
     app.add_option("--csv", csv)->type_name("FILE");
@@ -111,6 +122,12 @@ int sweepMain(int argc, char** argv) {
     if (!sweepParseSeeds(seeds, &settings.firstSeed, &settings.lastSeed, &problem)) {
         toolMisuse("--seeds: " + problem);
     }
+    if (random->count() > 0) {
+        list("--random-pictures", randomPictures, 1, pictureMax, &settings.pictures);
+        settings.randomPictures = true;
+    }
+    settings.pictureFile = pictureFile;
+    sweepChoose(&settings);
 
     showProgress = !quiet && isatty(STDERR_FILENO) != 0;
     started = Clock::now();

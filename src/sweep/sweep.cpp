@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/grids.h"
 #include "common/judge.h"
 #include "common/page.h"
 #include "common/tool.h"
@@ -79,16 +80,17 @@ RangeFault readRange(const std::string& text, long long low, long long high, std
 
 // The watch's state during one trial.
 struct TrialWatch {
-    SweepOutcome* outcome;  // [pictureCount]
+    SweepOutcome* outcome;  // [patternCount]
     int next;               // the presentation being recalled
 };
 
 void trialPresented(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % pictureCount;
+    const int p = watch->next % patternCount;
     SweepOutcome& o = watch->outcome[p];
-    if (watch->next < pictureCount) {
+    if (watch->next < patternCount) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
+        o.cleanFixed = element->unstable == 0 ? 1 : 0;
     } else {
         o.damage = static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(p)));
         o.changes = 0;
@@ -97,15 +99,15 @@ void trialPresented(void* context, const NeuroElement* element) {
 
 void trialChanged(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
     auto* watch = static_cast<TrialWatch*>(context);
-    watch->outcome[watch->next % pictureCount].changes += watch->next < pictureCount ? 0 : 1;
+    watch->outcome[watch->next % patternCount].changes += watch->next < patternCount ? 0 : 1;
 }
 
 void trialSettled(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % pictureCount;
+    const int p = watch->next % patternCount;
     SweepOutcome& o = watch->outcome[p];
     const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state, p), p);
-    if (watch->next < pictureCount) {
+    if (watch->next < patternCount) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
     } else {
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
@@ -116,13 +118,15 @@ void trialSettled(void* context, const NeuroElement* element) {
 
 // ---- workers ----------------------------------------------------------------
 
-// What a worker sends for each trial.
+// What a worker sends for each picture of each trial.
 struct TrialRecord {
     std::int64_t trial;
-    SweepOutcome outcome[pictureCount];
+    std::int32_t picture;
+    std::int32_t last;  // 1 for the trial's last picture
+    SweepOutcome outcome;
 };
 
-constexpr int recordsPerWrite = 16;  // 16 records stay below PIPE_BUF, so each write is whole
+constexpr int recordsPerWrite = 64;
 
 void writeAll(int fd, const void* data, std::size_t size) {
     const char* next = static_cast<const char*>(data);
@@ -144,39 +148,51 @@ void writeAll(int fd, const void* data, std::size_t size) {
                        int fd) {
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
     const std::int64_t all = sweepTrials(settings);
+    std::vector<SweepOutcome> outcome(pictureMax);
     TrialRecord batch[recordsPerWrite];
     int filled = 0;
     for (std::int64_t t = worker; t < all; t += jobs) {
-        int iterations = 0;
-        int noiseLevel = 0;
-        int noiseIterations = 0;
-        sweepAnswers(settings, t / seeds, &iterations, &noiseLevel, &noiseIterations);
-        batch[filled].trial = t;
-        sweepTrial(element, iterations, noiseLevel, noiseIterations,
-                   static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
-                   batch[filled].outcome);
-        if (++filled == recordsPerWrite) {
-            writeAll(fd, batch, sizeof batch);
-            filled = 0;
+        const SweepAnswers answers = sweepAnswers(settings, t / seeds);
+        sweepTrial(element, answers, static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
+                   outcome.data());
+        for (int p = 0; p < answers.pictures; ++p) {
+            batch[filled] = {t, p, p == answers.pictures - 1 ? 1 : 0, outcome[p]};
+            if (++filled == recordsPerWrite) {
+                writeAll(fd, batch, sizeof batch);
+                filled = 0;
+            }
         }
     }
     writeAll(fd, batch, filled * sizeof(TrialRecord));
     _exit(0);
 }
 
-void addRecord(const TrialRecord& record, std::int64_t seeds, std::vector<SweepRow>* rows) {
+void addRecord(const SweepSettings& settings, const TrialRecord& record, std::int64_t seeds,
+               std::vector<SweepRow>* rows) {
     const std::int64_t set = record.trial / seeds;
-    for (int p = 0; p < pictureCount; ++p) {
-        const SweepOutcome& o = record.outcome[p];
-        SweepRow& row = (*rows)[set * pictureCount + p];
-        ++row.trials;
-        ++row.outcomes[o.noisyOutcome];
-        row.unstable += o.unstable;
-        row.damage += o.damage;
-        row.changes += o.changes;
-        row.cleanRestored += o.cleanRestored;
-        row.cleanFlips += o.cleanFlips;
+    const SweepOutcome& o = record.outcome;
+    SweepRow& row = (*rows)[settings.randomPictures
+                                ? set
+                                : set * settings.pictures[0] + record.picture];
+    ++row.trials;
+    ++row.outcomes[o.noisyOutcome];
+    row.unstable += o.unstable;
+    row.damage += o.damage;
+    row.changes += o.changes;
+    row.cleanRestored += o.cleanRestored;
+    row.cleanFlips += o.cleanFlips;
+    row.cleanFixed += o.cleanFixed;
+}
+
+// The row's answer set and, without random pictures, its picture (-1: all).
+SweepAnswers rowAnswers(const SweepSettings& settings, std::size_t k, int* picture) {
+    if (settings.randomPictures) {
+        *picture = -1;
+        return sweepAnswers(settings, static_cast<std::int64_t>(k));
     }
+    const auto pictures = static_cast<std::size_t>(settings.pictures[0]);
+    *picture = static_cast<int>(k % pictures);
+    return sweepAnswers(settings, static_cast<std::int64_t>(k / pictures));
 }
 
 std::string mean(std::int64_t sum, std::int64_t trials) {
@@ -238,7 +254,8 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
-    return static_cast<std::int64_t>(settings.iterations.size() * settings.noiseLevels.size() *
+    return static_cast<std::int64_t>(settings.iterations.size() * settings.pictures.size() *
+                                     settings.noiseLevels.size() *
                                      settings.noiseIterations.size());
 }
 
@@ -246,36 +263,65 @@ std::int64_t sweepTrials(const SweepSettings& settings) {
     return sweepAnswerSets(settings) * (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
 }
 
-void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations, int* noiseLevel,
-                  int* noiseIterations) {
-    const auto inner = static_cast<std::int64_t>(settings.noiseIterations.size());
-    const auto middle = static_cast<std::int64_t>(settings.noiseLevels.size());
-    *noiseIterations = settings.noiseIterations[a % inner];
-    *noiseLevel = settings.noiseLevels[(a / inner) % middle];
-    *iterations = settings.iterations[a / inner / middle];
+std::int64_t sweepRows(const SweepSettings& settings) {
+    return sweepAnswerSets(settings) * (settings.randomPictures ? 1 : settings.pictures[0]);
+}
+
+SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
+    SweepAnswers answers{};
+    const auto pick = [&a](const std::vector<int>& values) {
+        const auto size = static_cast<std::int64_t>(values.size());
+        const int value = values[static_cast<std::size_t>(a % size)];
+        a /= size;
+        return value;
+    };
+    answers.noiseIterations = pick(settings.noiseIterations);
+    answers.noiseLevel = pick(settings.noiseLevels);
+    answers.pictures = pick(settings.pictures);
+    answers.iterations = pick(settings.iterations);
+    return answers;
+}
+
+void sweepChoose(SweepSettings* settings) {
+    patternChosen = nullptr;
+    patternCount = pictureCount;
+    if (!settings->pictureFile.empty()) {
+        gridStorePictures(settings->pictureFile);
+    }
+    patternRandom = settings->randomPictures;
+    if (!settings->randomPictures) {
+        settings->pictures = {patternCount};
+    }
 }
 
 void sweepPrepare(NeuroElement* element) {
     initialElement(element);
-    for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
+    if (!patternRandom) {
+        for (int p = 0; p < patternCount; ++p) {
+            patEncode(p);
+        }
+        patTrainNet(element);
     }
-    patTrainNet(element);
 }
 
-void sweepTrial(NeuroElement* element, int iterations, int noiseLevel, int noiseIterations,
-                std::uint32_t seed, SweepOutcome outcome[pictureCount]) {
+void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
+                SweepOutcome* outcome) {
     TrialWatch trial{outcome, 0};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
-    trainIter = iterations;
-    levelNoise = noiseLevel * noiseIterations;
+    trainIter = answers.iterations;
+    levelNoise = answers.noiseLevel * answers.noiseIterations;
     seedValue = seed;
     reportTarget = nullptr;
+    patternCount = answers.pictures;
     recallWatch = &watch;
-    // pat2d's run from the seed on; training is left out, as the weights
-    // that sweepPrepare gave the record are the ones it would set again.
+    // pat2d's run from the seed on. Pictures of a file or the table were
+    // trained once by sweepPrepare, and training again would set the same
+    // weights; random ones are new with every seed.
     randSeed();
     progInit(element);
+    if (patternRandom) {
+        patTrainNet(element);
+    }
     progPresent(element);
     recallWatch = nullptr;
 }
@@ -284,7 +330,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
               std::vector<SweepRow>* rows) {
     const std::int64_t all = sweepTrials(settings);
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
-    rows->assign(static_cast<std::size_t>(sweepAnswerSets(settings) * pictureCount), SweepRow{});
+    rows->assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
     if (jobs > all) {
         jobs = static_cast<int>(all);
     }
@@ -346,8 +392,8 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
                 TrialRecord record{};
                 std::memcpy(&record, pending[k].data() + used, sizeof record);
-                addRecord(record, seeds, rows);
-                ++done;
+                addRecord(settings, record, seeds, rows);
+                done += record.last;
             }
             pending[k].erase(0, used);
         }
@@ -374,14 +420,11 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
-        int iterations = 0;
-        int noiseLevel = 0;
-        int noiseIterations = 0;
-        sweepAnswers(settings, static_cast<std::int64_t>(k / pictureCount), &iterations,
-                     &noiseLevel, &noiseIterations);
-        csv += std::to_string(iterations) + "," + std::to_string(noiseLevel) + "," +
-               std::to_string(noiseIterations) + "," + std::to_string(pictureCount) + "," +
-               std::to_string(k % pictureCount) + "," + std::to_string(r.trials);
+        int picture = 0;
+        const SweepAnswers a = rowAnswers(settings, k, &picture);
+        csv += std::to_string(a.iterations) + "," + std::to_string(a.noiseLevel) + "," +
+               std::to_string(a.noiseIterations) + "," + std::to_string(a.pictures) + "," +
+               (picture < 0 ? "all" : std::to_string(picture)) + "," + std::to_string(r.trials);
         for (const std::int64_t count : r.outcomes) {
             csv += "," + std::to_string(count);
         }
@@ -401,28 +444,37 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
         return json + "]";
     };
     std::string json = "{\"iterations\":" + list(settings.iterations) +
+                       ",\"pictures\":" + list(settings.pictures) +
+                       ",\"random\":" + (settings.randomPictures ? "true" : "false") +
+                       ",\"pictureFile\":" + pageJsonString(settings.pictureFile) +
                        ",\"noiseLevels\":" + list(settings.noiseLevels) +
                        ",\"noiseIterations\":" + list(settings.noiseIterations) +
                        ",\"firstSeed\":" + std::to_string(settings.firstSeed) +
                        ",\"lastSeed\":" + std::to_string(settings.lastSeed) + ",\"rows\":[";
-    // Each row: iterations, noise level, noise iterations, picture, trials,
-    // restored, inverse, other, spurious, unstable, damage sum, changes sum.
+    // Each row: iterations, noise level, noise iterations, picture (-1: all),
+    // presentations, restored, inverse, other, spurious, unstable, damage sum,
+    // changes sum, pictures K, clean restored, clean flips sum, clean fixed.
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
-        int answers[3] = {0, 0, 0};
-        sweepAnswers(settings, static_cast<std::int64_t>(k / pictureCount), &answers[0],
-                     &answers[1], &answers[2]);
-        json += (k > 0 ? ",[" : "[") + std::to_string(answers[0]) + "," +
-                std::to_string(answers[1]) + "," + std::to_string(answers[2]) + "," +
-                std::to_string(k % pictureCount) + "," + std::to_string(r.trials);
+        int picture = 0;
+        const SweepAnswers a = rowAnswers(settings, k, &picture);
+        json += (k > 0 ? ",[" : "[") + std::to_string(a.iterations) + "," +
+                std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
+                std::to_string(picture) + "," + std::to_string(r.trials);
         for (const std::int64_t count : r.outcomes) {
             json += "," + std::to_string(count);
         }
-        json += "," + std::to_string(r.unstable) + "," + std::to_string(r.damage) + "," +
-                std::to_string(r.changes) + "]";
+        for (const std::int64_t sum : {r.unstable, r.damage, r.changes,
+                                       std::int64_t{a.pictures}, r.cleanRestored, r.cleanFlips,
+                                       r.cleanFixed}) {
+            json += "," + std::to_string(sum);
+        }
+        json += "]";
     }
     json += "]}";
-    const PageParts parts{"pat2d-sweep: how much damage can a picture take?", sweepBodyHtml,
-                          sweepStyleCss, sweepScriptJs};
+    const PageParts parts{settings.randomPictures
+                              ? "pat2d-sweep: how many pictures can one network hold?"
+                              : "pat2d-sweep: how much damage can a picture take?",
+                          sweepBodyHtml, sweepStyleCss, sweepScriptJs};
     return pageBuild(parts, json);
 }

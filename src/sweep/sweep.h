@@ -8,13 +8,26 @@
 
 #include "pat2d.h"
 
-// What a sweep tries: every answer set of the three lists, with every seed.
+// What a sweep tries: every answer set of the lists, with every seed. An
+// answer set is the three answers and a number of stored pictures.
 struct SweepSettings {
     std::vector<int> iterations;       // each 1..20000, in the order given
+    std::vector<int> pictures;         // stored pictures K: each of the list when random,
+                                       // else one, set by sweepChoose
     std::vector<int> noiseLevels;      // each 0..100
     std::vector<int> noiseIterations;  // each 1..100
     std::uint32_t firstSeed;
-    std::uint32_t lastSeed;  // not below firstSeed
+    std::uint32_t lastSeed;    // not below firstSeed
+    std::string pictureFile;   // the stored pictures come from this file, when not empty
+    bool randomPictures;       // each trial draws its own K pictures from its seed
+};
+
+// One answer set.
+struct SweepAnswers {
+    int iterations;
+    int pictures;  // K
+    int noiseLevel;
+    int noiseIterations;
 };
 
 // What one trial did to one picture p.
@@ -22,20 +35,23 @@ struct SweepOutcome {
     std::int8_t noisyOutcome;   // a JudgeOutcome: where the noisy copy of p settled
     std::int8_t unstable;       // 1 when a neuron of that settled state would still change
     std::int8_t cleanRestored;  // 1 when the clean picture p settled into p
+    std::int8_t cleanFixed;     // 1 when no neuron of the clean picture p would change
     std::int16_t damage;        // cells in which the noisy copy differs from p
     std::int16_t cleanFlips;    // neurons that an update would change in the clean picture p
     std::int32_t changes;       // changing steps in the recall of the noisy copy
 };
 
-// The sums over the trials of one answer set and picture.
+// The sums over the presentations of one row: an answer set and picture, or
+// with random pictures an answer set and all of its pictures.
 struct SweepRow {
-    std::int64_t trials;
+    std::int64_t trials;       // presentations counted: seeds, or seeds * K for all pictures
     std::int64_t outcomes[4];  // restored, inverse, other, spurious: by JudgeOutcome
     std::int64_t unstable;
     std::int64_t damage;
     std::int64_t changes;
     std::int64_t cleanRestored;
     std::int64_t cleanFlips;
+    std::int64_t cleanFixed;
 };
 
 // Reads a list: comma-separated items, each a whole number or a range
@@ -53,25 +69,38 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
 std::int64_t sweepAnswerSets(const SweepSettings& settings);
 std::int64_t sweepTrials(const SweepSettings& settings);
 
-// The answers of answer set a: iterations outermost, noise iterations innermost.
-void sweepAnswers(const SweepSettings& settings, std::int64_t a, int* iterations, int* noiseLevel,
-                  int* noiseIterations);
+// The number of rows of the table: one per answer set and picture, or with
+// random pictures one per answer set.
+std::int64_t sweepRows(const SweepSettings& settings);
 
-// Gives the record its storage and trains it, once for all trials of a
-// process: the weights depend on the stored pictures alone.
+// Returns answer set a: iterations outermost, then pictures, then noise
+// levels, noise iterations innermost.
+SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
+
+// Makes the settings' pictures the ones that the trials store: the file's,
+// random ones, or else the table's six; sets settings->pictures to their
+// count unless they are random. Ends the run with status 1 when the file
+// cannot be read or breaks the grid form.
+void sweepChoose(SweepSettings* settings);
+
+// Gives the record its storage and, unless the pictures are random, trains
+// it, once for all trials of a process: the weights depend on the stored
+// pictures alone.
 void sweepPrepare(NeuroElement* element);
 
 // Runs pat2d's run with the answers and seed, without a report, on the record
-// that sweepPrepare trained; fills outcome[p] for the six pictures.
-void sweepTrial(NeuroElement* element, int iterations, int noiseLevel, int noiseIterations,
-                std::uint32_t seed, SweepOutcome outcome[pictureCount]);
+// that sweepPrepare made; random pictures are drawn and trained first. Fills
+// outcome[p] for each of the K pictures.
+void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
+                SweepOutcome* outcome);
 
 // Reports progress: trials done so far of all, and whether the sweep is over.
 using SweepProgress = void (*)(std::int64_t done, std::int64_t all, bool over);
 
-// Runs every trial in jobs worker processes and sums them into rows, one per
-// answer set and picture (answer set a, picture p at a * 6 + p). The sums do
-// not depend on jobs. Ends the run through progFail if a worker fails.
+// Runs every trial in jobs worker processes and sums them into the
+// sweepRows rows: answer set a, picture p at a * K + p, or with random
+// pictures answer set a at a. The sums do not depend on jobs. Ends the run
+// through progFail if a worker fails. sweepChoose must have been called.
 void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
               std::vector<SweepRow>* rows);
 

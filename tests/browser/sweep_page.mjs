@@ -1,9 +1,12 @@
-// The sweep page in a real browser: makes a small sweep's page with
-// pat2d-sweep and checks that its table and charts are drawn from its data,
-// without console errors or requests.
+// The sweep page in a real browser: makes small sweeps' pages with
+// pat2d-sweep (pat2d's pictures, a file of pictures, random pictures) and
+// checks that their tables and charts are drawn from their data, without
+// console errors or requests.
 //   node sweep_page.mjs PAT2D_SWEEP [SCREENSHOT.png]
+// With a screenshot, the sweeps are the ones that the README describes, and
+// the capacity view goes to SCREENSHOT-capacity.png.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { check, finish, launchOrSkip, openPage } from "./browser.mjs";
@@ -11,15 +14,22 @@ import { check, finish, launchOrSkip, openPage } from "./browser.mjs";
 const [exe, screenshot] = process.argv.slice(2);
 const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-sweep-page-"));
+const opened = [];
+const viewport = { width: 1280, height: 900 };
+
+async function sweepPage(name, args) {
+  const file = join(dir, name + ".html");
+  execFileSync(exe, [...args, "--quiet", "--html", file]);
+  const got = await openPage(browser, file, "", viewport);
+  opened.push(got);
+  return got.page;
+}
+
 try {
-  const pageFile = join(dir, "sweep.html");
-  // The screenshot shows the sweep that the README describes.
-  const args = screenshot
+  // pat2d's six pictures, against the damage.
+  const page = await sweepPage("six", screenshot
     ? ["--iterations", "1,10,100", "--noise", "0:100:4", "--noise-iterations", "4", "--seeds", "1:200"]
-    : ["--noise", "0:100:10", "--seeds", "1:20"];
-  execFileSync(exe, [...args, "--quiet", "--html", pageFile]);
-  const { page, errors, requests } = await openPage(browser, pageFile, "",
-    { width: 1280, height: 900 });
+    : ["--noise", "0:100:10", "--seeds", "1:20"]);
   const iterationsValues = screenshot ? 3 : 2;
   check(await page.$$eval(".uplot", (c) => c.length) === 2 * iterationsValues + 1,
     "two charts for each iterations value and one for unstable stops");
@@ -31,11 +41,50 @@ try {
     "the settings are named");
   check((await page.$eval("#replay", (e) => e.textContent)).includes("pat2d-replay --seed"),
     "the page says how to replay a trial");
-  if (screenshot) {
-    await page.screenshot({ path: screenshot, fullPage: true });
+  check(await page.$eval("#capacityView", (e) => e.hidden), "no capacity view without random pictures");
+  if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
+
+  // Eight pictures from a file: a glance row each, one pooled restored line.
+  let grids = "";
+  for (let p = 0; p < 8; p++) {
+    for (let r = 0; r < 25; r++) {
+      grids += Array.from({ length: 10 }, (_, c) => ((r * 7 + c * (p + 2) + p) % 3 === 0 ? "1" : "0"))
+        .join("") + "\n";
+    }
+    grids += "\n";
   }
-  check(errors.length === 0, "no console error: " + errors.join("; "));
-  check(requests.length === 0, "no network request: " + requests.join("; "));
+  writeFileSync(join(dir, "eight.txt"), grids);
+  const eight = await sweepPage("eight", ["--pictures", join(dir, "eight.txt"),
+    "--iterations", "5", "--noise", "0:40:20", "--seeds", "1:4"]);
+  check(await eight.$$eval("#glance tbody tr", (r) => r.length) === 8, "one glance row per picture of the file");
+  check((await eight.$eval(".legend", (e) => e.textContent)).includes("all 8 pictures"),
+    "eight pictures are pooled into one restored line");
+  check((await eight.$eval("#settings", (e) => e.textContent)).includes("8 pictures from"),
+    "the page names the picture file");
+
+  // Random pictures: the capacity view, one choice of noise level at a time.
+  const random = await sweepPage("random", screenshot
+    ? ["--random-pictures", "5:150:5", "--iterations", "10", "--noise", "20", "--seeds", "1:100"]
+    : ["--random-pictures", "5:80:15", "--iterations", "10", "--noise", "10,30", "--seeds", "1:5"]);
+  check(await random.$eval("#damageView", (e) => e.hidden), "random pictures hide the damage view");
+  check(await random.$$eval("#capacityView .uplot", (c) => c.length) === 2, "two capacity charts");
+  const summary = () => random.$eval("#capacitySummary", (e) => e.textContent);
+  check(/K = \d+ \(load 0\.\d{3}\)/.test(await summary()) && !(await summary()).includes("NaN"),
+    "the summary names the loads: " + (await summary()));
+  if (!screenshot) {
+    await random.focus("#choiceNl");
+    await random.keyboard.press("ArrowDown");
+    check((await summary()).includes("noise level 30"), "the noise level menu redraws the view");
+  }
+  check((await random.$eval("#replay", (e) => e.textContent)).includes("--random-pictures "),
+    "the replay command stores random pictures too");
+  if (screenshot) {
+    await random.screenshot({ path: screenshot.replace(/\.png$/, "-capacity.png"), fullPage: true });
+  }
+  for (const { errors, requests } of opened) {
+    check(errors.length === 0, "no console error: " + errors.join("; "));
+    check(requests.length === 0, "no network request: " + requests.join("; "));
+  }
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

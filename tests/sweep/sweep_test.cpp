@@ -97,10 +97,13 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
         static ReplayTrace trace;
         replayRun({a.iterations, a.noiseLevel, a.noiseIterations, 4711}, nullptr, &trace);
 
+        SweepSettings settings{};
+        sweepChoose(&settings);
         NeuroElement element{};
         sweepPrepare(&element);
         SweepOutcome outcome[pictureCount];
-        sweepTrial(&element, a.iterations, a.noiseLevel, a.noiseIterations, 4711, outcome);
+        sweepTrial(&element, {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711,
+                   outcome);
         for (int p = 0; p < pictureCount; ++p) {
             const int* presented = report.grid[2 * (p + pictureCount)];
             const int* settled = report.grid[2 * (p + pictureCount) + 1];
