@@ -1,7 +1,8 @@
 // A straightforward, self-contained model of a whole run, kept apart from the
-// program's code: it encodes the stored table, draws the noise, trains by the
-// Hebbian rule and recalls with the full local field computed at every step.
-// Tests compare the program's reports against it.
+// program's code: it encodes the stored pictures (the table's, given ones, or
+// random ones drawn from the seed), draws the noise, trains by the Hebbian
+// rule and recalls with the full local field computed at every step. Tests
+// compare the program's reports against it.
 #pragma once
 
 #include <cstdlib>
@@ -10,20 +11,45 @@
 
 #include "pat2d.h"
 
+// The pictures a model run stores: given (as '0' and '1', 250 per picture),
+// else randomCount drawn from the seed, else the table's six.
+struct ReferencePictures {
+    std::vector<std::string> given;
+    int randomCount = 0;
+};
+
 inline std::string referenceReport(int iterations, int noiseLevel, int noiseIterations,
-                                   unsigned seed = randomSeed) {
+                                   unsigned seed = randomSeed,
+                                   const ReferencePictures& pictures = {}) {
     const int n = cellCount;
-    std::vector<std::vector<int>> clean(pictureCount, std::vector<int>(n));
-    for (int p = 0; p < pictureCount; ++p) {
+    std::vector<std::vector<int>> clean;
+    for (const std::string& bits : pictures.given) {
+        std::vector<int> x(n);
         for (int i = 0; i < n; ++i) {
-            clean[p][i] = patternDefined[p][i / columnCount][i % columnCount] == '1' ? 1 : -1;
+            x[i] = bits[i] == '1' ? 1 : -1;
         }
+        clean.push_back(x);
+    }
+    for (int p = 0; pictures.given.empty() && pictures.randomCount == 0 && p < pictureCount; ++p) {
+        std::vector<int> x(n);
+        for (int i = 0; i < n; ++i) {
+            x[i] = patternDefined[p][i / columnCount][i % columnCount] == '1' ? 1 : -1;
+        }
+        clean.push_back(x);
     }
 
     std::srand(seed);
+    for (int p = 0; pictures.given.empty() && p < pictures.randomCount; ++p) {
+        std::vector<int> x(n);
+        for (int i = 0; i < n; ++i) {
+            x[i] = std::rand() % 2 == 1 ? 1 : -1;
+        }
+        clean.push_back(x);
+    }
+    const int count = static_cast<int>(clean.size());
     std::vector<std::vector<int>> noisy = clean;
     const int draws = noiseLevel * noiseIterations * 250 / 100;
-    for (int p = 0; p < pictureCount; ++p) {
+    for (int p = 0; p < count; ++p) {
         for (int d = 0; d < draws; ++d) {
             int cell = std::rand() % n;
             noisy[p][cell] = (std::rand() % 2) * 2 - 1;
@@ -33,7 +59,7 @@ inline std::string referenceReport(int iterations, int noiseLevel, int noiseIter
     std::vector<std::vector<int>> w(n, std::vector<int>(n, 0));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            for (int p = 0; p < pictureCount && i != j; ++p) {
+            for (int p = 0; p < count && i != j; ++p) {
                 w[i][j] += clean[p][i] * clean[p][j];
             }
         }

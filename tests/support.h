@@ -17,6 +17,7 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "report/report.h"
 
 namespace fs = std::filesystem;
 
@@ -134,9 +135,38 @@ inline std::string prompts(const std::string& order) {
     return out;
 }
 
+// Makes the table's six pictures the stored ones again, after a test that
+// chose others.
+inline void storeTable() {
+    patternCount = pictureCount;
+    patternChosen = nullptr;
+    patternRandom = false;
+}
+
+// Every test starts from pat2d's own choices, whatever a test before it, or
+// a tool's code it ran, chose instead.
+class ProgramDefaults : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+        storeTable();
+        seedValue = randomSeed;
+        reportTarget = reportName;
+        recallWatch = nullptr;
+        if (filePoint != nullptr) {
+            std::fclose(filePoint);
+            filePoint = nullptr;
+        }
+    }
+};
+
+inline const bool programDefaultsListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramDefaults);
+    return true;
+}();
+
 // Gives element its storage and the weights trained on the six stored
 // pictures, which it encodes first.
 inline void trainStored(NeuroElement* element) {
+    storeTable();
     for (int p = 0; p < pictureCount; ++p) {
         patEncode(p);
     }

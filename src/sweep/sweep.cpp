@@ -171,9 +171,8 @@ void addRecord(const SweepSettings& settings, const TrialRecord& record, std::in
                std::vector<SweepRow>* rows) {
     const std::int64_t set = record.trial / seeds;
     const SweepOutcome& o = record.outcome;
-    SweepRow& row = (*rows)[settings.randomPictures
-                                ? set
-                                : set * settings.pictures[0] + record.picture];
+    SweepRow& row =
+        (*rows)[settings.randomPictures ? set : set * settings.pictures[0] + record.picture];
     ++row.trials;
     ++row.outcomes[o.noisyOutcome];
     row.unstable += o.unstable;
@@ -255,8 +254,7 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
     return static_cast<std::int64_t>(settings.iterations.size() * settings.pictures.size() *
-                                     settings.noiseLevels.size() *
-                                     settings.noiseIterations.size());
+                                     settings.noiseLevels.size() * settings.noiseIterations.size());
 }
 
 std::int64_t sweepTrials(const SweepSettings& settings) {
@@ -464,9 +462,8 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
         for (const std::int64_t count : r.outcomes) {
             json += "," + std::to_string(count);
         }
-        for (const std::int64_t sum : {r.unstable, r.damage, r.changes,
-                                       std::int64_t{a.pictures}, r.cleanRestored, r.cleanFlips,
-                                       r.cleanFixed}) {
+        for (const std::int64_t sum : {r.unstable, r.damage, r.changes, std::int64_t{a.pictures},
+                                       r.cleanRestored, r.cleanFlips, r.cleanFixed}) {
             json += "," + std::to_string(sum);
         }
         json += "]";

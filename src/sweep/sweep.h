@@ -17,9 +17,9 @@ struct SweepSettings {
     std::vector<int> noiseLevels;      // each 0..100
     std::vector<int> noiseIterations;  // each 1..100
     std::uint32_t firstSeed;
-    std::uint32_t lastSeed;    // not below firstSeed
-    std::string pictureFile;   // the stored pictures come from this file, when not empty
-    bool randomPictures;       // each trial draws its own K pictures from its seed
+    std::uint32_t lastSeed;   // not below firstSeed
+    std::string pictureFile;  // the stored pictures come from this file, when not empty
+    bool randomPictures;      // each trial draws its own K pictures from its seed
 };
 
 // One answer set.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "network/network.h"
 #include "pat2d.h"
@@ -51,6 +52,36 @@ TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
     EXPECT_EQ(v.picture, 2);
     EXPECT_FALSE(v.inverse);
     EXPECT_EQ(v.distance, 3);
+}
+
+// A picture file may hold a picture twice (a report's clean grids do): the
+// presented one is named first, and so a recall that kept it is restored.
+TEST_F(JudgeTest, PresentedPictureWinsOverItsDuplicate) {
+    std::vector<int> pictures(3 * cellCount);
+    for (int i = 0; i < cellCount; ++i) {
+        pictures[i] = inputStd[2 * cellCount + i];                   // picture 2 of the table
+        pictures[cellCount + i] = pictures[i];                       // again
+        pictures[2 * cellCount + i] = -inputStd[2 * cellCount + i];  // its inverse
+    }
+    patternChosen = pictures.data();
+    patternCount = 3;
+    for (int p = 0; p < 3; ++p) {
+        patEncode(p);
+    }
+    const int* state = pictures.data();
+    EXPECT_EQ(judgeVerdict(state).picture, 0) << "without a presented picture, the first";
+    const Verdict v = judgeVerdict(state, 1);
+    EXPECT_EQ(v.kind, JudgeKind::stored);
+    EXPECT_EQ(v.picture, 1);
+    EXPECT_EQ(judgeOutcome(v, 1), JudgeOutcome::restored);
+    EXPECT_EQ(judgeVerdict(state, 2).kind, JudgeKind::inverse);
+    EXPECT_EQ(judgeOutcome(judgeVerdict(state, 2), 2), JudgeOutcome::inverse);
+    EXPECT_EQ(judgeLabel(3), "noisy 0");
+    EXPECT_EQ(judgePresentations(), 6);
+    storeTable();
+    for (int p = 0; p < pictureCount; ++p) {
+        patEncode(p);
+    }
 }
 
 TEST_F(JudgeTest, EnergyOfTheCheckerboardWorkedOutByHand) {

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pat2d.h"
 #include "run/run.h"
+#include "support.h"
 
 namespace {
 
@@ -99,6 +101,44 @@ TEST(Noise, DrawsCellThenSignForEachPictureInTurn) {
         encodeAll();
         EXPECT_TRUE(std::equal(clean, clean + pictureCount * cellCount, inputStd));
     }
+}
+
+// Random pictures: K * 250 values, picture 0 and cell 0 first, a 1 for +1;
+// then each picture's noise, as for the table. The same seed gives the same
+// pictures, and progInit opens no report when none is named.
+TEST(RandomPictures, TakeAllTheirValuesBeforeTheNoise) {
+    constexpr int count = 7;
+    levelNoise = 6;
+    const int draws = patNoiseCount();
+    std::vector<int> clean(count * cellCount);
+    std::srand(99);
+    for (int& cell : clean) {
+        cell = std::rand() % 2 == 1 ? 1 : -1;
+    }
+    std::vector<int> noisy = clean;
+    for (int p = 0; p < count; ++p) {
+        for (int n = 0; n < draws; ++n) {
+            const int cell = std::rand() % cellCount;
+            noisy[p * cellCount + cell] = std::rand() % 2 == 1 ? 1 : -1;
+        }
+    }
+    const int next = std::rand();
+
+    const char* const report = reportTarget;
+    reportTarget = nullptr;
+    patternCount = count;
+    patternRandom = true;
+    for (int round = 0; round < 2; ++round) {
+        seedValue = 99;
+        randSeed();
+        progInit(nullptr);
+        EXPECT_TRUE(std::equal(clean.begin(), clean.end(), inputStd)) << "round " << round;
+        EXPECT_TRUE(std::equal(noisy.begin(), noisy.end(), inputTest)) << "round " << round;
+        EXPECT_EQ(std::rand(), next) << "the pictures and noise took another number of values";
+    }
+    storeTable();
+    seedValue = randomSeed;
+    reportTarget = report;
 }
 
 }  // namespace

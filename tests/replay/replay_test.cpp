@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -117,6 +118,124 @@ TEST(Pat2dReplay, AnotherSeedIsAnotherRunOfTheSameRule) {
     EXPECT_NE(report, referenceReport(2, 50, 2));
 }
 
+// ---- stored pictures of a file, or random ones ------------------------------
+
+// The 250 characters of each grid in a text of grids.
+std::vector<std::string> gridBits(const std::string& text) {
+    std::vector<std::string> bits;
+    std::string current;
+    for (const std::string& line : splitLines(text)) {
+        current += line;
+        if (line.empty()) {
+            bits.push_back(current);
+            current.clear();
+        }
+    }
+    return bits;
+}
+
+struct PictureRun {
+    const char* name;
+    const char* answers;
+    unsigned seed;
+    int random;             // --random-pictures K, or 0 for a file
+    std::string (*file)();  // the picture file's text
+};
+
+void PrintTo(const PictureRun& r, std::ostream* out) { *out << r.name; }
+
+std::string tablePictures() {
+    std::string text;
+    for (int p = 0; p < pictureCount; ++p) {
+        text += storedGrid(p);
+    }
+    return text;
+}
+
+std::string onePicture() { return storedGrid(5); }
+
+// The report of pat2d's run 10 50 5: 24 grids, each clean picture twice.
+std::string reportPictures() { return referenceReport(10, 50, 5); }
+
+const PictureRun pictureRuns[] = {
+    {"TableFromAFile", "3 40 2", 4711, 0, tablePictures},
+    {"OnePicture", "2 60 1", 31, 0, onePicture},
+    {"AReportsGrids", "1 30 1", 4711, 0, reportPictures},
+    {"ThreeRandom", "1 30 1", 5, 3, nullptr},
+    {"SixtyRandom", "2 20 1", 9, 60, nullptr},
+    {"AsManyRandomAsNeurons", "1 10 1", 17, pictureMax, nullptr},
+};
+
+class ReplayPicturesTest : public ::testing::TestWithParam<PictureRun> {};
+
+// The whole run against the model: training on K pictures, their draws, the
+// 2K presentations. The summary and the CSV number what they saw the same way.
+TEST_P(ReplayPicturesTest, RunIsTheModelsWithTheseStoredPictures) {
+    const PictureRun& r = GetParam();
+    TempDir dir;
+    ReferencePictures pictures;
+    std::string option = "--random-pictures " + std::to_string(r.random);
+    if (r.file != nullptr) {
+        writeFile(dir / "pictures.txt", r.file());
+        pictures.given = gridBits(r.file());
+        option = "--pictures pictures.txt";
+    }
+    pictures.randomCount = r.random;
+    const int count = r.random > 0 ? r.random : static_cast<int>(pictures.given.size());
+    const RunResult run =
+        runReplay(dir, std::string(r.answers) + " --seed " + std::to_string(r.seed) + " " + option +
+                           " --report r.txt --csv c.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int answers[3] = {0, 0, 0};
+    std::istringstream(r.answers) >> answers[0] >> answers[1] >> answers[2];
+    EXPECT_EQ(readFile(dir / "r.txt"),
+              referenceReport(answers[0], answers[1], answers[2], r.seed, pictures));
+
+    const std::vector<std::string> lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 2u * count);
+    for (int n = 0; n < 2 * count; ++n) {
+        const std::string label =
+            (n < count ? "clean " : "noisy ") + std::to_string(n % count) + ": ";
+        EXPECT_EQ(lines[n].find(label), 0u) << lines[n];
+    }
+    int last = -1;
+    for (const std::string& line : splitLines(readFile(dir / "c.csv"))) {
+        if (std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+            last = std::max(last, std::stoi(line));
+        }
+    }
+    EXPECT_LT(last, 2 * count) << "presentations are numbered 0 to 2K - 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ReplayPicturesTest, ::testing::ValuesIn(pictureRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pat2dReplay, TablePicturesFromAFileGiveExactlyPat2dsReport) {
+    TempDir dir;
+    writeFile(dir / "six.txt", tablePictures());
+    ASSERT_EQ(runPat2d(dir, "7 73 22\n").status, 0);
+    const RunResult run = runReplay(dir, "7 73 22 --pictures six.txt --report r.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "r.txt"), readFile(dir / "0pattern.txt"));
+}
+
+TEST(Pat2dReplay, BrokenPictureFileStopsTheRunBeforeAnyOutput) {
+    TempDir dir;
+    writeFile(dir / "pictures.txt", storedGrid(1) + storedGrid(2).substr(0, 30) + "2");
+    const RunResult run =
+        runReplay(dir, "1 10 1 --pictures pictures.txt --report r.txt --csv c.csv --html p.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "pat2d-replay: pictures.txt:29: expected row 3 of grid 2, 10 characters '0' or "
+              "'1', found '2' in column 9\n");
+    EXPECT_FALSE(fs::exists(dir / "r.txt") || fs::exists(dir / "c.csv") ||
+                 fs::exists(dir / "p.html"));
+    const RunResult missing = runReplay(dir, "1 10 1 --pictures none.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.find("pat2d-replay: cannot read none.txt: "), 0u) << missing.err;
+}
+
 // The CSV's flips, applied to the report's presented grids, give its settled
 // grids; its lines have exactly the promised form.
 TEST(Pat2dReplay, CsvLeadsFromEachPresentedGridToItsSettledGrid) {
@@ -203,6 +322,10 @@ const BadArguments badArguments[] = {
     {"UnknownOption", "10 50 5 --colour", "unknown option --colour"},
     {"CsvWithoutFile", "10 50 5 --csv", "--csv needs a file name"},
     {"OptionTwice", "10 50 5 --csv again.csv", "--csv is given more than once"},
+    {"PicturesAndRandom", "10 50 5 --pictures p.txt --random-pictures 3",
+     "--pictures excludes --random-pictures"},
+    {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 250"},
+    {"RandomPicturesTooMany", "10 50 5 --random-pictures 251", "251 is outside 1 to 250"},
 };
 
 class ReplayBadArguments : public ::testing::TestWithParam<BadArguments> {};

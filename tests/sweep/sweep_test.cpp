@@ -124,6 +124,37 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
     }
 }
 
+// A trial of random pictures counts what the replay of the same run shows.
+TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
+    constexpr int count = 9;
+    static ReplayTrace trace;
+    ReplayAnswers answers{2, 40, 1, 77};
+    answers.randomPictures = count;
+    replayRun(answers, nullptr, &trace);
+
+    SweepSettings settings{};
+    settings.randomPictures = true;
+    settings.pictures = {count};
+    sweepChoose(&settings);
+    NeuroElement element{};
+    sweepPrepare(&element);
+    SweepOutcome outcome[count];
+    sweepTrial(&element, {2, count, 40, 1}, 77, outcome);
+    for (int p = 0; p < count; ++p) {
+        SCOPED_TRACE("picture " + std::to_string(p));
+        const ReplayPresentation& clean = trace.presentation[p];
+        const ReplayPresentation& noisy = trace.presentation[count + p];
+        EXPECT_EQ(outcome[p].noisyOutcome, static_cast<int>(judgeOutcome(noisy.verdict, p)));
+        EXPECT_EQ(outcome[p].cleanRestored,
+                  judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
+        EXPECT_EQ(outcome[p].cleanFixed, clean.changes.empty() ? 1 : 0);
+        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented, judgePicture(p)));
+        EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
+    }
+    freeElement(&element);
+    storeTable();
+}
+
 // ---- the real executable ---------------------------------------------------
 
 RunResult runSweep(const TempDir& dir, const std::string& args) {
@@ -181,6 +212,71 @@ TEST(Pat2dSweep, NoNoiseRestoresEveryTrialUndamaged) {
     }
 }
 
+TEST(Pat2dSweep, TablePicturesFromAFileGiveTheSameTable) {
+    TempDir dir;
+    std::string six;
+    for (int p = 0; p < pictureCount; ++p) {
+        six += storedGrid(p);
+    }
+    writeFile(dir / "six.txt", six);
+    const std::string sweep = "--iterations 1,4 --noise 10:60:25 --seeds 3:12 --csv ";
+    const RunResult table = runSweep(dir, sweep + "table.csv");
+    const RunResult file = runSweep(dir, sweep + "file.csv --pictures six.txt");
+    ASSERT_EQ(table.status, 0) << table.err;
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(readFile(dir / "file.csv"), readFile(dir / "table.csv"));
+}
+
+// One row per answer set, iterations, then K, then noise level and noise
+// iterations; every presentation of every trial counted.
+TEST(Pat2dSweep, RandomPicturesGiveOneRowPerAnswerSetAndCount) {
+    TempDir dir;
+    const std::string sweep =
+        "--random-pictures 1,12,40 --iterations 1,3 --noise 0,30 --seeds 5:12 --csv ";
+    const RunResult one = runSweep(dir, sweep + "one.csv --jobs 1");
+    const RunResult three = runSweep(dir, sweep + "- --jobs 3");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(three.out, readFile(dir / "one.csv"));
+
+    const std::vector<std::string> rows = splitLines(three.out);
+    ASSERT_EQ(rows.size(), 1u + 2 * 3 * 2);
+    const char* const starts[] = {"1,0,1,1,all,8,", "1,30,1,1,all,8,", "1,0,1,12,all,96,",
+                                  "1,30,1,12,all,96,", "1,0,1,40,all,320,"};
+    for (std::size_t k = 0; k < std::size(starts); ++k) {
+        EXPECT_EQ(rows[k + 1].find(starts[k]), 0u) << rows[k + 1];
+    }
+    EXPECT_EQ(rows[7].find("3,0,1,1,all,8,8,0,0,0,0,0.000,0.000,8,0.000"), 0u)
+        << "one stored picture always comes back: " << rows[7];
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        std::vector<std::string> f;
+        std::string field;
+        std::istringstream line(rows[k]);
+        while (std::getline(line, field, ',')) {
+            f.push_back(field);
+        }
+        ASSERT_EQ(f.size(), 15u) << rows[k];
+        const long presentations = std::stol(f[5]);
+        EXPECT_EQ(presentations, 8 * std::stol(f[3])) << rows[k];
+        EXPECT_EQ(std::stol(f[6]) + std::stol(f[7]) + std::stol(f[8]) + std::stol(f[9]),
+                  presentations)
+            << "the outcomes add up: " << rows[k];
+        EXPECT_LE(std::stol(f[13]), presentations) << rows[k];
+    }
+}
+
+TEST(Pat2dSweep, BrokenPictureFileStopsTheSweepBeforeAnyOutput) {
+    TempDir dir;
+    writeFile(dir / "pictures.txt", "");
+    const RunResult run = runSweep(dir, "--pictures pictures.txt --csv t.csv --html p.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "pat2d-sweep: pictures.txt:1: expected row 1 of grid 1, 10 characters '0' or "
+              "'1', found the end of the file\n");
+    EXPECT_FALSE(fs::exists(dir / "t.csv") || fs::exists(dir / "p.html"));
+}
+
 struct BadSweep {
     const char* name;
     const char* args;
@@ -202,6 +298,11 @@ const BadSweep badSweeps[] = {
     {"Operand", "extra", "unexpected argument: extra"},
     {"ListMissing", "--noise", "--noise needs a value"},
     {"OptionTwice", "--seeds 1:2 --seeds 3:4", "--seeds is given more than once"},
+    {"PicturesAndRandom", "--pictures p.txt --random-pictures 3",
+     "--pictures excludes --random-pictures"},
+    {"RandomPicturesOutOfRange", "--random-pictures 0:250:50",
+     "--random-pictures: 0 is outside 1 to 250"},
+    {"RandomPicturesTooMany", "--random-pictures 10,251", "251 is outside 1 to 250"},
 };
 
 class SweepBadArguments : public ::testing::TestWithParam<BadSweep> {};
