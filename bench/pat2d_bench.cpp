@@ -3,7 +3,10 @@
 // source, and the straightforward recall that sums a full weight row at
 // every step. Measures the replay of that run, writing its CSV and page,
 // against the run itself; and a sweep's trials against a bare loop of their
-// random values, with one worker and with two. Prints the ratios at the end.
+// random values, with one worker and with two. Measures training on many
+// pictures, against training with the picture loop innermost, and a trial of
+// the capacity sweep against a bare loop of its random values. Prints the
+// ratios at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "reference.h"
@@ -137,6 +142,94 @@ void BM_SweepBareRandLoop(benchmark::State& state) {
     }
 }
 
+// ---- many pictures ----------------------------------------------------------
+
+// Stores count pictures made from a fixed pattern of signs.
+void storeMany(int count) {
+    static std::vector<int> pictures(pictureMax * cellCount);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i] = (i * 2654435761u >> 7) % 2 == 0 ? 1 : -1;
+    }
+    patternChosen = pictures.data();
+    patternRandom = false;
+    patternCount = count;
+    for (int p = 0; p < count; ++p) {
+        patEncode(p);
+    }
+}
+
+void BM_Train(benchmark::State& state) {
+    storeMany(static_cast<int>(state.range(0)));
+    NeuroElement element{};
+    initialElement(&element);
+    for (auto _ : state) {
+        patTrainNet(&element);
+        benchmark::DoNotOptimize(element.weight[0][1]);
+    }
+    state.counters["multiply-adds/s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * cellCount * cellCount, benchmark::Counter::kIsRate);
+    freeElement(&element);
+}
+
+// The same weights, each entry summed over the pictures on its own.
+void BM_TrainEntryByEntry(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    storeMany(count);
+    NeuroElement element{};
+    initialElement(&element);
+    for (auto _ : state) {
+        for (int i = 0; i < cellCount; ++i) {
+            for (int j = 0; j < cellCount; ++j) {
+                int sum = 0;
+                for (int p = 0; p < count && i != j; ++p) {
+                    sum += inputStd[p * cellCount + i] * inputStd[p * cellCount + j];
+                }
+                element.weight[i][j] = sum;
+            }
+        }
+        benchmark::DoNotOptimize(element.weight[0][1]);
+    }
+    freeElement(&element);
+}
+
+// One trial of the capacity sweep in the README: K random pictures,
+// iterations 10, noise level 20, seed 1.
+constexpr int capacityIterations = 10;
+constexpr int capacityNoise = 20;
+
+void BM_CapacityTrial(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    SweepSettings settings{};
+    settings.randomPictures = true;
+    settings.pictures = {count};
+    sweepChoose(&settings);
+    NeuroElement element{};
+    sweepPrepare(&element);
+    std::vector<SweepOutcome> outcome(count);
+    for (auto _ : state) {
+        sweepTrial(&element, {capacityIterations, count, capacityNoise, 1}, 1, outcome.data());
+    }
+    freeElement(&element);
+}
+
+void BM_CapacityTrialBareRandLoop(benchmark::State& state) {
+    static ReplayTrace trace;
+    ReplayAnswers answers{capacityIterations, capacityNoise, 1, 1};
+    answers.randomPictures = static_cast<int>(state.range(0));
+    replayRun(answers, nullptr, &trace);
+    long taken = static_cast<long>(trace.pictures) * (cellCount + 2L * patNoiseCount());
+    for (const ReplayPresentation& p : trace.presentation) {
+        taken += p.steps;
+    }
+    for (auto _ : state) {
+        std::srand(1);
+        for (long i = 0; i < taken; ++i) {
+            benchmark::DoNotOptimize(std::rand());
+        }
+    }
+    state.counters["draws"] = static_cast<double>(taken);
+}
+
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Sweep)
@@ -151,6 +244,14 @@ BENCHMARK(BM_SweepBareRandLoop)
     ->MinTime(2.0);
 BENCHMARK(BM_BareRandLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StraightforwardRecall)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Train)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainEntryByEntry)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CapacityTrial)->Arg(20)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CapacityTrialBareRandLoop)
+    ->Arg(20)
+    ->Arg(150)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Keeps each benchmark's real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -209,6 +310,18 @@ int main(int argc, char** argv) {
         ratio("  one job's trials / bare rand() loop:", reporter.seconds[one],
               reporter.seconds[loop]);
         ratio("  trials per second, 2 jobs / 1 job:", reporter.seconds[one], reporter.seconds[two]);
+    }
+    for (const char* count : {"6", "250"}) {
+        std::printf("training on %s pictures:\n", count);
+        ratio("  entry by entry / along the rows:",
+              reporter.seconds[std::string("BM_TrainEntryByEntry/") + count],
+              reporter.seconds[std::string("BM_Train/") + count]);
+    }
+    for (const char* count : {"20", "150"}) {
+        std::printf("capacity trial with %s random pictures:\n", count);
+        ratio("  trial / bare rand() loop:",
+              reporter.seconds[std::string("BM_CapacityTrial/") + count],
+              reporter.seconds[std::string("BM_CapacityTrialBareRandLoop/") + count]);
     }
     return 0;
 }
