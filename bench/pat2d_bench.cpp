@@ -166,8 +166,9 @@ void BM_Train(benchmark::State& state) {
         patTrainNet(&element);
         benchmark::DoNotOptimize(element.weight[0][1]);
     }
-    state.counters["multiply-adds/s"] = benchmark::Counter(
-        static_cast<double>(state.range(0)) * cellCount * cellCount, benchmark::Counter::kIsRate);
+    state.counters["multiply-adds/s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * cellCount * cellCount,
+                           benchmark::Counter::kIsIterationInvariantRate);
     freeElement(&element);
 }
 
