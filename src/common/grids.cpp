@@ -10,11 +10,12 @@
 
 namespace {
 
-// The lines of text, without their line ends; a last line without one counts.
-std::vector<std::string> splitLines(const std::string& text) {
+// The first limit lines of text, without their line ends; a last line
+// without one counts. A huge text costs no more than the lines looked at.
+std::vector<std::string> splitLines(const std::string& text, std::size_t limit) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && lines.size() < limit) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
             end = text.size();
@@ -49,8 +50,10 @@ std::string describe(const std::string& line) {
 
 bool gridParse(const std::string& text, int least, int most, std::vector<int>* cells,
                GridFault* fault) {
-    const std::vector<std::string> lines = splitLines(text);
     constexpr int gridLines = rowCount + 1;
+    // Every line of most grids, and one more to tell whether the text ends there.
+    const std::vector<std::string> lines =
+        splitLines(text, static_cast<std::size_t>(most) * gridLines + 1);
     cells->clear();
     for (int g = 0; g < most; ++g) {
         if (g >= least && lines.size() == static_cast<std::size_t>(g) * gridLines) {

@@ -295,8 +295,8 @@ function drawCapacity() {
   const fixedUpTo = holdsUpTo(rows, (r) => r[F.cleanFixed] / r[F.trials]);
   const noisyUpTo = holdsUpTo(rows, (r) => r[F.restored] / r[F.trials]);
   const say = (k, what) => (k == null
-    ? "not even at K = " + rows[0][F.k] + " did 90 % of " + what
-    : "up to K = " + k + " (load " + (k / cells).toFixed(3) + "), 90 % or more of " + what);
+    ? "not even at K = " + rows[0][F.k] + " did 90\u00a0% of " + what
+    : "up to K = " + k + " (load " + (k / cells).toFixed(3) + "), 90\u00a0% or more of " + what);
   $("capacitySummary").textContent = "With iterations " + it + ", noise level " + nl +
     " and noise iterations " + ni + ": " + say(fixedUpTo, "clean pictures were fixed points") +
     "; " + say(noisyUpTo, "noisy copies came back") + ".";
@@ -335,6 +335,17 @@ function capacityView() {
   drawCapacity();
 }
 
+// A list of values in words: "5 to 150 in steps of 5" for an even run of
+// four or more, else the values themselves.
+function listText(values) {
+  const step = values[1] - values[0];
+  const even = values.length >= 4 && step > 0 &&
+    values.every((v, k) => k === 0 || v - values[k - 1] === step);
+  return even
+    ? values[0] + " to " + values[values.length - 1] + (step > 1 ? " in steps of " + step : "")
+    : values.join(", ");
+}
+
 // A file name as one word of a shell command.
 function shellWord(text) {
   return /^[\w.\/-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") + "'";
@@ -345,9 +356,9 @@ function start() {
     t + (sweep.random ? r[F.trials] / r[F.k] : r[F.pic] === 0 ? r[F.trials] : 0), 0);
   const seeds = sweep.lastSeed - sweep.firstSeed + 1;
   $("settings").textContent = trials.toLocaleString("en") + " trials of pat2d's run: iterations " +
-    sweep.iterations.join(", ") + (sweep.random ? "; pictures " + sweep.pictures.join(", ") : "") +
-    "; noise levels " + sweep.noiseLevels.join(", ") + "; noise iterations " +
-    sweep.noiseIterations.join(", ") + "; seeds " + sweep.firstSeed + " to " + sweep.lastSeed +
+    listText(sweep.iterations) + (sweep.random ? "; pictures " + listText(sweep.pictures) : "") +
+    "; noise levels " + listText(sweep.noiseLevels) + "; noise iterations " +
+    listText(sweep.noiseIterations) + "; seeds " + sweep.firstSeed + " to " + sweep.lastSeed +
     " (" + seeds.toLocaleString("en") + " per answer set); storing " + source() + ".";
   if (sweep.random) capacityView();
   else damageView();
