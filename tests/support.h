@@ -174,6 +174,15 @@ inline void trainStored(NeuroElement* element) {
     patTrainNet(element);
 }
 
+// A test whose record holds the weights trained on the six stored pictures.
+class TrainedTable : public ::testing::Test {
+protected:
+    void SetUp() override { trainStored(&element); }
+    void TearDown() override { freeElement(&element); }
+
+    NeuroElement element{};
+};
+
 // Checks a tool's refusal of its command line: status 2, nothing on standard
 // output, one line "<tool>: ..." naming the problem, and no file left in dir.
 inline void expectMisuse(const RunResult& run, const TempDir& dir, const std::string& tool,

@@ -105,10 +105,14 @@ std::vector<int> gridRead(const std::string& name, int least, int most) {
     return cells;
 }
 
-void gridStorePictures(const std::string& name) {
+void gridChoosePictures(const std::string& name, int randomCount) {
     static std::vector<int> pictures;  // patternChosen points into it from now on
-    pictures = gridRead(name, 1, pictureMax);
-    patternCount = static_cast<int>(pictures.size()) / cellCount;
-    patternChosen = pictures.data();
-    patternRandom = false;
+    patternChosen = nullptr;
+    patternCount = randomCount > 0 ? randomCount : pictureCount;
+    patternRandom = randomCount > 0 && name.empty();
+    if (!name.empty()) {
+        pictures = gridRead(name, 1, pictureMax);
+        patternCount = static_cast<int>(pictures.size()) / cellCount;
+        patternChosen = pictures.data();
+    }
 }

@@ -29,7 +29,8 @@ std::string gridFaultText(const std::string& name, const GridFault& fault);
 // when the file cannot be read or breaks the form.
 std::vector<int> gridRead(const std::string& name, int least, int most);
 
-// Makes the pictures of file name, 1 to pictureMax grids read as gridRead
-// does, the ones that the following runs store: sets patternCount and
-// patternChosen, and clears patternRandom.
-void gridStorePictures(const std::string& name);
+// Chooses the pictures that the following runs store: those of file name
+// when it is not empty (1 to pictureMax grids, read as gridRead does), else
+// randomCount random ones when that is above 0, else the table's six. Sets
+// patternCount, patternChosen and patternRandom.
+void gridChoosePictures(const std::string& name, int randomCount);

@@ -110,8 +110,10 @@ void patNoise(int p) {
 
 void progInit(NeuroElement* /*element*/) {
     // Random pictures take all of their values before the first noise draw.
-    for (int p = 0; patternRandom && p < patternCount; ++p) {
-        patDraw(p);
+    if (patternRandom) {
+        for (int p = 0; p < patternCount; ++p) {
+            patDraw(p);
+        }
     }
     for (int p = 0; p < patternCount; ++p) {
         if (!patternRandom) {

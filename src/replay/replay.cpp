@@ -67,13 +67,7 @@ std::string bits(const int* state) {
 }  // namespace
 
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace) {
-    if (!answers.pictureFile.empty()) {
-        gridStorePictures(answers.pictureFile);
-    } else {
-        patternCount = answers.randomPictures > 0 ? answers.randomPictures : pictureCount;
-        patternChosen = nullptr;
-        patternRandom = answers.randomPictures > 0;
-    }
+    gridChoosePictures(answers.pictureFile, answers.randomPictures);
     trace->answers = answers;
     trace->pictures = patternCount;
     trace->presentation.assign(judgePresentations(), ReplayPresentation{});
@@ -118,11 +112,11 @@ std::string replaySource(const ReplayTrace& trace) {
 std::string replaySummary(const ReplayTrace& trace) {
     std::string text;
     char line[128];
-    for (int n = 0; n < 2 * trace.pictures; ++n) {
+    for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy %d -> %d, ",
-                      judgeLabel(n).c_str(), p.changes.size(), p.steps, p.energyPresented,
-                      p.energySettled);
+                      judgeLabel(static_cast<int>(n)).c_str(), p.changes.size(), p.steps,
+                      p.energyPresented, p.energySettled);
         text += line + ("settled into " + judgeVerdictText(p.verdict)) + "\n";
     }
     return text;
@@ -141,13 +135,13 @@ std::string replayPage(const ReplayTrace& trace) {
         json += (p > 0 ? "," : "") + pageJsonString(bits(judgePicture(p)));
     }
     json += "],\"presentations\":[";
-    for (int n = 0; n < 2 * trace.pictures; ++n) {
+    for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         json += n > 0 ? "," : "";
-        json += "{\"label\":" + pageJsonString(judgeLabel(n)) +
+        json += "{\"label\":" + pageJsonString(judgeLabel(static_cast<int>(n))) +
                 ",\"picture\":" + std::to_string(n % trace.pictures) +
                 ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
-        for (int q = 0; q < trace.pictures; ++q) {
+        for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
         }
         json += "],\"energy\":" + std::to_string(p.energyPresented) +

@@ -90,7 +90,6 @@ void trialPresented(void* context, const NeuroElement* element) {
     SweepOutcome& o = watch->outcome[p];
     if (watch->next < patternCount) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
-        o.cleanFixed = element->unstable == 0 ? 1 : 0;
     } else {
         o.damage = static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(p)));
         o.changes = 0;
@@ -122,7 +121,6 @@ void trialSettled(void* context, const NeuroElement* element) {
 struct TrialRecord {
     std::int64_t trial;
     std::int32_t picture;
-    std::int32_t last;  // 1 for the trial's last picture
     SweepOutcome outcome;
 };
 
@@ -156,7 +154,7 @@ void writeAll(int fd, const void* data, std::size_t size) {
         sweepTrial(element, answers, static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
                    outcome.data());
         for (int p = 0; p < answers.pictures; ++p) {
-            batch[filled] = {t, p, p == answers.pictures - 1 ? 1 : 0, outcome[p]};
+            batch[filled] = {t, p, outcome[p]};
             if (++filled == recordsPerWrite) {
                 writeAll(fd, batch, sizeof batch);
                 filled = 0;
@@ -167,12 +165,14 @@ void writeAll(int fd, const void* data, std::size_t size) {
     _exit(0);
 }
 
-void addRecord(const SweepSettings& settings, const TrialRecord& record, std::int64_t seeds,
+// Adds one picture's outcome to its row; returns whether the picture was the
+// last of its trial.
+bool addRecord(const SweepSettings& settings, const TrialRecord& record, std::int64_t seeds,
                std::vector<SweepRow>* rows) {
     const std::int64_t set = record.trial / seeds;
+    const int pictures = sweepAnswers(settings, set).pictures;
     const SweepOutcome& o = record.outcome;
-    SweepRow& row =
-        (*rows)[settings.randomPictures ? set : set * settings.pictures[0] + record.picture];
+    SweepRow& row = (*rows)[settings.randomPictures ? set : set * pictures + record.picture];
     ++row.trials;
     ++row.outcomes[o.noisyOutcome];
     row.unstable += o.unstable;
@@ -180,7 +180,8 @@ void addRecord(const SweepSettings& settings, const TrialRecord& record, std::in
     row.changes += o.changes;
     row.cleanRestored += o.cleanRestored;
     row.cleanFlips += o.cleanFlips;
-    row.cleanFixed += o.cleanFixed;
+    row.cleanFixed += o.cleanFlips == 0 ? 1 : 0;
+    return record.picture == pictures - 1;
 }
 
 // The row's answer set and, without random pictures, its picture (-1: all).
@@ -281,12 +282,9 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
 }
 
 void sweepChoose(SweepSettings* settings) {
-    patternChosen = nullptr;
-    patternCount = pictureCount;
-    if (!settings->pictureFile.empty()) {
-        gridStorePictures(settings->pictureFile);
-    }
-    patternRandom = settings->randomPictures;
+    // With random pictures each trial sets its own count.
+    gridChoosePictures(settings->pictureFile,
+                       settings->randomPictures ? settings->pictures.front() : 0);
     if (!settings->randomPictures) {
         settings->pictures = {patternCount};
     }
@@ -390,8 +388,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
                 TrialRecord record{};
                 std::memcpy(&record, pending[k].data() + used, sizeof record);
-                addRecord(settings, record, seeds, rows);
-                done += record.last;
+                done += addRecord(settings, record, seeds, rows) ? 1 : 0;
             }
             pending[k].erase(0, used);
         }

@@ -35,7 +35,6 @@ struct SweepOutcome {
     std::int8_t noisyOutcome;   // a JudgeOutcome: where the noisy copy of p settled
     std::int8_t unstable;       // 1 when a neuron of that settled state would still change
     std::int8_t cleanRestored;  // 1 when the clean picture p settled into p
-    std::int8_t cleanFixed;     // 1 when no neuron of the clean picture p would change
     std::int16_t damage;        // cells in which the noisy copy differs from p
     std::int16_t cleanFlips;    // neurons that an update would change in the clean picture p
     std::int32_t changes;       // changing steps in the recall of the noisy copy
@@ -51,7 +50,7 @@ struct SweepRow {
     std::int64_t changes;
     std::int64_t cleanRestored;
     std::int64_t cleanFlips;
-    std::int64_t cleanFixed;
+    std::int64_t cleanFixed;  // clean presentations in which no neuron would change
 };
 
 // Reads a list: comma-separated items, each a whole number or a range

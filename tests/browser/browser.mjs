@@ -45,6 +45,14 @@ export async function openPage(browser, file, fragment, viewport) {
 
 let failures = 0;
 
+// Checks that none of the opened pages logged an error or made a request.
+export function checkQuiet(opened) {
+  for (const { errors, requests } of opened) {
+    check(errors.length === 0, "no console error: " + errors.join("; "));
+    check(requests.length === 0, "no network request: " + requests.join("; "));
+  }
+}
+
 export function check(ok, what) {
   if (!ok) {
     failures++;

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [exe, screenshot] = process.argv.slice(2);
 const browser = await launchOrSkip();
@@ -92,10 +92,7 @@ try {
     await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
       fullPage: true });
   }
-  for (const { errors: e, requests: r } of [{ errors, requests }, linked, many]) {
-    check(e.length === 0, "no console error: " + e.join("; "));
-    check(r.length === 0, "no network request: " + r.join("; "));
-  }
+  checkQuiet([{ errors, requests }, linked, many]);
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [exe, screenshot] = process.argv.slice(2);
 const browser = await launchOrSkip();
@@ -81,10 +81,7 @@ try {
   if (screenshot) {
     await random.screenshot({ path: screenshot.replace(/\.png$/, "-capacity.png"), fullPage: true });
   }
-  for (const { errors, requests } of opened) {
-    check(errors.length === 0, "no console error: " + errors.join("; "));
-    check(requests.length === 0, "no network request: " + requests.join("; "));
-  }
+  checkQuiet(opened);
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

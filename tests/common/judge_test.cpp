@@ -14,13 +14,7 @@
 
 namespace {
 
-class JudgeTest : public ::testing::Test {
-protected:
-    void SetUp() override { trainStored(&element); }
-    void TearDown() override { freeElement(&element); }
-
-    NeuroElement element{};
-};
+class JudgeTest : public TrainedTable {};
 
 TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
     int state[cellCount];

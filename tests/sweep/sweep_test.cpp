@@ -147,7 +147,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
         EXPECT_EQ(outcome[p].noisyOutcome, static_cast<int>(judgeOutcome(noisy.verdict, p)));
         EXPECT_EQ(outcome[p].cleanRestored,
                   judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
-        EXPECT_EQ(outcome[p].cleanFixed, clean.changes.empty() ? 1 : 0);
+        EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
         EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented, judgePicture(p)));
         EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
     }

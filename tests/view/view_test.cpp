@@ -84,13 +84,7 @@ TEST_P(ViewParseTest, NamesTheFirstBadLine) {
 INSTANTIATE_TEST_SUITE_P(Broken, ViewParseTest, ::testing::ValuesIn(brokenReports),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class ViewTest : public ::testing::Test {
-protected:
-    void SetUp() override { trainStored(&element); }
-    void TearDown() override { freeElement(&element); }
-
-    NeuroElement element{};
-};
+class ViewTest : public TrainedTable {};
 
 TEST_F(ViewTest, ParsesEveryGridInOrder) {
     static ViewReport report;

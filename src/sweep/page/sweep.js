@@ -78,10 +78,8 @@ function restoredNames() {
 function restoredChart(el, sets) {
   const xs = sets.map((s) => s.damage);
   const data = [xs], series = [{ label: "damage" }], bands = [];
-  const pooled = (s) => {
-    const sum = (f) => s.rows.reduce((t, r) => t + r[f], 0);
-    return [0, 0, 0, 0, sum(F.trials), sum(F.restored)];
-  };
+  // The sums of a set's rows, field by field.
+  const pooled = (s) => s.rows[0].map((_, f) => s.rows.reduce((t, r) => t + r[f], 0));
   restoredNames().forEach((name, p) => {
     const rows = sets.map((s) => (pictureCount <= perPictureMost ? s.rows[p] : pooled(s)));
     const bounds = rows.map((r) => wilson(r[F.restored], r[F.trials]));
