@@ -36,8 +36,8 @@ long drawsPerRun = 0;  // values of rand() that one whole run takes
 void wholeRun() {
     trainIter = iterations;
     levelNoise = noiseLevel * noiseIterations;
-    seedValue = randomSeed;
-    reportTarget = reportName;
+    runChoice.seed = randomSeed;
+    runChoice.report = reportName;
     NeuroElement element{};
     progRun(&element);
 }
@@ -150,9 +150,9 @@ void storeMany(int count) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         pictures[i] = (i * 2654435761u >> 7) % 2 == 0 ? 1 : -1;
     }
-    patternChosen = pictures.data();
-    patternRandom = false;
-    patternCount = count;
+    runChoice.patternChosen = pictures.data();
+    runChoice.patternRandom = false;
+    runChoice.patternCount = count;
     for (int p = 0; p < count; ++p) {
         patEncode(p);
     }

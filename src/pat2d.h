@@ -24,6 +24,8 @@ constexpr int noiseIterMax = 100;
 
 constexpr int randomSeed = 4711;  // the run's one seed for the random source
 
+constexpr const char* reportName = "0pattern.txt";  // the report, in the working directory
+
 // The network: neuron i stands for picture cell i, row i / 10, column i % 10.
 struct NeuroElement {
     int count;       // number of neurons, 250 throughout
@@ -53,10 +55,6 @@ struct RecallWatch {
 extern int trainIter;   // quiet run that ends a recall, in units of count steps (1..20000)
 extern int levelNoise;  // noise level in percent times noise iterations (0..10000)
 
-// The number of pictures the network stores, 6 in pat2d; a tool may choose
-// from 1 to pictureMax before the pattern sets are built.
-extern int patternCount;
-
 // Pattern sets: patternCount bipolar vectors back to back, vector p at cell
 // p * cellCount; the cells past them are not used.
 extern int inputStd[pictureMax * cellCount];   // clean encodings of the stored pictures
@@ -68,13 +66,25 @@ extern const std::string patternDefined[pictureCount][rowCount];
 // The open report stream, set when the report is opened; null without a report.
 extern FILE* filePoint;
 
-// What the tools that replay or measure a run may choose; pat2d keeps the
-// values these start with.
-extern unsigned seedValue;        // the seed randSeed gives the random source (randomSeed)
-extern const char* reportTarget;  // the report's file name ("0pattern.txt"), or null for none
-extern RecallWatch* recallWatch;  // observer of every recall, or null
-// The pictures stored instead of the table's, [patternCount][cellCount] bipolar,
-// or null for the table.
-extern const int* patternChosen;
-// When set, progInit draws patternCount random pictures as the stored ones.
-extern bool patternRandom;
+// Where randSeed, randScan and randSkip take their values from.
+enum class RandSource {
+    library,  // the C library's srand() and rand(), pat2d's own source
+    own,      // the project's computation of glibc's sequence, the same on every
+              // platform, with skips that cost O(log n): the tools' source
+};
+
+// What the tools that replay or measure a run may choose. pat2d runs with
+// these defaults, and assigning RunChoice{} brings every one of them back.
+struct RunChoice {
+    unsigned seed = randomSeed;               // the seed randSeed gives the random source
+    RandSource source = RandSource::library;  // where the run's random values come from
+    const char* report = reportName;          // the report's file name, or null for none
+    RecallWatch* watch = nullptr;             // observer of every recall, or null
+    int patternCount = pictureCount;          // pictures the network stores, 1..pictureMax
+    // The pictures stored instead of the table's, [patternCount][cellCount]
+    // bipolar, or null for the table.
+    const int* patternChosen = nullptr;
+    bool patternRandom = false;  // progInit draws patternCount random pictures to store
+};
+
+extern RunChoice runChoice;

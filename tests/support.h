@@ -138,19 +138,17 @@ inline std::string prompts(const std::string& order) {
 // Makes the table's six pictures the stored ones again, after a test that
 // chose others.
 inline void storeTable() {
-    patternCount = pictureCount;
-    patternChosen = nullptr;
-    patternRandom = false;
+    const RunChoice defaults;
+    runChoice.patternCount = defaults.patternCount;
+    runChoice.patternChosen = defaults.patternChosen;
+    runChoice.patternRandom = defaults.patternRandom;
 }
 
 // Every test starts from pat2d's own choices, whatever a test before it, or
 // a tool's code it ran, chose instead.
 class ProgramDefaults : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& /*test*/) override {
-        storeTable();
-        seedValue = randomSeed;
-        reportTarget = reportName;
-        recallWatch = nullptr;
+        runChoice = RunChoice{};
         if (filePoint != nullptr) {
             std::fclose(filePoint);
             filePoint = nullptr;

@@ -106,13 +106,13 @@ std::vector<int> gridRead(const std::string& name, int least, int most) {
 }
 
 void gridChoosePictures(const std::string& name, int randomCount) {
-    static std::vector<int> pictures;  // patternChosen points into it from now on
-    patternChosen = nullptr;
-    patternCount = randomCount > 0 ? randomCount : pictureCount;
-    patternRandom = randomCount > 0 && name.empty();
+    static std::vector<int> pictures;  // runChoice.patternChosen points into it from now on
+    runChoice.patternChosen = nullptr;
+    runChoice.patternCount = randomCount > 0 ? randomCount : pictureCount;
+    runChoice.patternRandom = randomCount > 0 && name.empty();
     if (!name.empty()) {
         pictures = gridRead(name, 1, pictureMax);
-        patternCount = static_cast<int>(pictures.size()) / cellCount;
-        patternChosen = pictures.data();
+        runChoice.patternCount = static_cast<int>(pictures.size()) / cellCount;
+        runChoice.patternChosen = pictures.data();
     }
 }

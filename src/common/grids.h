@@ -32,5 +32,5 @@ std::vector<int> gridRead(const std::string& name, int least, int most);
 // Chooses the pictures that the following runs store: those of file name
 // when it is not empty (1 to pictureMax grids, read as gridRead does), else
 // randomCount random ones when that is above 0, else the table's six. Sets
-// patternCount, patternChosen and patternRandom.
+// runChoice.patternCount, runChoice.patternChosen and runChoice.patternRandom.
 void gridChoosePictures(const std::string& name, int randomCount);

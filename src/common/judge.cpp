@@ -20,7 +20,7 @@ int judgeOverlap(const int* a, const int* b) {
     return sum;
 }
 
-int judgePresentations() { return 2 * patternCount; }
+int judgePresentations() { return 2 * runChoice.patternCount; }
 
 Verdict judgeVerdict(const int* state, int own) {
     if (own >= 0) {
@@ -30,7 +30,7 @@ Verdict judgeVerdict(const int* state, int own) {
         }
     }
     Verdict nearest{JudgeKind::spurious, 0, false, cellCount + 1};
-    for (int p = 0; p < patternCount; ++p) {
+    for (int p = 0; p < runChoice.patternCount; ++p) {
         const int distance = judgeDistance(state, judgePicture(p));
         if (distance == 0) {
             return {JudgeKind::stored, p, false, 0};
@@ -87,5 +87,6 @@ std::string judgeVerdictText(const Verdict& v) {
 }
 
 std::string judgeLabel(int n) {
-    return (n < patternCount ? "clean " : "noisy ") + std::to_string(n % patternCount);
+    return (n < runChoice.patternCount ? "clean " : "noisy ") +
+           std::to_string(n % runChoice.patternCount);
 }

@@ -30,11 +30,11 @@ int judgeDistance(const int* a, const int* b);
 // Returns the sum over i of a(i) * b(i): cellCount times the overlap of a and b.
 int judgeOverlap(const int* a, const int* b);
 
-// Returns the number of presentations in a run: patternCount clean, then as
+// Returns the number of presentations in a run: runChoice.patternCount clean, then as
 // many noisy.
 int judgePresentations();
 
-// Returns what state is against the patternCount stored pictures of inputStd,
+// Returns what state is against the runChoice.patternCount stored pictures of inputStd,
 // which must be encoded; an exact match wins over any spurious nearness, and
 // picture own (the one presented, if not -1) over any other picture that the
 // state equals or inverts, since pictures may be stored twice.
@@ -52,7 +52,7 @@ int judgeEnergy(const NeuroElement* element, const int* state);
 std::string judgeVerdictText(const Verdict& v);
 
 // Returns the label of presentation n: "clean 0" to "clean K-1", then
-// "noisy 0" to "noisy K-1", for K = patternCount.
+// "noisy 0" to "noisy K-1", for K = runChoice.patternCount.
 std::string judgeLabel(int n);
 
 // Returns "1 cell" or "<n> cells".

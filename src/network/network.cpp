@@ -104,7 +104,7 @@ void patTrainNet(NeuroElement* element) {
         for (int j = 0; j < element->count; ++j) {
             row[j] = 0;
         }
-        for (int p = 0; p < patternCount; ++p) {
+        for (int p = 0; p < runChoice.patternCount; ++p) {
             const int* x = inputStd + p * cellCount;
             addScaled(row, x, x[i], element->count);
         }
@@ -112,17 +112,15 @@ void patTrainNet(NeuroElement* element) {
     }
 }
 
-RecallWatch* recallWatch = nullptr;
-
 void processPattern(NeuroElement* element, int* vector) {
     int readBack[cellCount];
     patInput(element, vector);
-    if (recallWatch != nullptr) {
-        recallWatch->presented(recallWatch->context, element);
+    if (runChoice.watch != nullptr) {
+        runChoice.watch->presented(runChoice.watch->context, element);
     }
     processNeuro(element);
-    if (recallWatch != nullptr) {
-        recallWatch->settled(recallWatch->context, element);
+    if (runChoice.watch != nullptr) {
+        runChoice.watch->settled(runChoice.watch->context, element);
     }
     patOutput(element, readBack);
 }
@@ -166,9 +164,9 @@ void processNeuro(NeuroElement* element) {
         const int r = randScan(0, element->count - 1);
         if (processPixData(element, r)) {
             lastChange = step;
-            if (recallWatch != nullptr) {
+            if (runChoice.watch != nullptr) {
                 element->steps = step;
-                recallWatch->changed(recallWatch->context, element, r);
+                runChoice.watch->changed(runChoice.watch->context, element, r);
             }
         }
     }

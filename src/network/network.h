@@ -11,13 +11,13 @@ void initialElement(NeuroElement* element);
 // Releases the record's storage.
 void freeElement(NeuroElement* element);
 
-// Sets every weight by the Hebbian rule from the patternCount vectors of
+// Sets every weight by the Hebbian rule from the runChoice.patternCount vectors of
 // inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
 void patTrainNet(NeuroElement* element);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.
-// A recallWatch, if set, sees the loaded and the settled state.
+// A runChoice.watch, if set, sees the loaded and the settled state.
 void processPattern(NeuroElement* element, int* vector);
 
 // Copies count cells of vector into state, computes every local field, and
@@ -33,7 +33,7 @@ void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
 // have changed nothing; leaves the number of steps made in steps. A
-// recallWatch, if set, sees every step that changes a neuron.
+// runChoice.watch, if set, sees every step that changes a neuron.
 void processNeuro(NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its

@@ -5,11 +5,8 @@
 #include "report/report.h"
 #include "run/run.h"
 
-int patternCount = pictureCount;
 int inputStd[pictureMax * cellCount];
 int inputTest[pictureMax * cellCount];
-const int* patternChosen = nullptr;
-bool patternRandom = false;
 
 const std::string patternDefined[pictureCount][rowCount] = {
     // Picture 0: diagonal stripes two cells wide; row 24 breaks the rule at column 0.
@@ -67,8 +64,8 @@ int depthFunc(char* pixel) { return static_cast<signed char>(*pixel) - '0' > 0 ?
 void patEncode(int p) {
     int* clean = inputStd + p * cellCount;
     int* test = inputTest + p * cellCount;
-    if (patternChosen != nullptr) {
-        const int* chosen = patternChosen + p * cellCount;
+    if (runChoice.patternChosen != nullptr) {
+        const int* chosen = runChoice.patternChosen + p * cellCount;
         for (int i = 0; i < cellCount; ++i) {
             test[i] = chosen[i];
             clean[i] = chosen[i];
@@ -110,13 +107,13 @@ void patNoise(int p) {
 
 void progInit(NeuroElement* /*element*/) {
     // Random pictures take all of their values before the first noise draw.
-    if (patternRandom) {
-        for (int p = 0; p < patternCount; ++p) {
+    if (runChoice.patternRandom) {
+        for (int p = 0; p < runChoice.patternCount; ++p) {
             patDraw(p);
         }
     }
-    for (int p = 0; p < patternCount; ++p) {
-        if (!patternRandom) {
+    for (int p = 0; p < runChoice.patternCount; ++p) {
+        if (!runChoice.patternRandom) {
             patEncode(p);
         }
         patNoise(p);

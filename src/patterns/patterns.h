@@ -8,7 +8,7 @@
 int depthFunc(char* pixel);
 
 // Writes the encoding of picture p into vector p of both inputStd and
-// inputTest: from the stored table, or from patternChosen when a tool set it.
+// inputTest: from the stored table, or from runChoice.patternChosen when a tool set it.
 void patEncode(int p);
 
 // Writes a random picture into vector p of both inputStd and inputTest,
@@ -24,7 +24,7 @@ int patNoiseCount();
 // taking two values of the random source per draw (cell, then sign).
 void patNoise(int p);
 
-// Builds both pattern sets for patternCount pictures, picture by picture with
-// its noise, then opens the report; random pictures (patternRandom) are all
+// Builds both pattern sets for runChoice.patternCount pictures, picture by picture with
+// its noise, then opens the report; random pictures (runChoice.patternRandom) are all
 // drawn first. The record is not used.
 void progInit(NeuroElement* element);

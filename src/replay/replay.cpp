@@ -27,8 +27,8 @@ void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     std::copy(element->state, element->state + cellCount, p.presented);
-    p.overlaps.resize(patternCount);
-    for (int q = 0; q < patternCount; ++q) {
+    p.overlaps.resize(runChoice.patternCount);
+    for (int q = 0; q < runChoice.patternCount; ++q) {
         p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
     }
     recorder->energy = judgeEnergy(element, element->state);
@@ -52,7 +52,7 @@ void recordSettled(void* context, const NeuroElement* element) {
     std::copy(element->state, element->state + cellCount, p.settled);
     p.energySettled = recorder->energy;  // the presented energy moved by every change
     p.steps = element->steps;
-    p.verdict = judgeVerdict(element->state, recorder->next % patternCount);
+    p.verdict = judgeVerdict(element->state, recorder->next % runChoice.patternCount);
     ++recorder->next;
 }
 
@@ -69,19 +69,20 @@ std::string bits(const int* state) {
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace) {
     gridChoosePictures(answers.pictureFile, answers.randomPictures);
     trace->answers = answers;
-    trace->pictures = patternCount;
+    trace->pictures = runChoice.patternCount;
     trace->presentation.assign(judgePresentations(), ReplayPresentation{});
     Recorder recorder{trace, 0, 0};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
 
     trainIter = answers.iterations;
     levelNoise = answers.noiseLevel * answers.noiseIterations;
-    seedValue = answers.seed;
-    reportTarget = reportFile;
-    recallWatch = &watch;
+    runChoice.seed = answers.seed;
+    runChoice.source = RandSource::own;
+    runChoice.report = reportFile;
+    runChoice.watch = &watch;
     NeuroElement element{};
     progRun(&element);
-    recallWatch = nullptr;
+    runChoice.watch = nullptr;
 }
 
 std::string replayCsv(const ReplayTrace& trace) {

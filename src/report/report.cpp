@@ -1,7 +1,7 @@
 // Report: opens "0pattern.txt" (or the file a tool names instead), appends one
 // grid per call of utilOut and closes the file at the end of the run. Every
 // write is checked, so a run that ends with status 0 has its whole report in
-// the file. A tool that wants no report sets reportTarget to null; the grids
+// the file. A tool that wants no report sets runChoice.report to null; the grids
 // then go nowhere.
 #include "report/report.h"
 
@@ -11,22 +11,21 @@
 #include "run/run.h"
 
 FILE* filePoint = nullptr;
-const char* reportTarget = reportName;
 
 namespace {
 
 // Ends the run naming the report: "<before><file name><after>: <reason>".
 [[noreturn]] void reportFail(const char* before, const char* after, int error) {
-    progFail((before + std::string(reportTarget) + after).c_str(), error);
+    progFail((before + std::string(runChoice.report) + after).c_str(), error);
 }
 
 }  // namespace
 
 void reportOpen() {
-    if (reportTarget == nullptr) {
+    if (runChoice.report == nullptr) {
         return;
     }
-    filePoint = std::fopen(reportTarget, "w");
+    filePoint = std::fopen(runChoice.report, "w");
     if (filePoint == nullptr) {
         reportFail("cannot open ", " for writing", errno);
     }

@@ -4,14 +4,11 @@
 
 #include "pat2d.h"
 
-// The report's name, in the working directory.
-constexpr const char* reportName = "0pattern.txt";
-
 // Characters in one grid: 25 rows of 10 cells and a line end, then an empty line.
 constexpr int gridLength = rowCount * (columnCount + 1) + 1;
 
-// Creates or empties the file that reportTarget names and sets filePoint;
-// does nothing when reportTarget is null. Ends the run through progFail when
+// Creates or empties the file that runChoice.report names and sets filePoint;
+// does nothing when runChoice.report is null. Ends the run through progFail when
 // the file cannot be opened for writing.
 void reportOpen();
 

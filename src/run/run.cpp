@@ -9,10 +9,11 @@
 #include <limits>
 
 #include "pat2d.h"
+#include "run/random.h"
 
 int trainIter = 0;
 int levelNoise = 0;
-unsigned seedValue = randomSeed;
+RunChoice runChoice;
 const char* progName = "pat2d";
 
 namespace {
@@ -81,11 +82,31 @@ void userSimdat() {
     }
 }
 
-void randSeed() { std::srand(seedValue); }
+namespace {
 
-int randScan(int low, int high) { return low + std::rand() % (high - low + 1); }
+RandOwn randState;  // the tools' source, while runChoice.source is own
+
+}  // namespace
+
+void randSeed() {
+    if (runChoice.source == RandSource::own) {
+        randOwnSeed(&randState, runChoice.seed);
+    } else {
+        std::srand(runChoice.seed);
+    }
+}
+
+int randNext() {
+    return runChoice.source == RandSource::own ? randOwnNext(&randState) : std::rand();
+}
+
+int randScan(int low, int high) { return low + randNext() % (high - low + 1); }
 
 void randSkip(long draws) {
+    if (runChoice.source == RandSource::own) {
+        randOwnSkip(&randState, static_cast<std::uint64_t>(draws));
+        return;
+    }
     for (long i = 0; i < draws; ++i) {
         std::rand();
     }

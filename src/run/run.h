@@ -24,19 +24,24 @@ bool userDialog(std::istream& in, std::ostream& out);
 // then the noisy vectors, closes the report and releases the storage.
 void progRun(NeuroElement* element);
 
-// Presents the patternCount vectors of inputStd, then those of inputTest
+// Presents the runChoice.patternCount vectors of inputStd, then those of inputTest
 // (6 and 6 in pat2d), to the trained network in the record.
 void progPresent(NeuroElement* element);
 
-// Seeds the random source with seedValue, which is randomSeed unless a tool
-// has chosen another.
+// Seeds the random source that runChoice.source names with runChoice.seed:
+// pat2d's is the C library's, seeded with randomSeed.
 void randSeed();
+
+// Takes one value of the random source and returns it as it is: 0 to
+// RAND_MAX from the C library's, 0 to 2^31 - 1 from the project's own.
+int randNext();
 
 // Takes one value of the random source; returns it mapped to low..high,
 // both included (high >= low).
 int randScan(int low, int high);
 
-// Takes and drops the next draws values of the random source.
+// Takes and drops the next draws values of the random source: one by one
+// from the C library's, in one jump from the project's own.
 void randSkip(long draws);
 
 // The name that failure messages begin with: "pat2d", or the tool's own.

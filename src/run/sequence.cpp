@@ -17,10 +17,10 @@ void progRun(NeuroElement* element) {
 }
 
 void progPresent(NeuroElement* element) {
-    for (int i = 0; i < patternCount; ++i) {
+    for (int i = 0; i < runChoice.patternCount; ++i) {
         processPattern(element, inputStd + i * cellCount);
     }
-    for (int i = 0; i < patternCount; ++i) {
+    for (int i = 0; i < runChoice.patternCount; ++i) {
         processPattern(element, inputTest + i * cellCount);
     }
 }

@@ -80,15 +80,15 @@ RangeFault readRange(const std::string& text, long long low, long long high, std
 
 // The watch's state during one trial.
 struct TrialWatch {
-    SweepOutcome* outcome;  // [patternCount]
+    SweepOutcome* outcome;  // [runChoice.patternCount]
     int next;               // the presentation being recalled
 };
 
 void trialPresented(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % patternCount;
+    const int p = watch->next % runChoice.patternCount;
     SweepOutcome& o = watch->outcome[p];
-    if (watch->next < patternCount) {
+    if (watch->next < runChoice.patternCount) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
         o.damage = static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(p)));
@@ -98,15 +98,16 @@ void trialPresented(void* context, const NeuroElement* element) {
 
 void trialChanged(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
     auto* watch = static_cast<TrialWatch*>(context);
-    watch->outcome[watch->next % patternCount].changes += watch->next < patternCount ? 0 : 1;
+    watch->outcome[watch->next % runChoice.patternCount].changes +=
+        watch->next < runChoice.patternCount ? 0 : 1;
 }
 
 void trialSettled(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % patternCount;
+    const int p = watch->next % runChoice.patternCount;
     SweepOutcome& o = watch->outcome[p];
     const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state, p), p);
-    if (watch->next < patternCount) {
+    if (watch->next < runChoice.patternCount) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
     } else {
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
@@ -286,14 +287,14 @@ void sweepChoose(SweepSettings* settings) {
     gridChoosePictures(settings->pictureFile,
                        settings->randomPictures ? settings->pictures.front() : 0);
     if (!settings->randomPictures) {
-        settings->pictures = {patternCount};
+        settings->pictures = {runChoice.patternCount};
     }
 }
 
 void sweepPrepare(NeuroElement* element) {
     initialElement(element);
-    if (!patternRandom) {
-        for (int p = 0; p < patternCount; ++p) {
+    if (!runChoice.patternRandom) {
+        for (int p = 0; p < runChoice.patternCount; ++p) {
             patEncode(p);
         }
         patTrainNet(element);
@@ -306,20 +307,21 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
     trainIter = answers.iterations;
     levelNoise = answers.noiseLevel * answers.noiseIterations;
-    seedValue = seed;
-    reportTarget = nullptr;
-    patternCount = answers.pictures;
-    recallWatch = &watch;
+    runChoice.seed = seed;
+    runChoice.source = RandSource::own;
+    runChoice.report = nullptr;
+    runChoice.patternCount = answers.pictures;
+    runChoice.watch = &watch;
     // pat2d's run from the seed on. Pictures of a file or the table were
     // trained once by sweepPrepare, and training again would set the same
     // weights; random ones are new with every seed.
     randSeed();
     progInit(element);
-    if (patternRandom) {
+    if (runChoice.patternRandom) {
         patTrainNet(element);
     }
     progPresent(element);
-    recallWatch = nullptr;
+    runChoice.watch = nullptr;
 }
 
 void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,

@@ -57,8 +57,8 @@ TEST_F(JudgeTest, PresentedPictureWinsOverItsDuplicate) {
         pictures[cellCount + i] = pictures[i];                       // again
         pictures[2 * cellCount + i] = -inputStd[2 * cellCount + i];  // its inverse
     }
-    patternChosen = pictures.data();
-    patternCount = 3;
+    runChoice.patternChosen = pictures.data();
+    runChoice.patternCount = 3;
     for (int p = 0; p < 3; ++p) {
         patEncode(p);
     }

@@ -124,21 +124,18 @@ TEST(RandomPictures, TakeAllTheirValuesBeforeTheNoise) {
     }
     const int next = std::rand();
 
-    const char* const report = reportTarget;
-    reportTarget = nullptr;
-    patternCount = count;
-    patternRandom = true;
+    runChoice.report = nullptr;
+    runChoice.patternCount = count;
+    runChoice.patternRandom = true;
     for (int round = 0; round < 2; ++round) {
-        seedValue = 99;
+        runChoice.seed = 99;
         randSeed();
         progInit(nullptr);
         EXPECT_TRUE(std::equal(clean.begin(), clean.end(), inputStd)) << "round " << round;
         EXPECT_TRUE(std::equal(noisy.begin(), noisy.end(), inputTest)) << "round " << round;
         EXPECT_EQ(std::rand(), next) << "the pictures and noise took another number of values";
     }
-    storeTable();
-    seedValue = randomSeed;
-    reportTarget = report;
+    runChoice = RunChoice{};
 }
 
 }  // namespace

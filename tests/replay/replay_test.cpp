@@ -12,6 +12,7 @@
 #include "network/network.h"
 #include "patterns/patterns.h"
 #include "reference.h"
+#include "run/run.h"
 #include "support.h"
 
 void PrintTo(const ReplayAnswers& a, std::ostream* out) {
@@ -65,7 +66,7 @@ TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
     static ReplayTrace trace;
     const ReplayAnswers a = GetParam();
     replayRun(a, nullptr, &trace);
-    const int next = std::rand();
+    const int next = randNext();  // the replay's own source, after every jump it made
     long expected = 2L * pictureCount * patNoiseCount();
     for (const ReplayPresentation& p : trace.presentation) {
         expected += p.steps;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pat2d.h"
+#include "run/random.h"
 #include "support.h"
 
 namespace {
@@ -69,31 +70,90 @@ TEST(RandScan, MapsEachValueByRemainderIntoTheBounds) {
         int low;
         int high;
     } bounds[] = {{0, 1}, {0, 249}, {7, 7}, {-3, 3}};
-    for (const auto& b : bounds) {
-        std::srand(randomSeed);
-        std::vector<int> values(1000);
-        for (int& v : values) {
-            v = std::rand();
-        }
-        randSeed();
-        for (int v : values) {
-            int drawn = randScan(b.low, b.high);
-            ASSERT_EQ(drawn, b.low + v % (b.high - b.low + 1));
-            ASSERT_GE(drawn, b.low);
-            ASSERT_LE(drawn, b.high);
+    for (const RandSource source : {RandSource::library, RandSource::own}) {
+        runChoice.source = source;
+        for (const auto& b : bounds) {
+            randSeed();
+            std::vector<int> values(1000);
+            for (int& v : values) {
+                v = randNext();
+            }
+            randSeed();
+            for (int v : values) {
+                int drawn = randScan(b.low, b.high);
+                ASSERT_EQ(drawn, b.low + v % (b.high - b.low + 1));
+                ASSERT_GE(drawn, b.low);
+                ASSERT_LE(drawn, b.high);
+            }
         }
     }
 }
 
 TEST(RandSkip, TakesExactlyTheGivenNumberOfValues) {
-    std::srand(randomSeed);
-    for (int i = 0; i < 12345; ++i) {
-        std::rand();
+    for (const RandSource source : {RandSource::library, RandSource::own}) {
+        runChoice.source = source;
+        randSeed();
+        for (int i = 0; i < 12345; ++i) {
+            randNext();
+        }
+        const int next = randNext();
+        randSeed();
+        randSkip(12345);
+        EXPECT_EQ(randNext(), next) << (source == RandSource::own ? "own" : "library");
     }
-    const int next = std::rand();
-    randSeed();
-    randSkip(12345);
-    EXPECT_EQ(std::rand(), next);
+}
+
+// The project's own source must give the C library's values wherever that
+// library is glibc, whose generator it computes.
+TEST(OwnSource, GivesGlibcsValuesForEverySeed) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the C library is not glibc, so its rand() follows another generator";
+#else
+    std::vector<unsigned> seeds = {0, 1, 2, randomSeed, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+    for (unsigned k = 1; k <= 300; ++k) {
+        seeds.push_back(k * 14316557u + 3u * (k >> 2));  // spread over all 32 bits
+    }
+    for (const unsigned seed : seeds) {
+        RandOwn own{};
+        randOwnSeed(&own, seed);
+        std::srand(seed);
+        for (int i = 0; i < 1000000; ++i) {
+            const int expected = std::rand();
+            const int got = randOwnNext(&own);
+            if (got != expected) {
+                FAIL() << "seed " << seed << ", value " << i << ": " << got << " instead of "
+                       << expected;
+            }
+        }
+    }
+#endif
+}
+
+// A skip of n values, one after another from one seed, against stepping
+// through every value: the next 31 values, the whole state, must agree.
+TEST(OwnSource, SkipsLandWhereSteppingDoes) {
+    const std::uint64_t sizes[] = {0,       1,       2,   3,     30,  31,   32,    33,        63,
+                                   64,      65,      127, 128,   343, 1000, 4096,  65535,     65536,
+                                   1000003, 5000000, 0,   12345, 250, 2500, 25000, 100000007, 7};
+    for (const unsigned seed : {0u, unsigned{randomSeed}, 0xffffffffu}) {
+        RandOwn skipping{};
+        RandOwn stepping{};
+        randOwnSeed(&skipping, seed);
+        randOwnSeed(&stepping, seed);
+        std::uint64_t position = 0;
+        for (const std::uint64_t n : sizes) {
+            randOwnSkip(&skipping, n);
+            for (std::uint64_t i = 0; i < n; ++i) {
+                randOwnNext(&stepping);
+            }
+            position += n;
+            for (int i = 0; i < randDegree; ++i) {
+                ASSERT_EQ(randOwnNext(&skipping), randOwnNext(&stepping))
+                    << "seed " << seed << ", after a skip of " << n << " to " << position;
+            }
+            position += randDegree;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The tools' random source: the additive generator behind glibc's srand()
+// and rand(), computed here so that the tools draw the same values on every
+// platform and in the browser, and can skip any number of values at the cost
+// of a few dozen steps instead of one step per value.
+//
+// For seed s (0 taken as 1): r(0) = s; r(i) = 16807 * r(i - 1) mod (2^31 - 1)
+// for i = 1..30, with r(i - 1) read as a signed 32-bit number; r(i) = r(i - 31)
+// for i = 31..33; then r(i) = r(i - 3) + r(i - 31) mod 2^32. The values
+// r(0)..r(343) are dropped, and value k (from 0) is r(k + 344) / 2.
+#pragma once
+
+#include <cstdint>
+
+constexpr int randDegree = 31;  // values of the recurrence that make up its state
+
+// The generator between two values: the last randDegree values of the recurrence.
+struct RandOwn {
+    std::uint32_t ring[randDegree];  // r(i - 31) .. r(i - 1); r(i - 31) at ring[next]
+    int next;                        // where r(i - 31) stands and r(i) will go
+};
+
+// Seeds source as glibc's srand(seed) seeds rand().
+void randOwnSeed(RandOwn* source, unsigned seed);
+
+// Takes the next value of source: what glibc's rand() gives, 0..2^31 - 1.
+inline int randOwnNext(RandOwn* source) {
+    const int i = source->next;
+    const std::uint32_t value = source->ring[i] + source->ring[i >= 3 ? i - 3 : i + randDegree - 3];
+    source->ring[i] = value;
+    source->next = i + 1 == randDegree ? 0 : i + 1;
+    return static_cast<int>(value >> 1);
+}
+
+// Leaves source as count calls of randOwnNext would leave it, in
+// O(log count) time: the recurrence is linear modulo 2^32, so a jump by 2^k
+// values is a fixed linear map of the state.
+void randOwnSkip(RandOwn* source, std::uint64_t count);
