@@ -4,9 +4,10 @@
 // every step. Measures the replay of that run, writing its CSV and page,
 // against the run itself; and a sweep's trials against a bare loop of their
 // random values, with one worker and with two. Measures training on many
-// pictures, against training with the picture loop innermost, and a trial of
-// the capacity sweep against a bare loop of its random values. Prints the
-// ratios at the end.
+// pictures, against training with the picture loop innermost; the fields of
+// a loaded state from the pictures' overlaps against the weight rows; and a
+// trial of the capacity sweep against a bare loop of its random values.
+// Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,6 +84,17 @@ void BM_Replay(benchmark::State& state) {
     for (auto _ : state) {
         replayRun({iterations, noiseLevel, noiseIterations, randomSeed}, "replay.txt", &trace);
         benchmark::DoNotOptimize(replayCsv(trace));
+        benchmark::DoNotOptimize(replayPage(trace));
+    }
+}
+
+// The replay of 250 random pictures at the same answers, with its page made.
+void BM_ReplayRandom250(benchmark::State& state) {
+    static ReplayTrace trace;
+    ReplayAnswers answers{iterations, noiseLevel, noiseIterations, randomSeed};
+    answers.randomPictures = pictureMax;
+    for (auto _ : state) {
+        replayRun(answers, nullptr, &trace);
         benchmark::DoNotOptimize(replayPage(trace));
     }
 }
@@ -193,6 +205,24 @@ void BM_TrainEntryByEntry(benchmark::State& state) {
     freeElement(&element);
 }
 
+// Loading a state: its fields from the overlaps with the K trained pictures
+// (range 1 = 1), or from the weight rows (0), as for weights set otherwise.
+void BM_Fields(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    storeMany(count);
+    NeuroElement element{};
+    initialElement(&element);
+    patTrainNet(&element);
+    if (state.range(1) == 0) {
+        element.trained = 0;
+    }
+    for (auto _ : state) {
+        processFields(&element);
+        benchmark::DoNotOptimize(element.field[0]);
+    }
+    freeElement(&element);
+}
+
 // One trial of the capacity sweep in the README: K random pictures,
 // iterations 10, noise level 20, seed 1.
 constexpr int capacityIterations = 10;
@@ -233,6 +263,7 @@ void BM_CapacityTrialBareRandLoop(benchmark::State& state) {
 
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReplayRandom250)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Sweep)
     ->ArgsProduct({{1, 10, 100}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
@@ -247,6 +278,9 @@ BENCHMARK(BM_BareRandLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StraightforwardRecall)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Train)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrainEntryByEntry)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fields)
+    ->ArgsProduct({{pictureCount, 60, 80, 100}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapacityTrial)->Arg(20)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CapacityTrialBareRandLoop)
     ->Arg(20)
@@ -303,6 +337,8 @@ int main(int argc, char** argv) {
     ratio("whole run / bare rand() loop:", run, bare);
     ratio("straightforward recall / whole run:", straight, run);
     ratio("replay with CSV and page / whole run:", replay, run);
+    ratio("replay of 250 random pictures with page / whole run:",
+          reporter.seconds["BM_ReplayRandom250"], run);
     for (const char* it : {"1", "10", "100"}) {
         const std::string one = std::string("BM_Sweep/") + it + "/1";
         const std::string two = std::string("BM_Sweep/") + it + "/2";
@@ -317,6 +353,12 @@ int main(int argc, char** argv) {
         ratio("  entry by entry / along the rows:",
               reporter.seconds[std::string("BM_TrainEntryByEntry/") + count],
               reporter.seconds[std::string("BM_Train/") + count]);
+    }
+    for (const char* count : {"6", "60", "80", "100"}) {
+        std::printf("fields of a loaded state, %s pictures trained:\n", count);
+        ratio("  from the weight rows / from the overlaps:",
+              reporter.seconds[std::string("BM_Fields/") + count + "/0"],
+              reporter.seconds[std::string("BM_Fields/") + count + "/1"]);
     }
     for (const char* count : {"20", "150"}) {
         std::printf("capacity trial with %s random pictures:\n", count);

@@ -35,6 +35,8 @@ struct NeuroElement {
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable;  // neurons whose field would change their state
+    int trained;   // the first `trained` vectors of inputStd set the weights, by
+                   // training; 0 when the weights were set otherwise
     long steps;    // update steps of the last recall; while a recallWatch looks on, also
                    // the number of the step that just changed a neuron
 };

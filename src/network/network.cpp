@@ -4,7 +4,8 @@
 // Recall keeps every neuron's local field up to date instead of summing a
 // weight row at each step: a step that changes nothing, nearly every step,
 // costs one look-up. Once no neuron can change, the rest of the quiet run
-// only has to take its values from the random source.
+// only has to take its values from the random source: pat2d's C library
+// source gives them one by one, the tools' own source skips them at once.
 #include "network/network.h"
 
 #include <cstdlib>
@@ -83,6 +84,7 @@ void initialElement(NeuroElement* element) {
     }
     element->field = allocCells("cannot allocate the local fields");
     element->unstable = 0;
+    element->trained = 0;
     element->steps = 0;
 }
 
@@ -110,6 +112,7 @@ void patTrainNet(NeuroElement* element) {
         }
         row[i] = 0;
     }
+    element->trained = runChoice.patternCount;
 }
 
 void processPattern(NeuroElement* element, int* vector) {
@@ -141,8 +144,24 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
-    for (int i = 0; i < element->count; ++i) {
-        element->field[i] = dotProduct(element->weight[i], element->state, element->count);
+    const int count = element->count;
+    const int pictures = element->trained;
+    if (pictures > 0 && 5 * pictures < 2 * count) {
+        // For weights trained on K pictures x, the field of neuron i is
+        // sum over p of x_p(i) * (x_p . state) - K * state(i): the same
+        // integer for 2 * K * count multiply-adds instead of count * count,
+        // which pays below about 100 pictures (the benchmark's BM_Fields).
+        for (int i = 0; i < count; ++i) {
+            element->field[i] = -pictures * element->state[i];
+        }
+        for (int p = 0; p < pictures; ++p) {
+            const int* x = inputStd + p * cellCount;
+            addScaled(element->field, x, dotProduct(x, element->state, count), count);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            element->field[i] = dotProduct(element->weight[i], element->state, count);
+        }
     }
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
@@ -180,10 +199,10 @@ bool processPixData(NeuroElement* element, int r) {
         return false;
     }
     element->state[r] = target;
-    // Neuron r enters every field through its column of the weights.
-    for (int i = 0; i < element->count; ++i) {
-        element->field[i] += element->weight[i][r] * change;
-    }
+    // Neuron r enters every field through its column of the weights, which
+    // equals its row, as training makes the weights symmetric: the row lies
+    // in one piece of memory and the loop vectorizes.
+    addScaled(element->field, element->weight[r], change, element->count);
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
     return true;

@@ -28,7 +28,8 @@ void patInput(NeuroElement* element, int* vector);
 void patOutput(NeuroElement* element, int* vector);
 
 // Sets every local field from the weights and the state, and counts the
-// neurons that an update would change.
+// neurons that an update would change. Weights that training set from few
+// pictures are summed through the pictures' overlaps with the state.
 void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
@@ -38,5 +39,6 @@ void processNeuro(NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its
 // threshold, and keeps its state when the two are equal; a change is passed
-// on to every other neuron's field. Returns whether the state changed.
+// on to every other neuron's field through row r of the weights, which must
+// be symmetric, as training leaves them. Returns whether the state changed.
 bool processPixData(NeuroElement* element, int r);

@@ -12,7 +12,7 @@ namespace {
 constexpr int seedSteps = 310;          // values glibc drops after seeding, r(34)..r(343)
 constexpr int lcgModulus = 2147483647;  // 2^31 - 1
 constexpr int lcgFactor = 16807;
-constexpr int shortSkip = 64;  // skips below this many values are stepped
+constexpr int shortSkip = 256;  // skips below this many values are stepped
 
 // A polynomial below degree randDegree, coefficients modulo 2^32.
 struct Residue {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "pat2d.h"
 #include "patterns/patterns.h"
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         std::fclose(filePoint);
+        filePoint = nullptr;
         freeElement(&element);
     }
 
@@ -169,6 +171,38 @@ TEST_F(NetworkTest, FieldsStayEqualToTheirFullSums) {
     }
     EXPECT_GT(changes, 20);
     EXPECT_EQ(element.unstable, 0);
+}
+
+// Loading computes the fields from the pictures' overlaps when few pictures
+// were trained, from the weight rows when many were; both must give the
+// weight sums, on either side of the switch.
+TEST_F(NetworkTest, LoadedFieldsAreTheWeightSumsForAnyNumberOfPictures) {
+    std::srand(7);
+    std::vector<int> pictures(pictureMax * cellCount);
+    for (int& cell : pictures) {
+        cell = std::rand() % 2 * 2 - 1;
+    }
+    runChoice.patternChosen = pictures.data();
+    for (const int count : {1, 2, 6, 99, 100, 250}) {
+        runChoice.patternCount = count;
+        for (int p = 0; p < count; ++p) {
+            patEncode(p);
+        }
+        patTrainNet(&element);
+        EXPECT_EQ(element.trained, count);
+        int vector[cellCount];
+        for (int& cell : vector) {
+            cell = std::rand() % 2 * 2 - 1;
+        }
+        load(vector);
+        for (int i = 0; i < cellCount; ++i) {
+            int field = 0;
+            for (int j = 0; j < cellCount; ++j) {
+                field += element.weight[i][j] * vector[j];
+            }
+            ASSERT_EQ(element.field[i], field) << count << " pictures, neuron " << i;
+        }
+    }
 }
 
 TEST_F(NetworkTest, PresentationWritesPresentedThenSettledGrid) {

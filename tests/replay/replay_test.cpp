@@ -110,13 +110,18 @@ const ReplayAnswers pat2dRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplayReportTest, ::testing::ValuesIn(pat2dRuns));
 
+// Seeds at both ends of their range, where the source reads the seed as a
+// signed number and where 0 stands for 1, and one between.
 TEST(Pat2dReplay, AnotherSeedIsAnotherRunOfTheSameRule) {
-    TempDir dir;
-    const RunResult run = runReplay(dir, "2 50 2 --seed 12345 --report seeded.txt");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string report = readFile(dir / "seeded.txt");
-    EXPECT_EQ(report, referenceReport(2, 50, 2, 12345));
-    EXPECT_NE(report, referenceReport(2, 50, 2));
+    for (const unsigned seed : {12345u, 0u, 1u, 2147483648u, 4294967295u}) {
+        TempDir dir;
+        const RunResult run =
+            runReplay(dir, "2 50 2 --seed " + std::to_string(seed) + " --report seeded.txt");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string report = readFile(dir / "seeded.txt");
+        EXPECT_EQ(report, referenceReport(2, 50, 2, seed)) << "seed " << seed;
+        EXPECT_NE(report, referenceReport(2, 50, 2)) << "seed " << seed;
+    }
 }
 
 // ---- stored pictures of a file, or random ones ------------------------------
