@@ -50,10 +50,14 @@ std::string valueWords(const std::string& message) {
 }  // namespace
 
 void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords) {
+    app.set_version_flag("--version", std::string(progName) + " " + PAT2D_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(usage, stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    } catch (const CLI::CallForVersion& e) {
+        std::puts(e.what());
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     } catch (const CLI::ExtrasError&) {
         for (const std::string& word : app.remaining()) {

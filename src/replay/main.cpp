@@ -30,6 +30,7 @@ const char* const usage =
     "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
     "                    standard output)\n"
     "  --help            show this text\n"
+    "  --version         show the version\n"
     "Unless the CSV or the page goes there, standard output gets one line per\n"
     "presentation.\n";
 

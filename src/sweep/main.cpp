@@ -34,6 +34,7 @@ const char* const usage =
     "  --html FILE              write the charts as one self-contained HTML page\n"
     "  --quiet                  no progress line on standard error\n"
     "  --help                   show this text\n"
+    "  --version                show the version\n"
     "Without --csv and --html the table goes to standard output.\n";
 
 using Clock = std::chrono::steady_clock;
@@ -76,6 +77,30 @@ void progressLine(std::int64_t done, std::int64_t all, bool over) {
     std::fprintf(stderr, "\r\033[Kpat2d-sweep: %lld of %lld trials, %.0f per second, %s",
                  static_cast<long long>(done), static_cast<long long>(all), rate, left.c_str());
     std::fflush(stderr);
+}
+
+// Ends the run with status 2, before the table is allocated, when the
+// table and the texts made from it (texts of them) would not fit in this
+// machine's memory. Counted in floating point: the lists' product may
+// overflow any integer.
+void refuseBeyondMemory(const SweepSettings& settings, int texts) {
+    const double answerSets = static_cast<double>(settings.iterations.size()) *
+                              static_cast<double>(settings.pictures.size()) *
+                              static_cast<double>(settings.noiseLevels.size()) *
+                              static_cast<double>(settings.noiseIterations.size());
+    const double rows = answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
+    constexpr double textPerRow = 160;  // bytes of a CSV line or of a page's row, at most
+    const double need = rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
+    const double have =
+        static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (have > 0 && need > have) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "the lists make %.0f answer sets, whose table would take %.1f GB of "
+                      "memory; this machine has %.1f GB",
+                      answerSets, need / 1e9, have / 1e9);
+        toolMisuse(line);
+    }
 }
 
 int sweepMain(int argc, char** argv) {
@@ -128,6 +153,7 @@ int sweepMain(int argc, char** argv) {
     }
     settings.pictureFile = pictureFile;
     sweepChoose(&settings);
+    refuseBeyondMemory(settings, csv.empty() || html.empty() ? 1 : 2);
 
     showProgress = !quiet && isatty(STDERR_FILENO) != 0;
     started = Clock::now();

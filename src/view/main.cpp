@@ -20,7 +20,8 @@ const char* const usage =
     "  REPORT      the report to read (default: 0pattern.txt)\n"
     "  --svg FILE  also write the 24 pictures as one SVG image to FILE\n"
     "  --ascii     draw with '#' and '.' even on a UTF-8 terminal\n"
-    "  --help      show this text\n";
+    "  --help      show this text\n"
+    "  --version   show the version\n";
 
 // True when the locale's character set, as the environment names it, is UTF-8.
 bool terminalIsUtf8() {

@@ -303,6 +303,12 @@ const BadSweep badSweeps[] = {
     {"RandomPicturesOutOfRange", "--random-pictures 0:250:50",
      "--random-pictures: 0 is outside 1 to 250"},
     {"RandomPicturesTooMany", "--random-pictures 10,251", "251 is outside 1 to 250"},
+    {"TableBeyondMemory", "--iterations 1:20000 --noise 0:100 --noise-iterations 1:100",
+     "the lists make 202000000 answer sets, whose table would take"},
+    {"LongListsBeyondMemory",
+     "--iterations 1:20000,1:20000,1:20000,1:20000,1:20000 --noise 0:100,0:100,0:100 "
+     "--noise-iterations 1:100,1:100,1:100 --random-pictures 1:250,1:250,1:250,1:250",
+     "the lists make 9090000000000 answer sets"},
 };
 
 class SweepBadArguments : public ::testing::TestWithParam<BadSweep> {};
