@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         check(written == text);
+        check(gridText(cells.data(), grids) == text);
         return 0;
     }
     std::size_t lines = 0;

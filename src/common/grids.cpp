@@ -91,6 +91,21 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
     return true;
 }
 
+std::string gridText(const int* cells, int grids) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(grids) * (rowCount * (columnCount + 1) + 1));
+    for (int i = 0; i < grids * cellCount; ++i) {
+        text += cells[i] > 0 ? '1' : '0';
+        if (i % columnCount == columnCount - 1) {
+            text += '\n';
+        }
+        if (i % cellCount == cellCount - 1) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 std::string gridFaultText(const std::string& name, const GridFault& fault) {
     return name + ":" + std::to_string(fault.line) + ": expected " + fault.expected + ", found " +
            fault.found;

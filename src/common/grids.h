@@ -21,6 +21,10 @@ struct GridFault {
 bool gridParse(const std::string& text, int least, int most, std::vector<int>* cells,
                GridFault* fault);
 
+// Returns grids bipolar vectors of cells, back to back, as text in the form
+// that gridParse reads: '1' for a cell above 0, else '0'.
+std::string gridText(const int* cells, int grids);
+
 // Returns the message for a fault in file name: "name:line: expected ..., found ...".
 std::string gridFaultText(const std::string& name, const GridFault& fault);
 

@@ -17,6 +17,11 @@ struct PageParts {
 // tool's parts, and json (a JSON value) as the script constant pageData.
 std::string pageBuild(const PageParts& parts, const std::string& json);
 
+// The shared player of recorded recalls: its markup, styles and script.
+extern const char playerHtml[];
+extern const char playerCss[];
+extern const char playerJs[];
+
 // Returns text as a JSON string literal that is also safe inside a script
 // element.
 std::string pageJsonString(const std::string& text);

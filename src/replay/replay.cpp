@@ -8,6 +8,8 @@
 
 #include "common/grids.h"
 #include "common/page.h"
+#include "network/network.h"
+#include "patterns/patterns.h"
 #include "run/run.h"
 
 extern const char replayBodyHtml[];
@@ -20,12 +22,15 @@ namespace {
 struct Recorder {
     ReplayTrace* trace;
     int next;    // the presentation being recalled
+    int first;   // the stored picture of presentation 0
     int energy;  // the energy of the current state
 };
 
 void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
+    p.picture = (recorder->first + recorder->next) % runChoice.patternCount;
+    p.label = judgeLabel(recorder->next);
     std::copy(element->state, element->state + cellCount, p.presented);
     p.overlaps.resize(runChoice.patternCount);
     for (int q = 0; q < runChoice.patternCount; ++q) {
@@ -52,8 +57,17 @@ void recordSettled(void* context, const NeuroElement* element) {
     std::copy(element->state, element->state + cellCount, p.settled);
     p.energySettled = recorder->energy;  // the presented energy moved by every change
     p.steps = element->steps;
-    p.verdict = judgeVerdict(element->state, recorder->next % runChoice.patternCount);
+    p.verdict = judgeVerdict(element->state, p.picture);
     ++recorder->next;
+}
+
+// Sets the run parameters and choices of a replay from its answers.
+void chooseAnswers(const ReplayAnswers& answers, const char* reportFile) {
+    trainIter = answers.iterations;
+    levelNoise = answers.noiseLevel * answers.noiseIterations;
+    runChoice.seed = answers.seed;
+    runChoice.source = RandSource::own;
+    runChoice.report = reportFile;
 }
 
 std::string bits(const int* state) {
@@ -71,18 +85,40 @@ void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace
     trace->answers = answers;
     trace->pictures = runChoice.patternCount;
     trace->presentation.assign(judgePresentations(), ReplayPresentation{});
-    Recorder recorder{trace, 0, 0};
+    Recorder recorder{trace, 0, 0, 0};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
-
-    trainIter = answers.iterations;
-    levelNoise = answers.noiseLevel * answers.noiseIterations;
-    runChoice.seed = answers.seed;
-    runChoice.source = RandSource::own;
-    runChoice.report = reportFile;
+    chooseAnswers(answers, reportFile);
     runChoice.watch = &watch;
     NeuroElement element{};
     progRun(&element);
     runChoice.watch = nullptr;
+}
+
+void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
+                  ReplayTrace* trace) {
+    gridChoosePictures(answers.pictureFile, answers.randomPictures);
+    trace->answers = answers;
+    trace->pictures = runChoice.patternCount;
+    trace->presentation.assign(1, ReplayPresentation{});
+    Recorder recorder{trace, 0, picture, 0};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    chooseAnswers(answers, nullptr);
+    NeuroElement element{};
+    randSeed();
+    initialElement(&element);
+    progInit(&element);
+    patTrainNet(&element);
+    // The recall starts where the noise would: after the random pictures, if any.
+    randSeed();
+    if (runChoice.patternRandom) {
+        randSkip(static_cast<long>(runChoice.patternCount) * cellCount);
+    }
+    std::vector<int> copy(presented, presented + cellCount);
+    runChoice.watch = &watch;
+    processPattern(&element, copy.data());
+    runChoice.watch = nullptr;
+    trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
+    freeElement(&element);
 }
 
 std::string replayCsv(const ReplayTrace& trace) {
@@ -116,14 +152,14 @@ std::string replaySummary(const ReplayTrace& trace) {
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy %d -> %d, ",
-                      judgeLabel(static_cast<int>(n)).c_str(), p.changes.size(), p.steps,
-                      p.energyPresented, p.energySettled);
+                      p.label.c_str(), p.changes.size(), p.steps, p.energyPresented,
+                      p.energySettled);
         text += line + ("settled into " + judgeVerdictText(p.verdict)) + "\n";
     }
     return text;
 }
 
-std::string replayPage(const ReplayTrace& trace) {
+std::string replayJson(const ReplayTrace& trace) {
     const ReplayAnswers& a = trace.answers;
     std::string json = "{\"answers\":{\"iterations\":" + std::to_string(a.iterations) +
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
@@ -139,8 +175,8 @@ std::string replayPage(const ReplayTrace& trace) {
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         json += n > 0 ? "," : "";
-        json += "{\"label\":" + pageJsonString(judgeLabel(static_cast<int>(n))) +
-                ",\"picture\":" + std::to_string(n % trace.pictures) +
+        json += "{\"label\":" + pageJsonString(p.label) +
+                ",\"picture\":" + std::to_string(p.picture) +
                 ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
         for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
@@ -156,8 +192,17 @@ std::string replayPage(const ReplayTrace& trace) {
         }
         json += "]}";
     }
-    json += "]}";
-    const PageParts parts{"pat2d-replay: the network heals, step by step", replayBodyHtml,
-                          replayStyleCss, replayScriptJs};
-    return pageBuild(parts, json);
+    return json + "]}";
+}
+
+std::string replayPage(const ReplayTrace& trace) {
+    // The page is the shared player in the replay's frame.
+    std::string body = replayBodyHtml;
+    const std::string marker = "@@PLAYER_HTML@@";
+    body.replace(body.find(marker), marker.size(), playerHtml);
+    const std::string style = std::string(playerCss) + replayStyleCss;
+    const std::string script = std::string(playerJs) + replayScriptJs;
+    const PageParts parts{"pat2d-replay: the network heals, step by step", body.c_str(),
+                          style.c_str(), script.c_str()};
+    return pageBuild(parts, replayJson(trace));
 }

@@ -19,6 +19,8 @@ struct ReplayChange {
 
 // One presentation and its recall.
 struct ReplayPresentation {
+    std::string label;          // "clean 0", "noisy 3", ...
+    int picture;                // the stored picture presented, clean or damaged
     int presented[cellCount];   // the state as loaded, bipolar
     int settled[cellCount];     // the state when the recall ended
     std::vector<int> overlaps;  // [K] sum over i of presented(i) * x(i; q), for each picture q
@@ -54,6 +56,14 @@ struct ReplayTrace {
 // the report cannot be written.
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace);
 
+// Runs one presentation of presented, a copy of stored picture picture
+// damaged in any way, on the network trained on the answers' pictures, and
+// records it as the one presentation of *trace. The recall draws from the
+// seed afresh: its first step takes the seed's first value, or the first
+// after the random pictures. Ends the process as replayRun does.
+void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
+                  ReplayTrace* trace);
+
 // Returns the changing steps as CSV: the header
 // "presentation,step,neuron,state,energy", then one line per step in run order.
 std::string replayCsv(const ReplayTrace& trace);
@@ -65,6 +75,10 @@ std::string replaySource(const ReplayTrace& trace);
 // Returns one line per presentation: its label, changing and all steps, the
 // energy presented and settled, and what it settled into.
 std::string replaySummary(const ReplayTrace& trace);
+
+// Returns the trace as the JSON object that the player plays: the answers,
+// the stored pictures, and each presentation with its changing steps.
+std::string replayJson(const ReplayTrace& trace);
 
 // Returns the player page for the trace, self-contained.
 std::string replayPage(const ReplayTrace& trace);

@@ -1,0 +1,250 @@
+// The player of recorded recalls, shared by pat2d-replay's page and pat2d-lab:
+// one presentation of a trace at a time, its changing steps applied to the
+// presented picture one by one, with the energy and the overlaps. A trace is
+// the JSON that the replay writes: the stored pictures and, per
+// presentation, the presented state, its overlaps, energy, steps, verdict and
+// changing steps [step, neuron, state, energy].
+"use strict";
+
+const player = {
+  data: null,    // the trace
+  stored: [],    // its stored pictures, as arrays of +1 and -1
+  cellCount: 250,
+  n: 0,          // presentation shown
+  k: 0,          // changes applied, 0 = as presented
+  state: [],     // the state after k changes
+  timer: null,   // the play timer, while playing
+  flipped: -1,   // the neuron the last step changed
+  charts: [],
+  onShow: null,  // called after every change of what is shown
+};
+
+const playerShownMost = 6;  // overlap lines drawn at most
+
+// The points of the charts for presentation n: the presented state, then
+// the state after each change. A change of neuron r to state s moves the
+// overlap sum with picture q by 2 s x(r; q). With more stored pictures than
+// lines, the presented picture is drawn with the others that come nearest
+// to the state at any point, by the largest |m(q)|.
+function playerSeries(n) {
+  const p = player.data.presentations[n];
+  const stored = player.stored;
+  const overlap = p.overlaps.slice();
+  const xs = [0], energy = [p.energy], ms = overlap.map((o) => [o / player.cellCount]);
+  for (const [step, neuron, state, e] of p.changes) {
+    xs.push(step);
+    energy.push(e);
+    stored.forEach((x, q) => {
+      overlap[q] += 2 * state * x[neuron];
+      ms[q].push(overlap[q] / player.cellCount);
+    });
+  }
+  let shown = stored.map((_, q) => q);
+  if (stored.length > playerShownMost) {
+    const reach = ms.map((m) => Math.max(...m.map(Math.abs)));
+    shown = [p.picture].concat(shown.filter((q) => q !== p.picture)
+      .sort((a, b) => reach[b] - reach[a] || a - b).slice(0, playerShownMost - 1));
+  }
+  return { xs, energy, ms, shown };
+}
+
+// Draws a vertical line at the current step.
+const playerMarker = {
+  hooks: {
+    draw: [(u) => {
+      const p = player.data.presentations[player.n];
+      const x = player.k === 0 ? 0 : p.changes[player.k - 1][0];
+      const left = u.valToPos(x, "x", true);
+      const ctx = u.ctx;
+      ctx.save();
+      ctx.strokeStyle = "#f59e0b";
+      ctx.lineWidth = 2 * devicePixelRatio;
+      ctx.beginPath();
+      ctx.moveTo(left, u.bbox.top);
+      ctx.lineTo(left, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      ctx.restore();
+    }],
+  },
+};
+
+function playerCharts() {
+  player.charts.forEach((c) => c.destroy());
+  $("energyChart").textContent = "";
+  $("overlapChart").textContent = "";
+  const { xs, energy, ms, shown } = playerSeries(player.n);
+  const p = player.data.presentations[player.n];
+  const many = player.stored.length > playerShownMost;
+  const last = xs[xs.length - 1];
+  const xScale = { time: false, range: () => [0, Math.max(1, Math.ceil(last * 1.02))] };
+  const stepped = uPlot.paths.stepped({ align: 1 });
+  const axes = (label, size) => [
+    { label: "step", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
+    { label, stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size },
+  ];
+  player.charts = [
+    pageChart($("energyChart"), {
+      height: 210, plugins: [playerMarker], legend: { show: false },
+      scales: { x: xScale },
+      axes: axes("energy", 70),
+      series: [{ label: "step" }, { label: "energy", stroke: "#111827", width: 2, paths: stepped,
+        points: { show: p.changes.length < 60 } }],
+    }, [xs, energy]),
+    pageChart($("overlapChart"), {
+      height: 230, plugins: [playerMarker], legend: { live: false },
+      scales: { x: xScale, y: { range: [-1, 1] } },
+      axes: axes("m(q)", 50),
+      series: [{ label: "step" }].concat(shown.map((q, k) => ({
+        label: "picture " + q, width: q === p.picture ? 3 : 1.5, paths: stepped,
+        stroke: pageColours[many ? k : q % pageColours.length], points: { show: false },
+      }))),
+    }, [xs].concat(shown.map((q) => ms[q]))),
+  ];
+  $("overlapTitle").textContent = many
+    ? "Overlap m(q) with picture " + p.picture + " and the " + (playerShownMost - 1) +
+      " other stored pictures that come nearest"
+    : "Overlap m(q) with each stored picture";
+  const quiet = p.steps - last;
+  $("quiet").textContent = p.changes.length === 0
+    ? "No step changed a neuron: the " + p.steps.toLocaleString("en") +
+      " steps of the quiet run left the picture as it was."
+    : "The last change came at step " + last.toLocaleString("en") + "; the quiet run of " +
+      quiet.toLocaleString("en") + " steps after it changed nothing and is not drawn.";
+}
+
+function playerDraw() {
+  const x = player.stored[player.data.presentations[player.n].picture];
+  const cells = $("picture").children;
+  let damage = 0;
+  for (let i = 0; i < player.cellCount; i++) {
+    const on = player.state[i] > 0, diff = player.state[i] !== x[i];
+    damage += diff ? 1 : 0;
+    cells[i].className = "cell" + (on ? " on" : "") + (diff ? " diff" : "") +
+      (i === player.flipped ? " flip" : "");
+  }
+  return damage;
+}
+
+function playerShow() {
+  const p = player.data.presentations[player.n];
+  const count = p.changes.length;
+  const damage = playerDraw();
+  const atEnd = player.k === count;
+  const step = player.k === 0 ? 0 : p.changes[player.k - 1][0];
+  const energy = player.k === 0 ? p.energy : p.changes[player.k - 1][3];
+  $("step").textContent = atEnd
+    ? step.toLocaleString("en") + " (of " + p.steps.toLocaleString("en") + ")"
+    : step.toLocaleString("en");
+  $("change").textContent = player.k + " of " + count;
+  $("energy").textContent = energy.toLocaleString("en");
+  $("damage").textContent = damage + (damage === 1 ? " cell" : " cells");
+  $("verdict").textContent = atEnd ? p.verdict : "recalling\u2026";
+  $("verdict").dataset.end = atEnd ? "1" : "0";
+  $("scrub").max = count;
+  $("scrub").value = player.k;
+  $("picture").dataset.state = player.state.map((s) => (s > 0 ? "1" : "0")).join("");
+  $("play").textContent = player.timer ? "pause" : "play";
+  $("play").setAttribute("aria-label", player.timer ? "pause" : "play");
+  player.charts.forEach((c) => c.redraw(false, false));
+  if (player.onShow) player.onShow();
+}
+
+// Moves to change k, applying or undoing the flips in between.
+function playerGo(k) {
+  const changes = player.data.presentations[player.n].changes;
+  k = Math.max(0, Math.min(changes.length, k));
+  while (player.k < k) {
+    const [, neuron, state] = changes[player.k++];
+    player.state[neuron] = state;
+    player.flipped = neuron;
+  }
+  while (player.k > k) {
+    const [, neuron, state] = changes[--player.k];
+    player.state[neuron] = -state;
+    player.flipped = neuron;
+  }
+  if (k === 0) player.flipped = -1;
+  playerShow();
+}
+
+function playerChoose(n, k) {
+  playerPause();
+  player.n = n;
+  player.k = 0;
+  player.flipped = -1;
+  player.state = Array.from(player.data.presentations[n].presented, (b) => (b === "1" ? 1 : -1));
+  $("presentation").value = String(n);
+  playerCharts();
+  playerGo(k);
+}
+
+function playerPause() {
+  if (player.timer) clearInterval(player.timer);
+  player.timer = null;
+}
+
+function playerToggle() {
+  if (player.timer) {
+    playerPause();
+    playerShow();
+    return;
+  }
+  const count = player.data.presentations[player.n].changes.length;
+  if (player.k === count) playerGo(0);
+  player.timer = setInterval(() => {
+    playerGo(player.k + 1);
+    if (player.k === player.data.presentations[player.n].changes.length) {
+      playerPause();
+      playerShow();
+    }
+  }, 1000 / Number($("speed").value));
+  playerShow();
+}
+
+// Plays the trace data from now on, at presentation n after k changes.
+function playerLoad(data, n, k) {
+  player.data = data;
+  player.cellCount = data.rows * data.columns;
+  player.stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
+  const select = $("presentation");
+  select.textContent = "";
+  data.presentations.forEach((p, m) => {
+    const option = document.createElement("option");
+    option.value = String(m);
+    option.textContent = p.label + " \u2014 " + p.changes.length + " changes";
+    select.appendChild(option);
+  });
+  playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);
+}
+
+// Builds the picture's cells and wires the controls and keys. Keys typed in
+// an element inside [data-own-keys] are left to that element.
+function playerInit() {
+  const picture = $("picture");
+  for (let i = 0; i < 250; i++) {
+    const cell = document.createElement("div");
+    cell.className = "cell";
+    picture.appendChild(cell);
+  }
+  $("presentation").addEventListener("change", (e) => playerChoose(Number(e.target.value), 0));
+  $("scrub").addEventListener("input", (e) => { playerPause(); playerGo(Number(e.target.value)); });
+  $("start").addEventListener("click", () => { playerPause(); playerGo(0); });
+  $("back").addEventListener("click", () => { playerPause(); playerGo(player.k - 1); });
+  $("forward").addEventListener("click", () => { playerPause(); playerGo(player.k + 1); });
+  $("end").addEventListener("click", () => { playerPause(); playerGo(Infinity); });
+  $("play").addEventListener("click", playerToggle);
+  $("speed").addEventListener("change", () => {
+    if (player.timer) { playerPause(); playerToggle(); }
+  });
+  document.addEventListener("keydown", (e) => {
+    const tag = e.target.tagName;
+    if (e.altKey || e.ctrlKey || e.metaKey || tag === "SELECT" || !player.data) return;
+    if (e.target.closest && e.target.closest("[data-own-keys]")) return;
+    if (e.key === " " && tag !== "BUTTON") { e.preventDefault(); playerToggle(); }
+    else if (tag === "INPUT" || tag === "TEXTAREA") return;
+    else if (e.key === "ArrowLeft") { e.preventDefault(); playerPause(); playerGo(player.k - 1); }
+    else if (e.key === "ArrowRight") { e.preventDefault(); playerPause(); playerGo(player.k + 1); }
+    else if (e.key === "Home") { e.preventDefault(); playerPause(); playerGo(0); }
+    else if (e.key === "End") { e.preventDefault(); playerPause(); playerGo(Infinity); }
+  });
+}

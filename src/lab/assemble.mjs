@@ -1,0 +1,27 @@
+// Assembles pat2d-lab.html: every @@NAME@@ marker of lab.html is replaced by
+// the file it names, the engine module among them; what a marker brings in
+// is not scanned again. Run by the build:
+//   node assemble.mjs SOURCE_DIR ENGINE_MJS OUT_HTML
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [source, engine, out] = process.argv.slice(2);
+const parts = {
+  BASE_CSS: "src/common/page/base.css",
+  PLAYER_CSS: "src/common/page/player.css",
+  LAB_CSS: "src/lab/page/lab.css",
+  UPLOT_CSS: "src/common/page/uplot/uPlot.min.css",
+  UPLOT_JS: "src/common/page/uplot/uPlot.iife.min.js",
+  PLAYER_HTML: "src/common/page/player.html",
+  BASE_JS: "src/common/page/base.js",
+  PLAYER_JS: "src/common/page/player.js",
+  LAB_JS: "src/lab/page/lab.js",
+};
+const text = (name) => {
+  if (name === "ENGINE_JS") return readFileSync(engine, "utf8");
+  if (!(name in parts)) throw new Error("lab.html names no known part: @@" + name + "@@");
+  return readFileSync(join(source, parts[name]), "utf8");
+};
+const page = readFileSync(join(source, "src/lab/page/lab.html"), "utf8")
+  .replace(/@@([A-Z_]+)@@/g, (_, name) => text(name));
+writeFileSync(out, page);

@@ -1,0 +1,54 @@
+// The engine module's interface, for the lab page and for Node: load() gives
+// an engine whose calls return what pat2d-replay writes, as text, or throw an
+// Error whose message is the line the tool would print.
+
+// The options of a run as the C layer takes them: every value as text,
+// pictures as a picture file's text or a number K of random pictures.
+function runArguments(options) {
+  const text = (value) => (value === undefined || value === null ? null : String(value));
+  const pictures = options.pictures;
+  return [
+    text(options.iterations), text(options.noiseLevel), text(options.noiseIterations),
+    text(options.seed), typeof pictures === "string" ? pictures : null,
+    typeof pictures === "number" || typeof pictures === "bigint" ? String(pictures) : null,
+  ];
+}
+
+export async function load() {
+  const module = await createEngine();
+  // Calls the C function name with text arguments (and numbers, typed so).
+  const call = (name, args) => {
+    const reply = module.ccall(name, "string",
+      args.map((a) => (typeof a === "number" ? "number" : "string")), args);
+    const newline = reply.indexOf("\n");
+    const body = reply.slice(newline + 1);
+    if (reply.slice(0, newline) !== "ok") throw new Error(body);
+    return body;
+  };
+  const run = (kind, options = {}) =>
+    call("labRun", [kind, ...runArguments(options), options.pictureName || "pictures.txt"]);
+  return {
+    // What pat2d-replay --csv - writes for the options.
+    trace: (options) => run("csv", options),
+    // What pat2d-replay --report writes for the options.
+    report: (options) => run("report", options),
+    // The trace of the whole run as the player plays it.
+    play: (options) => JSON.parse(run("json", options)),
+    // The trace of one recall of a copy of stored picture `picture` damaged by
+    // hand (presented: 250 characters '0' and '1'), drawing from the seed.
+    recall: (options, presented, picture) => {
+      const [iterations, , , seed, pictures, random] = runArguments(options);
+      return JSON.parse(call("labRecall", [iterations, seed, pictures, random, presented,
+        picture]));
+    },
+    // The stored pictures and, once trained on all, each one's unstable neurons.
+    train: (options) => {
+      const [, , , seed, pictures, random] = runArguments(options);
+      return JSON.parse(call("labTrain", [seed, pictures, random]));
+    },
+    // The pictures of a picture file, 250 characters each; throws the parser's line.
+    parse: (text, name) => call("labParse", [text, name]).split("\n").filter((b) => b),
+    // The picture file of pictures given as 250 characters each.
+    grids: (pictures) => call("labGrids", [pictures.join("")]),
+  };
+}

@@ -1,0 +1,518 @@
+// pat2d-lab: pictures drawn, opened or drawn at random; the network trained
+// on them by the engine at every change; a damaged copy recalled in the
+// shared player. Training, noise, recall, judging and parsing are the
+// engine's (pat2d's C++ in WebAssembly); this script only draws and asks.
+
+const cellTotal = 250;
+const mostPictures = 250;
+const storageKey = "pat2d-lab";
+
+const lab = {
+  engine: null,
+  pictures: [],            // the stored pictures, 250 characters '0' and '1' each
+  source: { kind: "table" },  // table, random (count K, drawn from the seed) or drawn
+  flips: [],               // per picture: neurons an update would change in it
+  current: 0,              // the picture being edited
+  cursor: 0,               // the editor's keyboard cursor
+  undo: [],
+  redo: [],
+  handCopy: null,          // a copy damaged by hand (250 characters), or null
+  handPicture: 0,          // the stored picture it is a copy of
+  painting: false,         // clicks on the player's picture damage the copy
+};
+
+// ---- the engine's answers ---------------------------------------------------
+
+function answers() {
+  const value = (id) => $(id).value.trim();
+  return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
+    noiseIterations: value("noiseIterations"), seed: value("seed") };
+}
+
+// The engine's options for the stored pictures: none for pat2d's six, K for
+// random ones, else the picture file.
+function pictureOption() {
+  if (lab.source.kind === "table") return {};
+  if (lab.source.kind === "random") return { pictures: lab.source.count };
+  return { pictures: lab.engine.grids(lab.pictures), pictureName: "pictures.txt" };
+}
+
+// Retrains on the pictures and reads each one's unstable neurons back.
+function train() {
+  const trained = lab.engine.train({ seed: answers().seed, ...pictureOption() });
+  lab.pictures = trained.stored;
+  lab.flips = trained.flips;
+}
+
+// Records the run again for the current answers and shows presentation n
+// after k changes (k = Infinity: the end). Returns false when the engine
+// refused the answers, whose message is then shown.
+function rerun(n, k) {
+  const started = performance.now();
+  let trace;
+  try {
+    trace = lab.handCopy === null
+      ? lab.engine.play({ ...answers(), ...pictureOption() })
+      : lab.engine.recall({ ...answers(), ...pictureOption() }, lab.handCopy, lab.handPicture);
+  } catch (e) {
+    $("answerMessage").textContent = e.message;
+    return false;
+  }
+  $("answerMessage").textContent = "";
+  playerLoad(trace, n, k);
+  lab.lastRecall = performance.now() - started;
+  showTiming();
+  return true;
+}
+
+function showTiming() {
+  $("timing").textContent = "Last change: training " + (lab.lastTraining || 0).toFixed(1) +
+    " ms, recording the run " + (lab.lastRecall || 0).toFixed(1) + " ms.";
+  console.log("pat2d-lab timing: " + lab.pictures.length + " pictures, training " +
+    (lab.lastTraining || 0).toFixed(1) + " ms, run " + (lab.lastRecall || 0).toFixed(1) + " ms");
+}
+
+// After any change of the pictures: retrain, keep, redraw, record the run.
+function changed(keepPresentation) {
+  const started = performance.now();
+  train();
+  lab.lastTraining = performance.now() - started;
+  lab.current = Math.min(lab.current, lab.pictures.length - 1);
+  lab.handCopy = null;
+  keep();
+  drawStrip();
+  drawEditor();
+  const count = lab.pictures.length;
+  const n = keepPresentation ? Math.min(player.n, 2 * count - 1) : count + lab.current;
+  rerun(n, 0);
+}
+
+// ---- undo and redo ------------------------------------------------------------
+
+function snapshot() {
+  return { pictures: lab.pictures.slice(), source: { ...lab.source }, current: lab.current };
+}
+
+function restore(shot) {
+  lab.pictures = shot.pictures;
+  lab.source = shot.source;
+  lab.current = shot.current;
+  changed(false);
+}
+
+// Remembers the pictures as they are, before a change.
+function remember() {
+  lab.undo.push(snapshot());
+  if (lab.undo.length > 200) lab.undo.shift();
+  lab.redo = [];
+}
+
+function undo() {
+  if (lab.undo.length === 0) return;
+  lab.redo.push(snapshot());
+  restore(lab.undo.pop());
+}
+
+function redo() {
+  if (lab.redo.length === 0) return;
+  lab.undo.push(snapshot());
+  restore(lab.redo.pop());
+}
+
+// ---- the pictures ------------------------------------------------------------
+
+function setCell(p, i, on) {
+  const bits = lab.pictures[p];
+  lab.pictures[p] = bits.slice(0, i) + (on ? "1" : "0") + bits.slice(i + 1);
+}
+
+// Replaces the pictures (drawn from now on) and retrains.
+function edit(change) {
+  remember();
+  change();
+  lab.source = { kind: "drawn" };
+  changed(false);
+}
+
+function drawThumb(canvas, bits) {
+  const ctx = canvas.getContext("2d");
+  const image = ctx.createImageData(10, 25);
+  for (let i = 0; i < cellTotal; i++) {
+    const v = bits[i] === "1" ? 17 : 255;
+    image.data.set([v, v, v + (bits[i] === "1" ? 22 : 0), 255], 4 * i);
+  }
+  ctx.putImageData(image, 0, 0);
+}
+
+function drawStrip() {
+  const strip = $("strip");
+  strip.textContent = "";
+  lab.pictures.forEach((bits, p) => {
+    const thumb = document.createElement("button");
+    thumb.className = "thumb";
+    thumb.setAttribute("role", "option");
+    thumb.setAttribute("aria-selected", p === lab.current ? "true" : "false");
+    const flips = lab.flips[p];
+    thumb.title = "picture " + p + (flips === 0 ? ": a fixed point"
+      : ": an update would change " + flips + (flips === 1 ? " cell" : " cells"));
+    const canvas = document.createElement("canvas");
+    canvas.width = 10;
+    canvas.height = 25;
+    drawThumb(canvas, bits);
+    const label = document.createElement("span");
+    label.textContent = String(p);
+    const state = document.createElement("span");
+    state.className = flips === 0 ? "fixed" : "flips";
+    state.textContent = flips === 0 ? "fixed" : flips + " flip" + (flips === 1 ? "" : "s");
+    thumb.append(canvas, label, state);
+    thumb.addEventListener("click", () => choosePicture(p));
+    strip.appendChild(thumb);
+  });
+  const count = lab.pictures.length;
+  const fixed = lab.flips.filter((f) => f === 0).length;
+  $("load").textContent = "K = " + count + ", load K / 250 = " + (count / 250).toFixed(3) +
+    "; " + fixed + " of " + count + " fixed points";
+  $("add").disabled = $("duplicate").disabled = count >= mostPictures;
+  $("remove").disabled = count <= 1;
+  $("undo").disabled = lab.undo.length === 0;
+  $("redo").disabled = lab.redo.length === 0;
+}
+
+function choosePicture(p) {
+  lab.current = p;
+  lab.handCopy = null;
+  drawStrip();
+  drawEditor();
+  rerun(lab.pictures.length + p, 0);
+}
+
+function drawEditor() {
+  const bits = lab.pictures[lab.current];
+  const cells = $("editor").children;
+  for (let i = 0; i < cellTotal; i++) {
+    cells[i].className = "cell" + (bits[i] === "1" ? " on" : "") +
+      (i === lab.cursor ? " cursor" : "");
+  }
+  $("editor").setAttribute("aria-label", "picture " + lab.current +
+    ": arrows move the cursor (row " + Math.floor(lab.cursor / 10) + ", column " +
+    lab.cursor % 10 + "), space paints the cell");
+  const flips = lab.flips[lab.current];
+  $("editing").textContent = "Picture " + lab.current + " of " + lab.pictures.length + ": " +
+    (flips === 0 ? "a fixed point of the trained network."
+      : "an update would change " + flips + (flips === 1 ? " of its cells." : " of its cells."));
+}
+
+// Painting with a pointer: the first cell touched decides the colour, the
+// stroke paints it on every cell it crosses, and the network is retrained
+// when the stroke ends.
+function buildEditor() {
+  const editor = $("editor");
+  for (let i = 0; i < cellTotal; i++) {
+    const cell = document.createElement("div");
+    cell.className = "cell";
+    cell.dataset.i = String(i);
+    editor.appendChild(cell);
+  }
+  let stroke = null;  // the colour being painted, while a stroke lasts
+  const cellAt = (e) => {
+    const el = document.elementFromPoint(e.clientX, e.clientY);
+    return el && el.parentElement === editor ? Number(el.dataset.i) : -1;
+  };
+  const paint = (i) => {
+    if (i < 0 || (lab.pictures[lab.current][i] === "1") === stroke) return;
+    setCell(lab.current, i, stroke);
+    editor.children[i].classList.toggle("on", stroke);
+  };
+  editor.addEventListener("pointerdown", (e) => {
+    const i = cellAt(e);
+    if (i < 0) return;
+    e.preventDefault();
+    editor.setPointerCapture(e.pointerId);
+    remember();
+    stroke = lab.pictures[lab.current][i] !== "1";
+    lab.cursor = i;
+    paint(i);
+  });
+  editor.addEventListener("pointermove", (e) => { if (stroke !== null) paint(cellAt(e)); });
+  const end = () => {
+    if (stroke === null) return;
+    stroke = null;
+    lab.source = { kind: "drawn" };
+    changed(false);
+  };
+  editor.addEventListener("pointerup", end);
+  editor.addEventListener("pointercancel", end);
+  editor.addEventListener("keydown", (e) => {
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -10, ArrowDown: 10 };
+    if (e.key in moves && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      const next = lab.cursor + moves[e.key];
+      const sideways = Math.abs(moves[e.key]) === 1;
+      if (next >= 0 && next < cellTotal &&
+          (!sideways || Math.floor(next / 10) === Math.floor(lab.cursor / 10))) {
+        lab.cursor = next;
+      }
+      drawEditor();
+    } else if (e.key === " " || e.key === "Enter") {
+      e.preventDefault();
+      const i = lab.cursor;
+      edit(() => setCell(lab.current, i, lab.pictures[lab.current][i] !== "1"));
+    }
+  });
+}
+
+function randomPictures() {
+  const count = Number.parseInt($("randomCount").value, 10);
+  if (!(count >= 1 && count <= mostPictures)) {
+    $("fileMessage").textContent = "K must be a whole number from 1 to 250.";
+    return;
+  }
+  $("fileMessage").textContent = "";
+  remember();
+  lab.source = { kind: "random", count };
+  lab.current = 0;
+  changed(false);
+}
+
+function openFile(file) {
+  const reader = new FileReader();
+  reader.onload = () => {
+    let pictures;
+    try {
+      pictures = lab.engine.parse(String(reader.result), file.name);
+    } catch (e) {
+      $("fileMessage").textContent = e.message;
+      return;
+    }
+    $("fileMessage").textContent = "";
+    remember();
+    lab.pictures = pictures;
+    lab.source = { kind: "drawn" };
+    lab.current = 0;
+    changed(false);
+  };
+  reader.readAsText(file);
+}
+
+function saveFile() {
+  const link = document.createElement("a");
+  link.href = "data:text/plain;charset=utf-8," +
+    encodeURIComponent(lab.engine.grids(lab.pictures));
+  link.download = "pictures.txt";
+  link.click();
+}
+
+// ---- keeping the pictures: local storage and the link -------------------------
+
+function keep() {
+  try {
+    localStorage.setItem(storageKey, JSON.stringify({ pictures: lab.pictures,
+      source: lab.source }));
+  } catch {
+    // A browser that keeps nothing still runs the lab.
+  }
+}
+
+function kept() {
+  try {
+    const saved = JSON.parse(localStorage.getItem(storageKey));
+    if (saved && Array.isArray(saved.pictures) && saved.pictures.length > 0 &&
+        saved.pictures.length <= mostPictures &&
+        saved.pictures.every((b) => typeof b === "string" && /^[01]{250}$/.test(b))) {
+      return saved;
+    }
+  } catch {
+    // Nothing kept, or something unreadable: start from pat2d's six.
+  }
+  return null;
+}
+
+// Pictures in a link: each one's 250 cells as 32 bytes of base64url, 43
+// characters, back to back.
+function packPictures(pictures) {
+  return pictures.map((bits) => {
+    const bytes = new Uint8Array(32);
+    for (let i = 0; i < cellTotal; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
+    return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
+      .slice(0, 43);
+  }).join("");
+}
+
+function unpackPictures(text) {
+  if (!/^[A-Za-z0-9_-]+$/.test(text) || text.length % 43 !== 0) return null;
+  const pictures = [];
+  for (let at = 0; at < text.length && pictures.length < mostPictures; at += 43) {
+    const raw = atob(text.slice(at, at + 43).replace(/-/g, "+").replace(/_/g, "/") + "=");
+    let bits = "";
+    for (let i = 0; i < cellTotal; i++) bits += (raw.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1;
+    pictures.push(bits);
+  }
+  return pictures;
+}
+
+function writeFragment() {
+  const a = answers();
+  let fragment = "seed=" + a.seed + "&a=" + a.iterations + "," + a.noiseLevel + "," +
+    a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
+  if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
+  if (lab.source.kind === "drawn") fragment += "&pics=" + packPictures(lab.pictures);
+  history.replaceState(null, "", "#" + fragment);
+}
+
+// Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
+// &pics=... for other pictures than pat2d's six; returns where to start.
+function readFragment() {
+  const params = new URLSearchParams(location.hash.slice(1));
+  if (params.has("seed")) $("seed").value = params.get("seed");
+  const a = (params.get("a") || "").split(",");
+  if (a.length === 3) {
+    $("iterations").value = a[0];
+    $("noiseLevel").value = a[1];
+    $("noiseIterations").value = a[2];
+  }
+  const random = Number.parseInt(params.get("random"), 10);
+  const pics = params.has("pics") ? unpackPictures(params.get("pics")) : null;
+  if (random >= 1 && random <= mostPictures) lab.source = { kind: "random", count: random };
+  else if (pics && pics.length > 0) {
+    lab.source = { kind: "drawn" };
+    lab.pictures = pics;
+  }
+  const k = params.get("k");
+  return {
+    given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics"),
+    n: Number.parseInt(params.get("p"), 10),
+    k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
+  };
+}
+
+// ---- what the page says --------------------------------------------------------
+
+function showCommand() {
+  const a = answers();
+  const p = player.data ? player.data.presentations[player.n] : null;
+  if (lab.handCopy !== null) {
+    $("command").textContent = "A copy damaged by hand: no tool makes this copy. Its recall " +
+      "draws from seed " + a.seed + " as the first presentation of a replay would.";
+    return;
+  }
+  let command = "pat2d-replay --seed " + a.seed;
+  if (lab.source.kind === "random") command += " --random-pictures " + lab.source.count;
+  if (lab.source.kind === "drawn") command += " --pictures pictures.txt";
+  command += " " + a.iterations + " " + a.noiseLevel + " " + a.noiseIterations +
+    " --html replay.html";
+  $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
+    p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
+    "pictures.txt" : "");
+}
+
+function showStatus() {
+  const what = lab.source.kind === "table" ? "pat2d's six pictures"
+    : lab.source.kind === "random" ? lab.source.count + " random pictures from seed " +
+      answers().seed
+      : lab.pictures.length + (lab.pictures.length === 1 ? " drawn picture" : " drawn pictures");
+  $("status").textContent = "Storing " + what + ". Draw or choose a picture, damage its copy, " +
+    "and press play.";
+}
+
+// ---- start ----------------------------------------------------------------------
+
+async function start() {
+  lab.engine = await load();
+  playerInit();
+  buildEditor();
+  const saved = kept();
+  const at = readFragment();
+  if (!at.given && saved) {
+    lab.pictures = saved.pictures;
+    lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
+  }
+  player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
+  changed(false);
+  const count = lab.pictures.length;
+  if (Number.isInteger(at.n) && at.n >= 0 && at.n < 2 * count) {
+    lab.current = at.n % count;
+    drawStrip();
+    drawEditor();
+    playerChoose(at.n, at.k);
+  } else if (at.k) {
+    playerGo(at.k);
+  }
+
+  $("undo").addEventListener("click", undo);
+  $("redo").addEventListener("click", redo);
+  $("clear").addEventListener("click", () => edit(() => {
+    lab.pictures[lab.current] = "0".repeat(cellTotal);
+  }));
+  $("invert").addEventListener("click", () => edit(() => {
+    lab.pictures[lab.current] = Array.from(lab.pictures[lab.current],
+      (b) => (b === "1" ? "0" : "1")).join("");
+  }));
+  $("add").addEventListener("click", () => edit(() => {
+    lab.pictures.push("0".repeat(cellTotal));
+    lab.current = lab.pictures.length - 1;
+  }));
+  $("duplicate").addEventListener("click", () => edit(() => {
+    lab.pictures.push(lab.pictures[lab.current]);
+    lab.current = lab.pictures.length - 1;
+  }));
+  $("remove").addEventListener("click", () => edit(() => {
+    lab.pictures.splice(lab.current, 1);
+    lab.current = Math.max(0, lab.current - 1);
+  }));
+  $("table").addEventListener("click", () => {
+    remember();
+    lab.source = { kind: "table" };
+    lab.current = 0;
+    changed(false);
+  });
+  $("random").addEventListener("click", randomPictures);
+  $("open").addEventListener("change", (e) => {
+    if (e.target.files.length > 0) openFile(e.target.files[0]);
+    e.target.value = "";
+  });
+  $("save").addEventListener("click", saveFile);
+  $("forget").addEventListener("click", () => {
+    localStorage.removeItem(storageKey);
+    $("fileMessage").textContent = "Forgotten: a reload starts from the link, or pat2d's six.";
+  });
+  for (const id of ["iterations", "noiseLevel", "noiseIterations"]) {
+    $(id).addEventListener("change", () => rerun(player.n, 0));
+  }
+  $("seed").addEventListener("change", () => {
+    // Random pictures come from the seed, so a new seed draws new ones.
+    if (lab.source.kind === "random") changed(true);
+    else rerun(player.n, 0);
+  });
+  $("paint").addEventListener("click", () => {
+    lab.painting = !lab.painting;
+    $("paint").setAttribute("aria-pressed", String(lab.painting));
+    document.body.classList.toggle("painting", lab.painting);
+  });
+  $("noise").addEventListener("click", () => {
+    lab.handCopy = null;
+    rerun(lab.pictures.length + lab.handPicture, 0);
+  });
+  // Painting damage: a click on the player's picture flips that cell of the
+  // copy as presented, and the copy is recalled afresh.
+  $("picture").addEventListener("click", (e) => {
+    if (!lab.painting || e.target.parentElement !== $("picture")) return;
+    const i = Array.prototype.indexOf.call($("picture").children, e.target);
+    const p = player.data.presentations[player.n];
+    const copy = Array.from(p.presented);
+    copy[i] = copy[i] === "1" ? "0" : "1";
+    lab.handPicture = p.picture;
+    lab.handCopy = copy.join("");
+    rerun(0, 0);
+  });
+  document.addEventListener("keydown", (e) => {
+    if (!(e.ctrlKey || e.metaKey) || e.target.tagName === "INPUT") return;
+    const key = e.key.toLowerCase();
+    if (key === "z" && !e.shiftKey) { e.preventDefault(); undo(); }
+    else if (key === "y" || (key === "z" && e.shiftKey)) { e.preventDefault(); redo(); }
+  });
+}
+
+start().catch((e) => {
+  $("status").textContent = "The engine could not start: " + e.message;
+  throw e;
+});
