@@ -17,6 +17,10 @@ add_library(pat2d_lab_engine STATIC src/common/grids.cpp src/common/judge.cpp
 target_include_directories(pat2d_lab_engine PUBLIC src)
 target_include_directories(pat2d_lab_engine SYSTEM PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
+# Every browser and Node that the lab is for runs wasm SIMD; the loops over
+# all neurons vectorize with it.
+target_compile_options(pat2d_core PRIVATE -msimd128)
+target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
 pat2d_embed(pat2d_lab_engine
   pageShellHtml src/common/page/shell.html

@@ -25,15 +25,16 @@ export async function load() {
     if (reply.slice(0, newline) !== "ok") throw new Error(body);
     return body;
   };
-  const run = (kind, options = {}) =>
-    call("labRun", [kind, ...runArguments(options), options.pictureName || "pictures.txt"]);
+  const run = (kind, options = {}, focus = -1) => call("labRun",
+    [kind, ...runArguments(options), options.pictureName || "pictures.txt", focus]);
   return {
     // What pat2d-replay --csv - writes for the options.
     trace: (options) => run("csv", options),
     // What pat2d-replay --report writes for the options.
     report: (options) => run("report", options),
-    // The trace of the whole run as the player plays it.
-    play: (options) => JSON.parse(run("json", options)),
+    // The trace of the whole run as the player plays it: every presentation,
+    // or with focus n presentation n alone in full and the others' counts.
+    play: (options, focus = -1) => JSON.parse(run("json", options, focus)),
     // The trace of one recall of a copy of stored picture `picture` damaged by
     // hand (presented: 250 characters '0' and '1'), drawing from the seed.
     recall: (options, presented, picture) => {

@@ -112,11 +112,12 @@ std::string readAll(const char* name) {
 extern "C" {
 
 // What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
-// its --report, "json" the trace its page plays.
+// its --report, "json" the trace its page plays, with presentation focus
+// alone recorded in full unless focus is -1.
 EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations,
                                         const char* noiseLevel, const char* noiseIterations,
                                         const char* seed, const char* pictures, const char* random,
-                                        const char* name) {
+                                        const char* name, int focus) {
     ReplayAnswers answers{};
     std::string problem;
     if (!readChoices(iterations, noiseLevel, noiseIterations, seed, pictures, random, name,
@@ -124,7 +125,8 @@ EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations
         return fail(problem);
     }
     const std::string what = kind;
-    replayRun(answers, what == "report" ? reportFile : nullptr, &trace);
+    replayRun(answers, what == "report" ? reportFile : nullptr, &trace,
+              what == "json" ? focus : -1);
     if (what == "report") {
         return reply(true, readAll(reportFile));
     }

@@ -24,40 +24,59 @@ struct Recorder {
     int next;    // the presentation being recalled
     int first;   // the stored picture of presentation 0
     int energy;  // the energy of the current state
+    int focus;   // the one presentation recorded in full, or -1 for all
 };
+
+// Whether the presentation being recalled is recorded in full.
+bool inFocus(const Recorder* recorder) {
+    return recorder->focus < 0 || recorder->next == recorder->focus;
+}
 
 void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     p.picture = (recorder->first + recorder->next) % runChoice.patternCount;
     p.label = judgeLabel(recorder->next);
+    p.recorded = inFocus(recorder);
+    p.changed = 0;
+    p.changes.clear();
+    if (!p.recorded) {
+        return;
+    }
     std::copy(element->state, element->state + cellCount, p.presented);
     p.overlaps.resize(runChoice.patternCount);
     for (int q = 0; q < runChoice.patternCount; ++q) {
         p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
     }
-    recorder->energy = judgeEnergy(element, element->state);
+    // The record's fields already hold the state's local fields, so the
+    // energy -1/2 sum over i of s(i) h(i) needs no pass over the weights.
+    recorder->energy = -judgeOverlap(element->state, element->field) / 2;
     p.energyPresented = recorder->energy;
-    p.changes.clear();
 }
 
 // Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy moves
 // by -2 * state * field(r): the field of r does not depend on r itself.
 void recordChanged(void* context, const NeuroElement* element, int neuron) {
     auto* recorder = static_cast<Recorder*>(context);
+    ReplayPresentation& p = recorder->trace->presentation[recorder->next];
+    ++p.changed;
+    if (!p.recorded) {
+        return;
+    }
     const int state = element->state[neuron];
     recorder->energy -= 2 * state * element->field[neuron];
-    recorder->trace->presentation[recorder->next].changes.push_back(
-        {element->steps, neuron, state, recorder->energy});
+    p.changes.push_back({element->steps, neuron, state, recorder->energy});
 }
 
 void recordSettled(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
-    std::copy(element->state, element->state + cellCount, p.settled);
-    p.energySettled = recorder->energy;  // the presented energy moved by every change
     p.steps = element->steps;
-    p.verdict = judgeVerdict(element->state, p.picture);
+    if (p.recorded) {
+        std::copy(element->state, element->state + cellCount, p.settled);
+        p.energySettled = recorder->energy;  // the presented energy moved by every change
+        p.verdict = judgeVerdict(element->state, p.picture);
+    }
     ++recorder->next;
 }
 
@@ -80,12 +99,13 @@ std::string bits(const int* state) {
 
 }  // namespace
 
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace) {
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
+               int focus) {
     gridChoosePictures(answers.pictureFile, answers.randomPictures);
     trace->answers = answers;
     trace->pictures = runChoice.patternCount;
     trace->presentation.assign(judgePresentations(), ReplayPresentation{});
-    Recorder recorder{trace, 0, 0, 0};
+    Recorder recorder{trace, 0, 0, 0, focus};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     chooseAnswers(answers, reportFile);
     runChoice.watch = &watch;
@@ -100,7 +120,7 @@ void replayRecall(const ReplayAnswers& answers, const int* presented, int pictur
     trace->answers = answers;
     trace->pictures = runChoice.patternCount;
     trace->presentation.assign(1, ReplayPresentation{});
-    Recorder recorder{trace, 0, picture, 0};
+    Recorder recorder{trace, 0, picture, 0, -1};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     chooseAnswers(answers, nullptr);
     NeuroElement element{};
@@ -175,14 +195,18 @@ std::string replayJson(const ReplayTrace& trace) {
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
         json += n > 0 ? "," : "";
-        json += "{\"label\":" + pageJsonString(p.label) +
-                ",\"picture\":" + std::to_string(p.picture) +
-                ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
+        json +=
+            "{\"label\":" + pageJsonString(p.label) + ",\"picture\":" + std::to_string(p.picture) +
+            ",\"steps\":" + std::to_string(p.steps) + ",\"changed\":" + std::to_string(p.changed);
+        if (!p.recorded) {
+            json += "}";
+            continue;
+        }
+        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
         for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
         }
         json += "],\"energy\":" + std::to_string(p.energyPresented) +
-                ",\"steps\":" + std::to_string(p.steps) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";
         for (std::size_t k = 0; k < p.changes.size(); ++k) {

@@ -21,12 +21,14 @@ struct ReplayChange {
 struct ReplayPresentation {
     std::string label;          // "clean 0", "noisy 3", ...
     int picture;                // the stored picture presented, clean or damaged
+    long steps;                 // every step of the recall, the quiet run included
+    long changed;               // steps that changed a neuron
+    bool recorded;              // whether the fields below are filled
     int presented[cellCount];   // the state as loaded, bipolar
     int settled[cellCount];     // the state when the recall ended
     std::vector<int> overlaps;  // [K] sum over i of presented(i) * x(i; q), for each picture q
     int energyPresented;
     int energySettled;
-    long steps;  // every step of the recall, the quiet run included
     std::vector<ReplayChange> changes;
     Verdict verdict;  // what the settled state is
 };
@@ -51,10 +53,13 @@ struct ReplayTrace {
 };
 
 // Runs pat2d's run with the given answers, seed and pictures, writing its
-// report to reportFile unless that is null, and records it in *trace. Ends
-// the process with status 1 when the picture file breaks the grid form or
-// the report cannot be written.
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace);
+// report to reportFile unless that is null, and records it in *trace: every
+// presentation in full, or with focus n only presentation n, the others
+// keeping their label, picture and step counts. Ends the process with
+// status 1 when the picture file breaks the grid form or the report cannot
+// be written.
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
+               int focus = -1);
 
 // Runs one presentation of presented, a copy of stored picture picture
 // damaged in any way, on the network trained on the answers' pictures, and
@@ -77,7 +82,8 @@ std::string replaySource(const ReplayTrace& trace);
 std::string replaySummary(const ReplayTrace& trace);
 
 // Returns the trace as the JSON object that the player plays: the answers,
-// the stored pictures, and each presentation with its changing steps.
+// the stored pictures, and each presentation with its label, picture and
+// step counts and, where recorded, its changing steps.
 std::string replayJson(const ReplayTrace& trace);
 
 // Returns the player page for the trace, self-contained.

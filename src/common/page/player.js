@@ -17,6 +17,9 @@ const player = {
   flipped: -1,   // the neuron the last step changed
   charts: [],
   onShow: null,  // called after every change of what is shown
+  // Called with n when presentation n is chosen but the trace holds only its
+  // counts; the page records it and loads the new trace. Null: not wanted.
+  onMissing: null,
 };
 
 const playerShownMost = 6;  // overlap lines drawn at most
@@ -211,7 +214,7 @@ function playerLoad(data, n, k) {
   data.presentations.forEach((p, m) => {
     const option = document.createElement("option");
     option.value = String(m);
-    option.textContent = p.label + " \u2014 " + p.changes.length + " changes";
+    option.textContent = p.label + " \u2014 " + p.changed + (p.changed === 1 ? " change" : " changes");
     select.appendChild(option);
   });
   playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);
@@ -226,7 +229,14 @@ function playerInit() {
     cell.className = "cell";
     picture.appendChild(cell);
   }
-  $("presentation").addEventListener("change", (e) => playerChoose(Number(e.target.value), 0));
+  $("presentation").addEventListener("change", (e) => {
+    const n = Number(e.target.value);
+    if (player.data.presentations[n].presented === undefined && player.onMissing) {
+      player.onMissing(n);
+    } else {
+      playerChoose(n, 0);
+    }
+  });
   $("scrub").addEventListener("input", (e) => { playerPause(); playerGo(Number(e.target.value)); });
   $("start").addEventListener("click", () => { playerPause(); playerGo(0); });
   $("back").addEventListener("click", () => { playerPause(); playerGo(player.k - 1); });

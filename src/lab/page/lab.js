@@ -52,7 +52,7 @@ function rerun(n, k) {
   let trace;
   try {
     trace = lab.handCopy === null
-      ? lab.engine.play({ ...answers(), ...pictureOption() })
+      ? lab.engine.play({ ...answers(), ...pictureOption() }, n)
       : lab.engine.recall({ ...answers(), ...pictureOption() }, lab.handCopy, lab.handPicture);
   } catch (e) {
     $("answerMessage").textContent = e.message;
@@ -144,29 +144,37 @@ function drawThumb(canvas, bits) {
   ctx.putImageData(image, 0, 0);
 }
 
+// Draws the strip of stored pictures; a thumbnail whose picture is
+// unchanged is kept, and only its state is written again.
 function drawStrip() {
   const strip = $("strip");
-  strip.textContent = "";
+  while (strip.children.length > lab.pictures.length) strip.lastChild.remove();
   lab.pictures.forEach((bits, p) => {
-    const thumb = document.createElement("button");
-    thumb.className = "thumb";
-    thumb.setAttribute("role", "option");
+    let thumb = strip.children[p];
+    if (!thumb) {
+      thumb = document.createElement("button");
+      thumb.className = "thumb";
+      thumb.setAttribute("role", "option");
+      const canvas = document.createElement("canvas");
+      canvas.width = 10;
+      canvas.height = 25;
+      const label = document.createElement("span");
+      label.textContent = String(p);
+      thumb.append(canvas, label, document.createElement("span"));
+      thumb.addEventListener("click", () => choosePicture(p));
+      strip.appendChild(thumb);
+    }
+    if (thumb.dataset.bits !== bits) {
+      drawThumb(thumb.firstChild, bits);
+      thumb.dataset.bits = bits;
+    }
     thumb.setAttribute("aria-selected", p === lab.current ? "true" : "false");
     const flips = lab.flips[p];
     thumb.title = "picture " + p + (flips === 0 ? ": a fixed point"
       : ": an update would change " + flips + (flips === 1 ? " cell" : " cells"));
-    const canvas = document.createElement("canvas");
-    canvas.width = 10;
-    canvas.height = 25;
-    drawThumb(canvas, bits);
-    const label = document.createElement("span");
-    label.textContent = String(p);
-    const state = document.createElement("span");
+    const state = thumb.lastChild;
     state.className = flips === 0 ? "fixed" : "flips";
     state.textContent = flips === 0 ? "fixed" : flips + " flip" + (flips === 1 ? "" : "s");
-    thumb.append(canvas, label, state);
-    thumb.addEventListener("click", () => choosePicture(p));
-    strip.appendChild(thumb);
   });
   const count = lab.pictures.length;
   const fixed = lab.flips.filter((f) => f === 0).length;
@@ -178,12 +186,26 @@ function drawStrip() {
   $("redo").disabled = lab.redo.length === 0;
 }
 
+// Edits picture p and shows the recall of its noisy copy: the run recorded
+// already holds it, unless a copy damaged by hand is shown instead.
 function choosePicture(p) {
   lab.current = p;
-  lab.handCopy = null;
-  drawStrip();
+  for (const [q, thumb] of Array.from($("strip").children).entries()) {
+    thumb.setAttribute("aria-selected", q === p ? "true" : "false");
+  }
   drawEditor();
-  rerun(lab.pictures.length + p, 0);
+  showPresentation(lab.pictures.length + p, 0);
+}
+
+// Shows presentation n after k changes: from the trace when it holds n in
+// full, else from a new recording of the run.
+function showPresentation(n, k) {
+  if (lab.handCopy === null && player.data.presentations[n].presented !== undefined) {
+    playerChoose(n, k);
+  } else {
+    lab.handCopy = null;
+    rerun(n, k);
+  }
 }
 
 function drawEditor() {
@@ -427,13 +449,14 @@ async function start() {
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
   player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
+  player.onMissing = (n) => showPresentation(n, 0);
   changed(false);
   const count = lab.pictures.length;
   if (Number.isInteger(at.n) && at.n >= 0 && at.n < 2 * count) {
     lab.current = at.n % count;
     drawStrip();
     drawEditor();
-    playerChoose(at.n, at.k);
+    showPresentation(at.n, at.k);
   } else if (at.k) {
     playerGo(at.k);
   }

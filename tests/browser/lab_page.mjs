@@ -1,0 +1,226 @@
+// The lab page in a real browser: draws a picture cell by cell and adds it,
+// saves the pictures and compares a recall with pat2d-replay's report for
+// that file, damages a copy by hand and compares its recall with the
+// engine's, opens links and a broken picture file, reloads, and logs how
+// long an edit and a new recall take with 250 stored pictures.
+//   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+
+const [labFile, replay, screenshots] = process.argv.slice(2).map((p) => p && resolve(p));
+if (!existsSync(labFile)) {
+  const ci = process.env.CI === "true";
+  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
+  process.exit(ci ? 1 : 77);
+}
+const { load } = await import(pathToFileURL(join(dirname(labFile), "pat2d-engine.mjs")).href);
+const engine = await load();
+const browser = await launchOrSkip();
+const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-page-"));
+const opened = [];
+
+// pat2d-replay's report for the arguments, as grids of 250 characters.
+function reportGrids(args) {
+  const run = spawnSync(replay, [...args, "--report", "r.txt"], { cwd: dir, encoding: "utf8" });
+  check(run.status === 0, "pat2d-replay " + args.join(" ") + ": " + run.stderr);
+  const lines = readFileSync(join(dir, "r.txt"), "utf8").split("\n");
+  const grids = [];
+  for (let g = 0; 26 * g + 25 <= lines.length; g++) {
+    grids.push(lines.slice(26 * g, 26 * g + 25).join(""));
+  }
+  return grids;
+}
+
+async function open(context, fragment, viewport) {
+  let page;
+  if (context) {
+    page = await context.newPage();
+    const errors = [], requests = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    page.on("request", (r) => {
+      if (!r.url().startsWith(pathToFileURL(labFile).href) && !r.url().startsWith("data:")) {
+        requests.push(r.url());
+      }
+    });
+    opened.push({ errors, requests });
+    await page.goto(pathToFileURL(labFile).href + (fragment || ""));
+  } else {
+    const o = await openPage(browser, labFile, fragment, viewport || { width: 1280, height: 900 });
+    opened.push(o);
+    page = o.page;
+  }
+  await ready(page);
+  return page;
+}
+
+// Waits until the engine has drawn what it was asked for.
+async function ready(page) {
+  await page.waitForFunction(() => document.getElementById("status").textContent
+    .startsWith("Storing") && document.querySelectorAll("#picture .cell").length === 250,
+  null, { timeout: 30000 });
+}
+
+const drawn = (page, id) => page.$$eval("#" + id + " .cell",
+  (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
+const thumbs = (page) => page.$$eval("#strip .thumb", (t) => t.length);
+
+try {
+  // ---- draw a picture cell by cell and add it ----------------------------------
+  const first = await open(null, "", { width: 1280, height: 900 });
+  const context = first.context();
+  check(await thumbs(first) === 6, "opens with pat2d's six pictures");
+  check((await text(first, "command")).startsWith("pat2d-replay --seed 4711 10 20 1"),
+    "the command of pat2d's own run");
+  await first.click("#add");
+  check(await thumbs(first) === 7, "add makes a seventh picture");
+  check(await drawn(first, "editor") === "0".repeat(250), "the new picture is white");
+  // A plus sign: row 12 across and column 4 down, clicked cell by cell.
+  const wanted = Array.from({ length: 250 }, (_, i) =>
+    (Math.floor(i / 10) === 12 || i % 10 === 4 ? "1" : "0")).join("");
+  const cells = await first.$$("#editor .cell");
+  for (let i = 0; i < 250; i++) {
+    if (wanted[i] === "1" && i !== 4) await cells[i].click();
+  }
+  // The last cell by the keyboard: the cursor moves to cell 4 and space paints.
+  await first.focus("#editor");
+  await first.keyboard.press("ArrowUp");
+  const cursor = await first.$eval("#editor .cursor", (c) => Number(c.dataset.i));
+  for (let i = cursor; i > 4; i -= 10) await first.keyboard.press("ArrowUp");
+  for (let c = cursor % 10; c < 4; c++) await first.keyboard.press("ArrowRight");
+  for (let c = cursor % 10; c > 4; c--) await first.keyboard.press("ArrowLeft");
+  await first.keyboard.press(" ");
+  check(await drawn(first, "editor") === wanted, "the picture drawn cell by cell");
+  await first.keyboard.press("Control+z");
+  check((await drawn(first, "editor"))[4] === "0", "Ctrl+Z takes the last cell back");
+  await first.keyboard.press("Control+y");
+  check(await drawn(first, "editor") === wanted, "Ctrl+Y paints it again");
+  check((await text(first, "command")).includes("--pictures pictures.txt"),
+    "drawn pictures: the command names the saved file");
+
+  // ---- save, and the recall of the drawn picture's noisy copy -----------------
+  const [download] = await Promise.all([first.waitForEvent("download"), first.click("#save")]);
+  const saved = readFileSync(await download.path(), "utf8");
+  writeFileSync(join(dir, "pictures.txt"), saved);
+  check(engine.parse(saved, "pictures.txt")[6] === wanted, "the saved file holds the drawing");
+  const grids = reportGrids(["--seed", "4711", "--pictures", "pictures.txt", "10", "20", "1"]);
+  const n = 7 + 6;  // noisy 6
+  check(await first.$eval("#presentation", (s) => s.value) === String(n),
+    "the new picture's noisy copy is shown");
+  check(await drawn(first, "picture") === grids[2 * n], "noisy 6 as presented, as the report");
+  await first.click("#end");
+  check(await drawn(first, "picture") === grids[2 * n + 1], "noisy 6 settled, as the report");
+  check((await text(first, "verdict")).startsWith("settled into "), "the verdict at the end");
+
+  // ---- damage by hand ------------------------------------------------------------
+  await first.click("#start");
+  const presented = await drawn(first, "picture");
+  await first.click("#paint");
+  const damaged = [0, 1, 2, 10, 11, 12, 20, 21, 22];
+  for (const i of damaged) {
+    await first.click(`#picture .cell:nth-child(${i + 1})`);
+  }
+  const copy = Array.from(presented, (b, i) => (damaged.includes(i) ? (b === "1" ? "0" : "1") : b))
+    .join("");
+  check(await drawn(first, "picture") === copy, "the copy shows the painted damage");
+  const recall = engine.recall({ iterations: 10, seed: 4711, pictures: saved }, copy, 6);
+  const settled = Array.from(copy);
+  for (const [, neuron, state] of recall.presentations[0].changes) {
+    settled[neuron] = state > 0 ? "1" : "0";
+  }
+  await first.click("#play");
+  await first.waitForFunction(() => document.getElementById("verdict").dataset.end === "1",
+    null, { timeout: 60000 });
+  check(await drawn(first, "picture") === settled.join(""),
+    "the hand-damaged copy settles where the engine's recall does");
+  check((await text(first, "command")).includes("damaged by hand"), "no tool command for it");
+  await first.click("#paint");
+
+  // ---- reload: the pictures come back --------------------------------------------
+  await first.reload();
+  await ready(first);
+  check(await thumbs(first) === 7, "after a reload: seven pictures (from the link)");
+  const stored = await first.context().newPage();
+  await stored.goto(pathToFileURL(labFile).href);
+  await ready(stored);
+  check(await thumbs(stored) === 7, "opened again without a link: seven pictures (kept)");
+  await stored.click("#strip .thumb:nth-child(7)");
+  check(await drawn(stored, "editor") === wanted, "the kept drawing");
+  await stored.close();
+
+  // ---- a broken picture file ------------------------------------------------------
+  const broken = saved.split("\n");
+  broken[28] = broken[28].slice(0, 9) + "2";
+  const brokenText = broken.join("\n");
+  writeFileSync(join(dir, "broken.txt"), brokenText);
+  const refused = spawnSync(replay, ["1", "0", "1", "--pictures", "broken.txt"],
+    { cwd: dir, encoding: "utf8" });
+  await first.setInputFiles("#open", { name: "broken.txt", mimeType: "text/plain",
+    buffer: Buffer.from(brokenText) });
+  await first.waitForFunction(() => document.getElementById("fileMessage").textContent !== "");
+  check("pat2d-replay: " + await text(first, "fileMessage") === refused.stderr.trimEnd(),
+    "the parser's line: " + await text(first, "fileMessage"));
+  check(await thumbs(first) === 7, "a broken file changes nothing");
+
+  // ---- links -----------------------------------------------------------------------
+  const links = [
+    { fragment: "#seed=7&a=3,40,2&p=8&k=end", args: ["--seed", "7", "3", "40", "2"], grid: 17 },
+    { fragment: "#seed=7&a=3,40,2&p=8&k=0", args: ["--seed", "7", "3", "40", "2"], grid: 16 },
+    { fragment: "#seed=0&a=1,60,1&p=3&k=end", args: ["--seed", "0", "1", "60", "1"], grid: 7 },
+    { fragment: "#seed=5&a=2,30,1&p=15&k=end&random=12",
+      args: ["--seed", "5", "--random-pictures", "12", "2", "30", "1"], grid: 31 },
+  ];
+  for (const link of links) {
+    const page = await open(null, link.fragment);
+    const report = reportGrids(link.args);
+    check(await drawn(page, "picture") === report[link.grid],
+      link.fragment + ": the picture of pat2d-replay's report");
+    await page.close();
+  }
+
+  // ---- 250 stored pictures: how long an edit and a new recall take ------------------
+  const many = await open(null, "#seed=4711&a=10,20,1&p=250&k=0&random=250");
+  check(await thumbs(many) === 250, "250 random pictures");
+  await many.focus("#editor");
+  // Each edit (a cell painted from the keyboard) and each choice of another
+  // picture, timed in the page; the first ones run while the browser is
+  // still optimizing the engine's code.
+  for (let round = 1; round <= 4; round++) {
+    const edit = await many.evaluate(() => {
+      const started = performance.now();
+      document.getElementById("editor").dispatchEvent(
+        new KeyboardEvent("keydown", { key: " ", bubbles: true }));
+      return performance.now() - started;
+    });
+    const engineTimes = await text(many, "timing");
+    const choose = await many.evaluate((p) => {
+      const started = performance.now();
+      document.querySelectorAll("#strip .thumb")[p].click();
+      return performance.now() - started;
+    }, 100 + round);
+    console.log(`250 stored pictures, round ${round}: an edit with retraining and a new run ` +
+      `took ${edit.toFixed(1)} ms (${engineTimes}); the first frame of another picture's ` +
+      `recall took ${choose.toFixed(1)} ms`);
+  }
+  await many.click("#strip .thumb:nth-child(101)");
+  check(await many.$eval("#presentation", (s) => s.value) === "350", "picture 100's copy shown");
+
+  if (screenshots) {
+    const wide = await open(null, "#seed=4711&a=10,20,1&p=8&k=40");
+    await wide.screenshot({ path: screenshots + "-1280.png", fullPage: true });
+    const phone = await open(null, "#seed=4711&a=10,20,1&p=8&k=40", { width: 390, height: 844 });
+    await phone.screenshot({ path: screenshots + "-390.png", fullPage: true });
+    check(await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
+      "no sideways scroll at 390 px");
+  }
+  checkQuiet(opened);
+} finally {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+}
+finish();
