@@ -116,6 +116,17 @@ try {
   await first.click("#end");
   check(await drawn(first, "picture") === grids[2 * n + 1], "noisy 6 settled, as the report");
   check((await text(first, "verdict")).startsWith("settled into "), "the verdict at the end");
+  if (screenshots) {
+    // The drawn picture's copy part way through its recall, on a laptop and a phone.
+    await first.click("#start");
+    for (let k = 0; k < 9; k++) await first.click("#forward");
+    await first.screenshot({ path: screenshots + "-1280.png", fullPage: true });
+    const phone = await open(null, new URL(first.url()).hash, { width: 390, height: 844 });
+    await phone.screenshot({ path: screenshots + "-390.png", fullPage: true });
+    check(await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
+      "no sideways scroll at 390 px");
+    await phone.close();
+  }
 
   // ---- damage by hand ------------------------------------------------------------
   await first.click("#start");
@@ -210,14 +221,6 @@ try {
   await many.click("#strip .thumb:nth-child(101)");
   check(await many.$eval("#presentation", (s) => s.value) === "350", "picture 100's copy shown");
 
-  if (screenshots) {
-    const wide = await open(null, "#seed=4711&a=10,20,1&p=8&k=40");
-    await wide.screenshot({ path: screenshots + "-1280.png", fullPage: true });
-    const phone = await open(null, "#seed=4711&a=10,20,1&p=8&k=40", { width: 390, height: 844 });
-    await phone.screenshot({ path: screenshots + "-390.png", fullPage: true });
-    check(await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
-      "no sideways scroll at 390 px");
-  }
   checkQuiet(opened);
 } finally {
   await browser.close();
