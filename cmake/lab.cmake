@@ -22,15 +22,7 @@ target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
 target_compile_options(pat2d_core PRIVATE -msimd128)
 target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
-pat2d_embed(pat2d_lab_engine
-  pageShellHtml src/common/page/shell.html
-  pageBaseCss src/common/page/base.css
-  pageBaseJs src/common/page/base.js
-  pageUplotCss src/common/page/uplot/uPlot.min.css
-  pageUplotJs src/common/page/uplot/uPlot.iife.min.js
-  playerHtml src/common/page/player.html
-  playerCss src/common/page/player.css
-  playerJs src/common/page/player.js
+pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS}
   replayBodyHtml src/replay/page/body.html
   replayStyleCss src/replay/page/replay.css
   replayScriptJs src/replay/page/replay.js)
