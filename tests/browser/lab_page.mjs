@@ -194,6 +194,13 @@ try {
     await page.close();
   }
 
+  const refusing = await open(null, "#seed=7&a=0,50,5&p=99&k=0");
+  check((await text(refusing, "answerMessage")).startsWith("pat2d-replay: ITERATIONS: 0 is " +
+    "outside 1 to 20000"), "a link with bad answers: the tool's line");
+  check(await drawn(refusing, "picture") === reportGrids(["10", "20", "1"])[12],
+    "and the lab starts from pat2d's answers, at noisy 0");
+  await refusing.close();
+
   // ---- 250 stored pictures: how long an edit and a new recall take ------------------
   const many = await open(null, "#seed=4711&a=10,20,1&p=250&k=0&random=250");
   check(await thumbs(many) === 250, "250 random pictures");

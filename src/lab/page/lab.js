@@ -19,6 +19,8 @@ const lab = {
   handCopy: null,          // a copy damaged by hand (250 characters), or null
   handPicture: 0,          // the stored picture it is a copy of
   painting: false,         // clicks on the player's picture damage the copy
+  lastTraining: 0,         // milliseconds the last retraining took
+  lastRecall: 0,           // milliseconds the last recording of the run took, drawn
 };
 
 // ---- the engine's answers ---------------------------------------------------
@@ -66,16 +68,20 @@ function rerun(n, k) {
 }
 
 function showTiming() {
-  $("timing").textContent = "Last change: training " + (lab.lastTraining || 0).toFixed(1) +
-    " ms, recording the run " + (lab.lastRecall || 0).toFixed(1) + " ms.";
-  console.log("pat2d-lab timing: " + lab.pictures.length + " pictures, training " +
-    (lab.lastTraining || 0).toFixed(1) + " ms, run " + (lab.lastRecall || 0).toFixed(1) + " ms");
+  $("timing").textContent = "Last change: training " + lab.lastTraining.toFixed(1) +
+    " ms, recording the run " + lab.lastRecall.toFixed(1) + " ms.";
 }
 
 // After any change of the pictures: retrain, keep, redraw, record the run.
+// Returns false when the engine refused the answers; its line is shown.
 function changed(keepPresentation) {
   const started = performance.now();
-  train();
+  try {
+    train();
+  } catch (e) {
+    $("answerMessage").textContent = e.message;
+    return false;
+  }
   lab.lastTraining = performance.now() - started;
   lab.current = Math.min(lab.current, lab.pictures.length - 1);
   lab.handCopy = null;
@@ -84,7 +90,7 @@ function changed(keepPresentation) {
   drawEditor();
   const count = lab.pictures.length;
   const n = keepPresentation ? Math.min(player.n, 2 * count - 1) : count + lab.current;
-  rerun(n, 0);
+  return rerun(n, 0);
 }
 
 // ---- undo and redo ------------------------------------------------------------
@@ -200,7 +206,7 @@ function choosePicture(p) {
 // Shows presentation n after k changes: from the trace when it holds n in
 // full, else from a new recording of the run.
 function showPresentation(n, k) {
-  if (lab.handCopy === null && player.data.presentations[n].presented !== undefined) {
+  if (lab.handCopy === null && player.data && player.data.presentations[n].presented !== undefined) {
     playerChoose(n, k);
   } else {
     lab.handCopy = null;
@@ -450,7 +456,16 @@ async function start() {
   }
   player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
   player.onMissing = (n) => showPresentation(n, 0);
-  changed(false);
+  if (!changed(false)) {
+    // A link with answers the engine refuses: say so, and start from pat2d's.
+    const refused = $("answerMessage").textContent;
+    $("iterations").value = "10";
+    $("noiseLevel").value = "20";
+    $("noiseIterations").value = "1";
+    $("seed").value = "4711";
+    changed(false);
+    $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's)";
+  }
   const count = lab.pictures.length;
   if (Number.isInteger(at.n) && at.n >= 0 && at.n < 2 * count) {
     lab.current = at.n % count;
