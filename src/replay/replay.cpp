@@ -39,6 +39,7 @@ void recordPresented(void* context, const NeuroElement* element) {
     p.label = judgeLabel(recorder->next);
     p.recorded = inFocus(recorder);
     p.changed = 0;
+    p.unstable = element->unstable;
     p.changes.clear();
     if (!p.recorded) {
         return;
@@ -197,7 +198,8 @@ std::string replayJson(const ReplayTrace& trace) {
         json += n > 0 ? "," : "";
         json +=
             "{\"label\":" + pageJsonString(p.label) + ",\"picture\":" + std::to_string(p.picture) +
-            ",\"steps\":" + std::to_string(p.steps) + ",\"changed\":" + std::to_string(p.changed);
+            ",\"steps\":" + std::to_string(p.steps) + ",\"changed\":" + std::to_string(p.changed) +
+            ",\"unstable\":" + std::to_string(p.unstable);
         if (!p.recorded) {
             json += "}";
             continue;

@@ -23,6 +23,7 @@ struct ReplayPresentation {
     int picture;                // the stored picture presented, clean or damaged
     long steps;                 // every step of the recall, the quiet run included
     long changed;               // steps that changed a neuron
+    int unstable;               // neurons an update would change in the state as presented
     bool recorded;              // whether the fields below are filled
     int presented[cellCount];   // the state as loaded, bipolar
     int settled[cellCount];     // the state when the recall ended

@@ -19,8 +19,8 @@ const lab = {
   handCopy: null,          // a copy damaged by hand (250 characters), or null
   handPicture: 0,          // the stored picture it is a copy of
   painting: false,         // clicks on the player's picture damage the copy
-  lastTraining: 0,         // milliseconds the last retraining took
   lastRecall: 0,           // milliseconds the last recording of the run took, drawn
+  tableCount: 6,           // pictures in pat2d's table, as the engine reports them
 };
 
 // ---- the engine's answers ---------------------------------------------------
@@ -39,12 +39,6 @@ function pictureOption() {
   return { pictures: lab.engine.grids(lab.pictures), pictureName: "pictures.txt" };
 }
 
-// Retrains on the pictures and reads each one's unstable neurons back.
-function train() {
-  const trained = lab.engine.train({ seed: answers().seed, ...pictureOption() });
-  lab.pictures = trained.stored;
-  lab.flips = trained.flips;
-}
 
 // Records the run again for the current answers and shows presentation n
 // after k changes (k = Infinity: the end). Returns false when the engine
@@ -68,29 +62,27 @@ function rerun(n, k) {
 }
 
 function showTiming() {
-  $("timing").textContent = "Last change: training " + lab.lastTraining.toFixed(1) +
-    " ms, recording the run " + lab.lastRecall.toFixed(1) + " ms.";
+  $("timing").textContent = "Last recording of the run, training included: " +
+    lab.lastRecall.toFixed(1) + " ms.";
 }
 
-// After any change of the pictures: retrain, keep, redraw, record the run.
-// Returns false when the engine refused the answers; its line is shown.
+// After any change of the pictures: record the run again, which retrains
+// the network; its clean presentations tell each picture's unstable
+// neurons. Then keep and redraw. Returns false when the engine refused the
+// answers; its line is shown.
 function changed(keepPresentation) {
-  const started = performance.now();
-  try {
-    train();
-  } catch (e) {
-    $("answerMessage").textContent = e.message;
-    return false;
-  }
-  lab.lastTraining = performance.now() - started;
-  lab.current = Math.min(lab.current, lab.pictures.length - 1);
   lab.handCopy = null;
+  const count = lab.source.kind === "random" ? lab.source.count
+    : lab.source.kind === "table" ? lab.tableCount : lab.pictures.length;
+  lab.current = Math.max(0, Math.min(lab.current, count - 1));
+  const n = keepPresentation ? Math.min(player.n, 2 * count - 1) : count + lab.current;
+  if (!rerun(n, 0)) return false;
+  lab.pictures = player.data.stored;
+  lab.flips = player.data.presentations.slice(0, lab.pictures.length).map((p) => p.unstable);
   keep();
   drawStrip();
   drawEditor();
-  const count = lab.pictures.length;
-  const n = keepPresentation ? Math.min(player.n, 2 * count - 1) : count + lab.current;
-  return rerun(n, 0);
+  return true;
 }
 
 // ---- undo and redo ------------------------------------------------------------
@@ -446,6 +438,7 @@ function showStatus() {
 
 async function start() {
   lab.engine = await load();
+  lab.tableCount = lab.engine.train({}).stored.length;
   playerInit();
   buildEditor();
   const saved = kept();
