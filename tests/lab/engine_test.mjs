@@ -133,6 +133,8 @@ test("training tells fixed points and unstable neurons", () => {
   const json = engine.play({ iterations: 1, noiseLevel: 0, noiseIterations: 1, seed: 3,
     pictures: 120 });
   assert.deepEqual(json.stored, many.stored);
+  // The clean presentations of the run tell the same unstable neurons.
+  assert.deepEqual(json.presentations.slice(0, 120).map((p) => p.unstable), many.flips);
 });
 
 test("a copy damaged by hand is recalled from the seed", () => {
