@@ -35,7 +35,9 @@ set_target_properties(pat2d_engine PROPERTIES OUTPUT_NAME pat2d-engine SUFFIX .m
                                               LINK_DEPENDS "${engineApi};${enginePre}")
 target_link_options(pat2d_engine PRIVATE
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createEngine -sSINGLE_FILE=1
-  -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall
+  -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=ccall,lengthBytesUTF8,stringToUTF8
+  -sEXPORTED_FUNCTIONS=_malloc,_free
   -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   --extern-pre-js ${enginePre} --extern-post-js ${engineApi})
 

@@ -16,10 +16,26 @@ function runArguments(options) {
 
 export async function load() {
   const module = await createEngine();
-  // Calls the C function name with text arguments (and numbers, typed so).
+  // Calls the C function name with text arguments (and numbers). The texts
+  // go to the heap, not to the stack, which a large picture file would
+  // overrun; null stays a null pointer.
   const call = (name, args) => {
-    const reply = module.ccall(name, "string",
-      args.map((a) => (typeof a === "number" ? "number" : "string")), args);
+    const held = [];
+    const pointers = args.map((a) => {
+      if (typeof a === "number") return a;
+      if (a === null || a === undefined) return 0;
+      const size = module.lengthBytesUTF8(a) + 1;
+      const at = module._malloc(size);
+      module.stringToUTF8(a, at, size);
+      held.push(at);
+      return at;
+    });
+    let reply;
+    try {
+      reply = module.ccall(name, "string", args.map(() => "number"), pointers);
+    } finally {
+      held.forEach((at) => module._free(at));
+    }
     const newline = reply.indexOf("\n");
     const body = reply.slice(newline + 1);
     if (reply.slice(0, newline) !== "ok") throw new Error(body);

@@ -112,6 +112,18 @@ test("the engine keeps working after refusing", () => {
   assert.equal(engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1 }), csv.out);
 });
 
+test("a picture file of many megabytes is read as the tool reads it", () => {
+  const huge = pictureFile.repeat(100) + "0".repeat(8 << 20);
+  writeFileSync(join(dir, "huge.txt"), huge);
+  const run = tool(["1", "0", "1", "--pictures", "huge.txt"]);
+  assert.throws(() => engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1,
+    pictures: huge, pictureName: "huge.txt" }), (e) => e.message === run.err.trimEnd());
+  assert.throws(() => engine.parse(huge, "huge.txt"),
+    (e) => "pat2d-replay: " + e.message === run.err.trimEnd());
+  const csv = tool(["1", "0", "1", "--csv", "-"]);
+  assert.equal(engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1 }), csv.out);
+});
+
 test("parse and grids read and write the picture file", () => {
   const pictures = engine.parse(pictureFile, "pictures.txt");
   assert.equal(pictures.length, 3);
