@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/tool.h"
+#include "report/report.h"
 #include "run/run.h"
 
 namespace {
@@ -95,7 +96,8 @@ std::string gridText(const int* cells, int grids) {
     std::string text;
     text.reserve(static_cast<std::size_t>(grids) * (rowCount * (columnCount + 1) + 1));
     for (int i = 0; i < grids * cellCount; ++i) {
-        text += cells[i] > 0 ? '1' : '0';
+        int value = cells[i];
+        text += revertFunc(&value);  // the report's own rule for a cell
         if (i % columnCount == columnCount - 1) {
             text += '\n';
         }

@@ -12,9 +12,10 @@
 int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**));
 
 // Parses the command line. --help prints usage, and --version the tool's
-// name and the project's version, to standard output and ends with status 0; anything wrong ends
-// with one line "<tool>: <problem>" on standard error and status 2. Words that no option or operand
-// takes are reported as unknown options when they begin with '-', else with extraWords.
+// name and the project's version, to standard output and ends with status
+// 0; anything wrong ends with one line "<tool>: <problem>" on standard error
+// and status 2. Words that no option or operand takes are reported as
+// unknown options when they begin with '-', else with extraWords.
 void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords);
 
 // Returns a validator that accepts a decimal whole number from low to high:

@@ -58,10 +58,14 @@ export async function load() {
       return JSON.parse(call("labRecall", [iterations, seed, pictures, random, presented,
         picture]));
     },
-    // The stored pictures and, once trained on all, each one's unstable neurons.
-    train: (options) => {
-      const [, , , seed, pictures, random] = runArguments(options);
-      return JSON.parse(call("labTrain", [seed, pictures, random]));
+    // The stored pictures (random ones drawn from the seed) and, once the
+    // network is trained on all of them, how many of each one's neurons an
+    // update would change: what the run's clean presentations find.
+    train: (options = {}) => {
+      const trace = JSON.parse(run("json",
+        { ...options, iterations: 1, noiseLevel: 0, noiseIterations: 1 }, 0));
+      return { stored: trace.stored,
+        flips: trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable) };
     },
     // The pictures of a picture file, 250 characters each; throws the parser's line.
     parse: (text, name) => call("labParse", [text, name]).split("\n").filter((b) => b),

@@ -7,17 +7,12 @@
 // module's memory file system where the replay reads it.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/grids.h"
-#include "common/judge.h"
 #include "common/tool.h"
-#include "network/network.h"
 #include "pat2d.h"
-#include "patterns/patterns.h"
 #include "replay/replay.h"
 #include "run/run.h"
 
@@ -85,26 +80,9 @@ bool readChoices(const char* iterations, const char* noiseLevel, const char* noi
         *problem = gridFaultText(name, fault);
         return false;
     }
-    FILE* file = std::fopen(pictureFile, "w");
-    const std::string text = gridText(cells.data(), static_cast<int>(cells.size()) / cellCount);
-    if (file == nullptr || std::fputs(text.c_str(), file) < 0 || std::fclose(file) != 0) {
-        *problem = std::string("cannot write ") + pictureFile;
-        return false;
-    }
+    toolWrite(pictureFile, gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
     answers->pictureFile = pictureFile;
     return true;
-}
-
-std::string readAll(const char* name) {
-    std::string text;
-    if (FILE* file = std::fopen(name, "r")) {
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            text.append(buffer, got);
-        }
-        std::fclose(file);
-    }
-    return text;
 }
 
 }  // namespace
@@ -128,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations
     replayRun(answers, what == "report" ? reportFile : nullptr, &trace,
               what == "json" ? focus : -1);
     if (what == "report") {
-        return reply(true, readAll(reportFile));
+        return reply(true, toolRead(reportFile));
     }
     return reply(true, what == "csv" ? replayCsv(trace) : replayJson(trace));
 }
@@ -159,40 +137,6 @@ EMSCRIPTEN_KEEPALIVE const char* labRecall(const char* iterations, const char* s
     }
     replayRecall(answers, vector.data(), picture, &trace);
     return reply(true, replayJson(trace));
-}
-
-// The stored pictures of the choices (random ones drawn from the seed) and,
-// for each, how many of its neurons an update would change once the
-// network is trained on all of them: {"stored":[bits, ...],"flips":[n, ...]}.
-EMSCRIPTEN_KEEPALIVE const char* labTrain(const char* seed, const char* pictures,
-                                          const char* random) {
-    ReplayAnswers answers{};
-    std::string problem;
-    if (!readChoices("1", "0", "1", seed, pictures, random, "pictures", &answers, &problem)) {
-        return fail(problem);
-    }
-    gridChoosePictures(answers.pictureFile, answers.randomPictures);
-    levelNoise = 0;
-    runChoice.seed = answers.seed;
-    runChoice.source = RandSource::own;
-    runChoice.report = nullptr;
-    runChoice.watch = nullptr;
-    NeuroElement element{};
-    randSeed();
-    initialElement(&element);
-    progInit(&element);
-    patTrainNet(&element);
-    std::string stored;
-    std::string flips;
-    for (int p = 0; p < runChoice.patternCount; ++p) {
-        patInput(&element, inputStd + p * cellCount);
-        std::string bits = gridText(inputStd + p * cellCount, 1);
-        bits.erase(std::remove(bits.begin(), bits.end(), '\n'), bits.end());
-        stored += (p > 0 ? ",\"" : "\"") + bits + "\"";
-        flips += (p > 0 ? "," : "") + std::to_string(element.unstable);
-    }
-    freeElement(&element);
-    return reply(true, "{\"stored\":[" + stored + "],\"flips\":[" + flips + "]}");
 }
 
 // Checks text as a picture file named name: "ok\n" and its pictures as

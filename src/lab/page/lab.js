@@ -39,7 +39,6 @@ function pictureOption() {
   return { pictures: lab.engine.grids(lab.pictures), pictureName: "pictures.txt" };
 }
 
-
 // Records the run again for the current answers and shows presentation n
 // after k changes (k = Infinity: the end). Returns false when the engine
 // refused the answers, whose message is then shown.
@@ -188,9 +187,7 @@ function drawStrip() {
 // already holds it, unless a copy damaged by hand is shown instead.
 function choosePicture(p) {
   lab.current = p;
-  for (const [q, thumb] of Array.from($("strip").children).entries()) {
-    thumb.setAttribute("aria-selected", q === p ? "true" : "false");
-  }
+  drawStrip();
   drawEditor();
   showPresentation(lab.pictures.length + p, 0);
 }
@@ -198,7 +195,8 @@ function choosePicture(p) {
 // Shows presentation n after k changes: from the trace when it holds n in
 // full, else from a new recording of the run.
 function showPresentation(n, k) {
-  if (lab.handCopy === null && player.data && player.data.presentations[n].presented !== undefined) {
+  const recorded = player.data && player.data.presentations[n].presented !== undefined;
+  if (lab.handCopy === null && recorded) {
     playerChoose(n, k);
   } else {
     lab.handCopy = null;
@@ -219,7 +217,7 @@ function drawEditor() {
   const flips = lab.flips[lab.current];
   $("editing").textContent = "Picture " + lab.current + " of " + lab.pictures.length + ": " +
     (flips === 0 ? "a fixed point of the trained network."
-      : "an update would change " + flips + (flips === 1 ? " of its cells." : " of its cells."));
+      : "an update would change " + flips + " of its cells.");
 }
 
 // Painting with a pointer: the first cell touched decides the colour, the
