@@ -44,7 +44,10 @@ try {
   }
 
   // Play a noisy recall a little, then step with the keys.
+  // The hash change is handled asynchronously: wait for the page to show p=7
+  // before the keys, or they step the presentation that was open before.
   await page.evaluate(() => { location.hash = "p=7&k=0"; });
+  await page.waitForFunction(() => document.querySelector("#presentation").value === "7");
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("ArrowRight");
   check(new URL(page.url()).hash === "#p=7&k=2", "arrow keys step through the changes");
