@@ -11,9 +11,10 @@ file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 file(CREATE_LINK ${PAT2D_CLI11_DIR}/CLI ${CMAKE_CURRENT_BINARY_DIR}/cli11/CLI SYMBOLIC)
 
 # The same sources as the tools': grids, judging, files, the replay's trace
-# and its writers.
+# and its writers, the sweep's trial and table.
 add_library(pat2d_lab_engine STATIC src/common/grids.cpp src/common/judge.cpp
-                                    src/common/page.cpp src/common/tool.cpp src/replay/replay.cpp)
+                                    src/common/page.cpp src/common/tool.cpp src/replay/replay.cpp
+                                    src/sweep/sweep.cpp)
 target_include_directories(pat2d_lab_engine PUBLIC src)
 target_include_directories(pat2d_lab_engine SYSTEM PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
@@ -25,7 +26,10 @@ target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VER
 pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS}
   replayBodyHtml src/replay/page/body.html
   replayStyleCss src/replay/page/replay.css
-  replayScriptJs src/replay/page/replay.js)
+  replayScriptJs src/replay/page/replay.js
+  sweepBodyHtml src/sweep/page/body.html
+  sweepStyleCss src/sweep/page/sweep.css
+  sweepScriptJs src/sweep/page/sweep.js)
 
 set(engineApi ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-api.js)
 set(enginePre ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-pre.js)

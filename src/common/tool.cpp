@@ -20,8 +20,7 @@ int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**)) 
     }
 }
 
-void toolMisuse(const std::string& problem) {
-    // The problem may quote what was given; keep it to one printable line.
+std::string toolLine(const std::string& problem) {
     std::string line = problem;
     for (char& ch : line) {
         if (ch == '\n') {
@@ -30,7 +29,11 @@ void toolMisuse(const std::string& problem) {
             ch = '?';
         }
     }
-    std::fprintf(stderr, "%s: %s\n", progName, line.c_str());
+    return line;
+}
+
+void toolMisuse(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", progName, toolLine(problem).c_str());
     std::exit(2);
 }
 

@@ -32,6 +32,10 @@ bool toolParseWhole(const std::string& text, long long low, long long high, long
 // Returns the value of a decimal whole number that toolWhole accepted.
 long long toolNumber(const std::string& text);
 
+// Returns problem as one printable line: a newline becomes a blank, any
+// other control character a '?'; what was given may be quoted in it.
+std::string toolLine(const std::string& problem);
+
 // Ends the run with status 2 and "<tool>: <problem>" on standard error.
 [[noreturn]] void toolMisuse(const std::string& problem);
 

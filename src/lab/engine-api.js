@@ -14,6 +14,15 @@ function runArguments(options) {
   ];
 }
 
+// The options of a sweep as the C layer takes them: the lists as text in the
+// sweep's syntax, absent for the tool's default.
+function sweepArguments(options) {
+  const text = (value) => (value === undefined || value === null ? null : String(value));
+  return [text(options.iterations), text(options.noise), text(options.noiseIterations),
+    text(options.seeds), text(options.pictures), text(options.randomPictures),
+    options.pictureName || "pictures.txt"];
+}
+
 export async function load() {
   const module = await createEngine();
   // Calls the C function name with text arguments (and numbers). The texts
@@ -67,6 +76,34 @@ export async function load() {
       return { stored: trace.stored,
         flips: trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable) };
     },
+    // What pat2d-sweep --csv writes for the options: {iterations, noise,
+    // noiseIterations, seeds} lists in the sweep's syntax, and pictures (a
+    // picture file's text) or randomPictures (a list of K).
+    sweep: (options = {}) => {
+      const [trials] = call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
+      call("labSweepRun", [0, trials]);
+      return call("labSweepTable", ["csv"]);
+    },
+    // A sweep in pieces, for workers: begin() checks the options as sweep()
+    // does and returns {trials, answerSets, rows, pictures}; run(first, count)
+    // runs trials first.. (seed by seed over the answer sets) and returns the
+    // piece of the table they added; merge(piece) adds a piece that another
+    // engine ran; table("csv" or "json") is the table so far; point(answers,
+    // firstSeed, count) the trials of one answer set, picture by picture.
+    sweepBegin: (options = {}) => {
+      const [trials, answerSets, rows, pictures] =
+        call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
+      return { trials, answerSets, rows, pictures };
+    },
+    sweepRun: (first, count) => call("labSweepRun", [first, count]),
+    sweepMerge: (piece) => { call("labSweepMerge", [piece]); },
+    sweepTable: (kind) => call("labSweepTable", [kind]),
+    sweepPoint: (a, firstSeed, count) => call("labSweepPoint", [a.iterations, a.noiseLevel,
+      a.noiseIterations, a.pictures, firstSeed, count]).split("\n").filter((l) => l)
+      .map((line) => {
+        const [seed, picture, outcome, damage, changes] = line.split(" ").map(Number);
+        return { seed, picture, outcome, damage, changes };
+      }),
     // The pictures of a picture file, 250 characters each; throws the parser's line.
     parse: (text, name) => call("labParse", [text, name]).split("\n").filter((b) => b),
     // The picture file of pictures given as 250 characters each.

@@ -1,20 +1,25 @@
 // pat2d-lab's engine: the thin layer through which the lab page and the
 // engine module reach the program's own code, compiled to WebAssembly.
 // Every call takes text and returns text: "ok\n" and the result, or
-// "error\n" and the line that pat2d-replay would print for the same choices.
+// "error\n" and the line that pat2d-replay (or, for a sweep, pat2d-sweep)
+// would print for the same choices.
 // Options are checked here first, so that the run itself never ends the
 // process; the pictures travel as a picture file's text, written to the
 // module's memory file system where the replay reads it.
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/grids.h"
 #include "common/tool.h"
+#include "network/network.h"
 #include "pat2d.h"
 #include "replay/replay.h"
 #include "run/run.h"
+#include "sweep/sweep.h"
 
 namespace {
 
@@ -83,6 +88,47 @@ bool readChoices(const char* iterations, const char* noiseLevel, const char* noi
     toolWrite(pictureFile, gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
     answers->pictureFile = pictureFile;
     return true;
+}
+
+// A sweep that runs in pieces: the page's workers each run trials of it
+// into their own table and send what a piece added; the page's own engine
+// sums those into the table that it charts and saves.
+struct SweepSession {
+    SweepSettings settings;
+    std::vector<SweepRow> rows;   // the table: sweepRows rows
+    std::vector<SweepRow> piece;  // what the trials of one labSweepRun added, else zero
+    NeuroElement element;         // trained by sweepPrepare at the first trial
+    bool prepared;
+};
+SweepSession sweep{};
+
+constexpr const char* sweepPictureFile = "sweep-pictures.txt";  // in the memory file system
+constexpr double sweepTableMost = 512e6;  // bytes: what the page's memory can hold beside the rest
+constexpr int sweepRowFields = 12;         // a row as labSweepRun sends it: its index and 11 sums
+
+const char* sweepFail(const std::string& problem) {
+    return reply(false, "pat2d-sweep: " + toolLine(problem));
+}
+
+// Reads a whole number of trials or seeds passed as a double (the page's
+// numbers), or -1 when it is not one.
+std::int64_t wholeOf(double value) {
+    return value >= 0 && value < 9e15 && value == static_cast<double>(static_cast<std::int64_t>(value))
+               ? static_cast<std::int64_t>(value)
+               : -1;
+}
+
+// One row of a piece: its index and its sums, in the order of SweepRow.
+std::string pieceLine(std::size_t k, const SweepRow& r) {
+    char line[320];
+    std::snprintf(line, sizeof line, "%zu %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld\n",
+                  k, static_cast<long long>(r.trials), static_cast<long long>(r.outcomes[0]),
+                  static_cast<long long>(r.outcomes[1]), static_cast<long long>(r.outcomes[2]),
+                  static_cast<long long>(r.outcomes[3]), static_cast<long long>(r.unstable),
+                  static_cast<long long>(r.damage), static_cast<long long>(r.changes),
+                  static_cast<long long>(r.cleanRestored), static_cast<long long>(r.cleanFlips),
+                  static_cast<long long>(r.cleanFixed));
+    return line;
 }
 
 }  // namespace
@@ -166,6 +212,188 @@ EMSCRIPTEN_KEEPALIVE const char* labGrids(const char* bits) {
         cells[i] = text[i] == '1' ? 1 : -1;
     }
     return reply(true, gridText(cells.data(), static_cast<int>(text.size()) / cellCount));
+}
+
+// ---- the sweep -------------------------------------------------------------
+
+// Starts a sweep as pat2d-sweep would run it for the lists (null: the tool's
+// default), the pictures of a picture file's text pictures (named name in
+// messages) or random pictures of the list randomPictures, or else pat2d's
+// six; the table starts empty. Returns "ok\n" and the number of trials, of
+// answer sets and of the table's rows, and the number of stored pictures
+// (0 when random), or the tool's line for what it refuses.
+EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const char* noise,
+                                               const char* noiseIterations, const char* seeds,
+                                               const char* pictures, const char* randomPictures,
+                                               const char* name) {
+    if (sweep.prepared) {
+        freeElement(&sweep.element);
+        sweep.prepared = false;
+    }
+    sweep.settings = SweepSettings{};
+    sweep.rows.clear();
+    sweep.piece.clear();
+    if (pictures != nullptr && randomPictures != nullptr) {
+        return sweepFail("--pictures excludes --random-pictures");
+    }
+    SweepLists lists;
+    for (const auto& [given, list] : {std::pair{iterations, &lists.iterations},
+                                      {noise, &lists.noise},
+                                      {noiseIterations, &lists.noiseIterations},
+                                      {seeds, &lists.seeds},
+                                      {randomPictures, &lists.randomPictures}}) {
+        if (given != nullptr) {
+            *list = given;
+        }
+    }
+    lists.random = randomPictures != nullptr;
+    SweepSettings settings{};
+    std::string problem;
+    if (!sweepReadLists(lists, &settings, &problem)) {
+        return sweepFail(problem);
+    }
+    if (pictures != nullptr) {
+        std::vector<int> cells;
+        GridFault fault;
+        if (!gridParse(pictures, 1, pictureMax, &cells, &fault)) {
+            return sweepFail(gridFaultText(name, fault));
+        }
+        toolWrite(sweepPictureFile, gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
+        settings.pictureFile = sweepPictureFile;
+    }
+    sweepChoose(&settings);
+    double answerSets = 0;
+    const double need = sweepTableBytes(settings, 3, &answerSets);
+    if (need > sweepTableMost) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "the lists make %.0f answer sets, whose table would take %.1f GB of "
+                      "memory; the lab holds at most %.1f GB",
+                      answerSets, need / 1e9, sweepTableMost / 1e9);
+        return sweepFail(line);
+    }
+    sweep.settings = settings;
+    sweep.rows.assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
+    sweep.piece = sweep.rows;
+    return reply(true, std::to_string(sweepTrials(settings)) + " " +
+                           std::to_string(sweepAnswerSets(settings)) + " " +
+                           std::to_string(sweep.rows.size()) + " " +
+                           std::to_string(settings.randomPictures ? 0 : settings.pictures[0]));
+}
+
+// Runs count trials from trial first and adds them to the table. Trials go
+// seed by seed: trial u is answer set u % sets with the (u / sets)-th seed,
+// so that the first pieces already reach every answer set. Returns "ok\n"
+// and what the piece added, one line per row that it reached: the row's
+// index and its sums as labSweepMerge reads them.
+EMSCRIPTEN_KEEPALIVE const char* labSweepRun(double first, double count) {
+    const SweepSettings& settings = sweep.settings;
+    const std::int64_t from = wholeOf(first);
+    const std::int64_t trials = wholeOf(count);
+    if (sweep.rows.empty() || from < 0 || trials < 0 || from + trials > sweepTrials(settings)) {
+        return sweepFail("no such trials in the sweep begun");
+    }
+    sweepChoose(&sweep.settings);  // the stored pictures may have been another call's since
+    if (!sweep.prepared) {
+        sweepPrepare(&sweep.element);
+        sweep.prepared = true;
+    }
+    const std::int64_t sets = sweepAnswerSets(settings);
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const std::int64_t perSet = settings.randomPictures ? 1 : settings.pictures[0];
+    std::vector<SweepOutcome> outcome(pictureMax);
+    std::vector<std::int64_t> reached;  // the answer sets that the piece reached
+    for (std::int64_t u = from; u < from + trials; ++u) {
+        const std::int64_t set = u % sets;
+        const SweepAnswers answers = sweepAnswers(settings, set);
+        sweepTrial(&sweep.element, answers,
+                   static_cast<std::uint32_t>(settings.firstSeed + u / sets), outcome.data());
+        if (sweep.piece[static_cast<std::size_t>(set * perSet)].trials == 0) {
+            reached.push_back(set);
+        }
+        for (int p = 0; p < answers.pictures; ++p) {
+            sweepAdd(settings, set * seeds + u / sets, p, outcome[p], &sweep.piece);
+        }
+    }
+    std::string text;
+    for (const std::int64_t set : reached) {
+        for (std::int64_t k = set * perSet; k < (set + 1) * perSet; ++k) {
+            SweepRow& row = sweep.piece[static_cast<std::size_t>(k)];
+            text += pieceLine(static_cast<std::size_t>(k), row);
+            sweepMerge(&sweep.rows[static_cast<std::size_t>(k)], row);
+            row = SweepRow{};
+        }
+    }
+    return reply(true, text);
+}
+
+// Adds a piece that another engine's labSweepRun returned, for the same
+// sweep begun here, to this engine's table.
+EMSCRIPTEN_KEEPALIVE const char* labSweepMerge(const char* piece) {
+    const char* at = piece;
+    while (*at != '\0') {
+        long long v[sweepRowFields];
+        for (long long& value : v) {
+            char* end = nullptr;
+            value = std::strtoll(at, &end, 10);
+            if (end == at || value < 0) {
+                return sweepFail("a worker's piece of the table is not readable");
+            }
+            at = end;
+        }
+        if (static_cast<unsigned long long>(v[0]) >= sweep.rows.size()) {
+            return sweepFail("a worker's piece of the table is not of this sweep");
+        }
+        SweepRow row{v[1], {v[2], v[3], v[4], v[5]}, v[6], v[7], v[8], v[9], v[10], v[11]};
+        sweepMerge(&sweep.rows[static_cast<std::size_t>(v[0])], row);
+        while (*at == '\n' || *at == ' ') {
+            ++at;
+        }
+    }
+    return reply(true, "");
+}
+
+// The table so far: kind "csv" as pat2d-sweep --csv writes it, "json" as the
+// charts draw it.
+EMSCRIPTEN_KEEPALIVE const char* labSweepTable(const char* kind) {
+    const std::string what = kind;
+    return reply(true, what == "csv" ? sweepCsv(sweep.settings, sweep.rows)
+                                     : sweepJson(sweep.settings, sweep.rows));
+}
+
+// The trials of one point of the charts, seeds first to first + count - 1,
+// with the answers and K stored pictures (K of the sweep's list when they
+// are random): for each seed and picture a line "seed picture outcome
+// damage changes", the outcome a JudgeOutcome.
+EMSCRIPTEN_KEEPALIVE const char* labSweepPoint(int iterations, int noiseLevel, int noiseIterations,
+                                               int pictures, double first, int count) {
+    const SweepSettings& settings = sweep.settings;
+    const std::int64_t seed = wholeOf(first);
+    if (sweep.rows.empty() || iterations < trainIterMin || iterations > trainIterMax ||
+        noiseLevel < noiseLevelMin || noiseLevel > noiseLevelMax ||
+        noiseIterations < noiseIterMin || noiseIterations > noiseIterMax || pictures < 1 ||
+        pictures > pictureMax || (!settings.randomPictures && pictures != settings.pictures[0]) ||
+        seed < 0 || count < 0 || count > 1000 || seed + count - 1 > UINT32_MAX) {
+        return sweepFail("no such point in the sweep begun");
+    }
+    sweepChoose(&sweep.settings);
+    if (!sweep.prepared) {
+        sweepPrepare(&sweep.element);
+        sweep.prepared = true;
+    }
+    const SweepAnswers answers{iterations, pictures, noiseLevel, noiseIterations};
+    std::vector<SweepOutcome> outcome(pictureMax);
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        sweepTrial(&sweep.element, answers, static_cast<std::uint32_t>(seed + k), outcome.data());
+        for (int p = 0; p < pictures; ++p) {
+            text += std::to_string(seed + k) + " " + std::to_string(p) + " " +
+                    std::to_string(outcome[p].noisyOutcome) + " " +
+                    std::to_string(outcome[p].damage) + " " + std::to_string(outcome[p].changes) +
+                    "\n";
+        }
+    }
+    return reply(true, text);
 }
 
 }  // extern "C"

@@ -81,16 +81,10 @@ void progressLine(std::int64_t done, std::int64_t all, bool over) {
 
 // Ends the run with status 2, before the table is allocated, when the
 // table and the texts made from it (texts of them) would not fit in this
-// machine's memory. Counted in floating point: the lists' product may
-// overflow any integer.
+// machine's memory.
 void refuseBeyondMemory(const SweepSettings& settings, int texts) {
-    const double answerSets = static_cast<double>(settings.iterations.size()) *
-                              static_cast<double>(settings.pictures.size()) *
-                              static_cast<double>(settings.noiseLevels.size()) *
-                              static_cast<double>(settings.noiseIterations.size());
-    const double rows = answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
-    constexpr double textPerRow = 160;  // bytes of a CSV line or of a page's row, at most
-    const double need = rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
+    double answerSets = 0;
+    const double need = sweepTableBytes(settings, texts, &answerSets);
     const double have =
         static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
     if (have > 0 && need > have) {
@@ -105,24 +99,21 @@ void refuseBeyondMemory(const SweepSettings& settings, int texts) {
 
 int sweepMain(int argc, char** argv) {
     CLI::App app("pat2d-sweep", "pat2d-sweep");
-    std::string iterations = "1,10";
-    std::string noise = "0:100:5";
-    std::string noiseIterations = "1";
-    std::string seeds = "1:100";
+    SweepLists lists;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     std::string jobs = std::to_string(cores > 0 ? cores : 1);
     std::string pictureFile;
-    std::string randomPictures;
     std::string csv;
     std::string html;
     bool quiet = false;
-    app.add_option("--iterations", iterations)->type_name("LIST");
-    app.add_option("--noise", noise)->type_name("LIST");
-    app.add_option("--noise-iterations", noiseIterations)->type_name("LIST");
+    app.add_option("--iterations", lists.iterations)->type_name("LIST");
+    app.add_option("--noise", lists.noise)->type_name("LIST");
+    app.add_option("--noise-iterations", lists.noiseIterations)->type_name("LIST");
     CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
-    CLI::Option* random =
-        app.add_option("--random-pictures", randomPictures)->type_name("LIST")->excludes(pictures);
-    app.add_option("--seeds", seeds)->type_name("FIRST:LAST");
+    CLI::Option* random = app.add_option("--random-pictures", lists.randomPictures)
+                              ->type_name("LIST")
+                              ->excludes(pictures);
+    app.add_option("--seeds", lists.seeds)->type_name("FIRST:LAST");
     app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -134,22 +125,9 @@ int sweepMain(int argc, char** argv) {
 
     SweepSettings settings{};
     std::string problem;
-    auto list = [&problem](const char* option, const std::string& text, int low, int high,
-                           std::vector<int>* values) {
-        if (!sweepParseList(text, low, high, values, &problem)) {
-            toolMisuse(std::string(option) + ": " + problem);
-        }
-    };
-    list("--iterations", iterations, trainIterMin, trainIterMax, &settings.iterations);
-    list("--noise", noise, noiseLevelMin, noiseLevelMax, &settings.noiseLevels);
-    list("--noise-iterations", noiseIterations, noiseIterMin, noiseIterMax,
-         &settings.noiseIterations);
-    if (!sweepParseSeeds(seeds, &settings.firstSeed, &settings.lastSeed, &problem)) {
-        toolMisuse("--seeds: " + problem);
-    }
-    if (random->count() > 0) {
-        list("--random-pictures", randomPictures, 1, pictureMax, &settings.pictures);
-        settings.randomPictures = true;
+    lists.random = random->count() > 0;
+    if (!sweepReadLists(lists, &settings, &problem)) {
+        toolMisuse(problem);
     }
     settings.pictureFile = pictureFile;
     sweepChoose(&settings);

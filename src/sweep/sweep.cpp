@@ -1,18 +1,10 @@
 // pat2d-sweep: the lists of answers, one trial of pat2d's run as the recall's
-// watch sees it, the worker processes that run the trials, and the table.
-//
-// The run keeps its state in program-wide variables and in the C library's
-// one random source, so the workers are processes, not threads: each has its
-// own copy of everything, and sends what its trials did through a pipe.
+// watch sees it, and the table that sums the trials. The workers that run
+// the trials are the caller's: processes in pat2d-sweep, Web Workers in the
+// lab.
 #include "sweep/sweep.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/grids.h"
 #include "common/judge.h"
@@ -116,75 +108,6 @@ void trialSettled(void* context, const NeuroElement* element) {
     ++watch->next;
 }
 
-// ---- workers ----------------------------------------------------------------
-
-// What a worker sends for each picture of each trial.
-struct TrialRecord {
-    std::int64_t trial;
-    std::int32_t picture;
-    SweepOutcome outcome;
-};
-
-constexpr int recordsPerWrite = 64;
-
-void writeAll(int fd, const void* data, std::size_t size) {
-    const char* next = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, next, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            _exit(1);  // the parent is gone; nobody is left to tell
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-// Runs trials worker, worker + jobs, ... and sends their records to fd.
-[[noreturn]] void work(const SweepSettings& settings, NeuroElement* element, int worker, int jobs,
-                       int fd) {
-    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
-    const std::int64_t all = sweepTrials(settings);
-    std::vector<SweepOutcome> outcome(pictureMax);
-    TrialRecord batch[recordsPerWrite];
-    int filled = 0;
-    for (std::int64_t t = worker; t < all; t += jobs) {
-        const SweepAnswers answers = sweepAnswers(settings, t / seeds);
-        sweepTrial(element, answers, static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
-                   outcome.data());
-        for (int p = 0; p < answers.pictures; ++p) {
-            batch[filled] = {t, p, outcome[p]};
-            if (++filled == recordsPerWrite) {
-                writeAll(fd, batch, sizeof batch);
-                filled = 0;
-            }
-        }
-    }
-    writeAll(fd, batch, filled * sizeof(TrialRecord));
-    _exit(0);
-}
-
-// Adds one picture's outcome to its row; returns whether the picture was the
-// last of its trial.
-bool addRecord(const SweepSettings& settings, const TrialRecord& record, std::int64_t seeds,
-               std::vector<SweepRow>* rows) {
-    const std::int64_t set = record.trial / seeds;
-    const int pictures = sweepAnswers(settings, set).pictures;
-    const SweepOutcome& o = record.outcome;
-    SweepRow& row = (*rows)[settings.randomPictures ? set : set * pictures + record.picture];
-    ++row.trials;
-    ++row.outcomes[o.noisyOutcome];
-    row.unstable += o.unstable;
-    row.damage += o.damage;
-    row.changes += o.changes;
-    row.cleanRestored += o.cleanRestored;
-    row.cleanFlips += o.cleanFlips;
-    row.cleanFixed += o.cleanFlips == 0 ? 1 : 0;
-    return record.picture == pictures - 1;
-}
-
 // The row's answer set and, without random pictures, its picture (-1: all).
 SweepAnswers rowAnswers(const SweepSettings& settings, std::size_t k, int* picture) {
     if (settings.randomPictures) {
@@ -252,6 +175,41 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
     *first = static_cast<std::uint32_t>(range.first);
     *last = static_cast<std::uint32_t>(range.last);
     return true;
+}
+
+bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem) {
+    const auto list = [problem](const char* option, const std::string& text, int low, int high,
+                                std::vector<int>* values) {
+        if (sweepParseList(text, low, high, values, problem)) {
+            return true;
+        }
+        *problem = std::string(option) + ": " + *problem;
+        return false;
+    };
+    if (!list("--iterations", lists.iterations, trainIterMin, trainIterMax,
+              &settings->iterations) ||
+        !list("--noise", lists.noise, noiseLevelMin, noiseLevelMax, &settings->noiseLevels) ||
+        !list("--noise-iterations", lists.noiseIterations, noiseIterMin, noiseIterMax,
+              &settings->noiseIterations)) {
+        return false;
+    }
+    if (!sweepParseSeeds(lists.seeds, &settings->firstSeed, &settings->lastSeed, problem)) {
+        *problem = "--seeds: " + *problem;
+        return false;
+    }
+    settings->randomPictures = lists.random;
+    return !lists.random ||
+           list("--random-pictures", lists.randomPictures, 1, pictureMax, &settings->pictures);
+}
+
+double sweepTableBytes(const SweepSettings& settings, int texts, double* answerSets) {
+    *answerSets = static_cast<double>(settings.iterations.size()) *
+                  static_cast<double>(settings.pictures.size()) *
+                  static_cast<double>(settings.noiseLevels.size()) *
+                  static_cast<double>(settings.noiseIterations.size());
+    const double rows = *answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
+    constexpr double textPerRow = 160;  // bytes of a CSV line or of a page's row, at most
+    return rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
@@ -324,91 +282,33 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     runChoice.watch = nullptr;
 }
 
-void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
+void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
               std::vector<SweepRow>* rows) {
-    const std::int64_t all = sweepTrials(settings);
-    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
-    rows->assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
-    if (jobs > all) {
-        jobs = static_cast<int>(all);
-    }
+    const std::int64_t set = t / (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
+    const int pictures = sweepAnswers(settings, set).pictures;
+    SweepRow& row = (*rows)[static_cast<std::size_t>(settings.randomPictures ? set
+                                                                             : set * pictures + p)];
+    ++row.trials;
+    ++row.outcomes[outcome.noisyOutcome];
+    row.unstable += outcome.unstable;
+    row.damage += outcome.damage;
+    row.changes += outcome.changes;
+    row.cleanRestored += outcome.cleanRestored;
+    row.cleanFlips += outcome.cleanFlips;
+    row.cleanFixed += outcome.cleanFlips == 0 ? 1 : 0;
+}
 
-    static NeuroElement element{};
-    sweepPrepare(&element);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::vector<pollfd> pipes;
-    std::vector<pid_t> workers;
-    for (int w = 0; w < jobs; ++w) {
-        int fd[2];
-        if (pipe(fd) != 0) {
-            progFail("cannot start a worker", errno);
-        }
-        const pid_t pid = fork();
-        if (pid < 0) {
-            progFail("cannot start a worker", errno);
-        }
-        if (pid == 0) {
-            close(fd[0]);
-            for (const pollfd& other : pipes) {
-                close(other.fd);
-            }
-            work(settings, &element, w, jobs, fd[1]);
-        }
-        close(fd[1]);
-        pipes.push_back({fd[0], POLLIN, 0});
-        workers.push_back(pid);
+void sweepMerge(SweepRow* into, const SweepRow& from) {
+    into->trials += from.trials;
+    for (int k = 0; k < 4; ++k) {
+        into->outcomes[k] += from.outcomes[k];
     }
-
-    // Each pipe's bytes that do not yet make a whole record.
-    std::vector<std::string> pending(pipes.size());
-    std::int64_t done = 0;
-    for (std::size_t open = pipes.size(); open > 0;) {
-        if (poll(pipes.data(), pipes.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            progFail("cannot hear from the workers", errno);
-        }
-        for (std::size_t k = 0; k < pipes.size(); ++k) {
-            if (pipes[k].fd < 0 || pipes[k].revents == 0) {
-                continue;
-            }
-            char buffer[recordsPerWrite * sizeof(TrialRecord)];
-            const ssize_t got = read(pipes[k].fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                close(pipes[k].fd);
-                pipes[k].fd = -1;
-                --open;
-                continue;
-            }
-            pending[k].append(buffer, static_cast<std::size_t>(got));
-            std::size_t used = 0;
-            for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
-                TrialRecord record{};
-                std::memcpy(&record, pending[k].data() + used, sizeof record);
-                done += addRecord(settings, record, seeds, rows) ? 1 : 0;
-            }
-            pending[k].erase(0, used);
-        }
-        progress(done, all, false);
-    }
-    for (const pid_t pid : workers) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            progFail("a worker failed before its trials were done", 0);
-        }
-    }
-    if (done != all) {
-        progFail("the workers sent fewer trials than were asked for", 0);
-    }
-    progress(done, all, true);
-    freeElement(&element);
+    into->unstable += from.unstable;
+    into->damage += from.damage;
+    into->changes += from.changes;
+    into->cleanRestored += from.cleanRestored;
+    into->cleanFlips += from.cleanFlips;
+    into->cleanFixed += from.cleanFixed;
 }
 
 std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
@@ -417,6 +317,9 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
+        if (r.trials == 0) {
+            continue;
+        }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
         csv += std::to_string(a.iterations) + "," + std::to_string(a.noiseLevel) + "," +
@@ -432,7 +335,7 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
     return csv;
 }
 
-std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
+std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
     auto list = [](const std::vector<int>& values) {
         std::string json = "[";
         for (std::size_t k = 0; k < values.size(); ++k) {
@@ -451,11 +354,15 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
     // Each row: iterations, noise level, noise iterations, picture (-1: all),
     // presentations, restored, inverse, other, spurious, unstable, damage sum,
     // changes sum, pictures K, clean restored, clean flips sum, clean fixed.
+    bool first = true;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
+        if (r.trials == 0) {
+            continue;
+        }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
-        json += (k > 0 ? ",[" : "[") + std::to_string(a.iterations) + "," +
+        json += (first ? "[" : ",[") + std::to_string(a.iterations) + "," +
                 std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
                 std::to_string(picture) + "," + std::to_string(r.trials);
         for (const std::int64_t count : r.outcomes) {
@@ -466,11 +373,15 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
             json += "," + std::to_string(sum);
         }
         json += "]";
+        first = false;
     }
-    json += "]}";
+    return json + "]}";
+}
+
+std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
     const PageParts parts{settings.randomPictures
                               ? "pat2d-sweep: how many pictures can one network hold?"
                               : "pat2d-sweep: how much damage can a picture take?",
                           sweepBodyHtml, sweepStyleCss, sweepScriptJs};
-    return pageBuild(parts, json);
+    return pageBuild(parts, sweepJson(settings, rows));
 }

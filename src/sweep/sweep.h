@@ -53,6 +53,16 @@ struct SweepRow {
     std::int64_t cleanFixed;  // clean presentations in which no neuron would change
 };
 
+// The lists of a sweep as its options give them, in the lists' syntax.
+struct SweepLists {
+    std::string iterations = "1,10";
+    std::string noise = "0:100:5";
+    std::string noiseIterations = "1";
+    std::string seeds = "1:100";
+    std::string randomPictures;  // read only when random is set
+    bool random = false;         // random pictures, K of the list randomPictures
+};
+
 // Reads a list: comma-separated items, each a whole number or a range
 // FIRST:LAST or FIRST:LAST:STEP, every value from low to high. Returns false,
 // with *problem naming what is wrong, for anything else.
@@ -63,6 +73,17 @@ bool sweepParseList(const std::string& text, int low, int high, std::vector<int>
 // above LAST. Returns false, with *problem set, otherwise.
 bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_t* last,
                      std::string* problem);
+
+// Reads the lists into *settings, leaving its picture file alone. Returns
+// false, with *problem the line pat2d-sweep prints after its name (the option,
+// then what is wrong with its list), for a list that it refuses.
+bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem);
+
+// Returns the bytes that the table, and texts made from it, would take, and
+// sets *answerSets to the number of answer sets; both in floating point,
+// since the lists' product may overflow any integer. sweepChoose must have
+// been called.
+double sweepTableBytes(const SweepSettings& settings, int texts, double* answerSets);
 
 // The number of answer sets, and of trials, that the settings ask for.
 std::int64_t sweepAnswerSets(const SweepSettings& settings);
@@ -93,6 +114,14 @@ void sweepPrepare(NeuroElement* element);
 void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
                 SweepOutcome* outcome);
 
+// Adds what trial t (answer set t / seeds, seed firstSeed + t % seeds) did to
+// picture p to its row of rows, which holds the sweepRows rows.
+void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
+              std::vector<SweepRow>* rows);
+
+// Adds every sum of row from to row into.
+void sweepMerge(SweepRow* into, const SweepRow& from);
+
 // Reports progress: trials done so far of all, and whether the sweep is over.
 using SweepProgress = void (*)(std::int64_t done, std::int64_t all, bool over);
 
@@ -103,8 +132,13 @@ using SweepProgress = void (*)(std::int64_t done, std::int64_t all, bool over);
 void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
               std::vector<SweepRow>* rows);
 
-// Returns the table as CSV, with its header line.
+// Returns the table as CSV, with its header line. A row that no trial has
+// reached yet (a sweep stopped early) is left out.
 std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>& rows);
+
+// Returns the settings and the rows that trials have reached, as the JSON
+// value that the charts of the sweep page and of the lab draw.
+std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>& rows);
 
 // Returns the page that charts the table, self-contained.
 std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows);

@@ -1,7 +1,8 @@
-// The engine module in Node against pat2d-replay: for a table of choices its
-// trace() and report() are byte for byte what the tool writes with --csv -
-// and --report, and bad options throw the tool's own line.
-//   node engine_test.mjs PAT2D_ENGINE_MJS PAT2D_REPLAY
+// The engine module in Node against pat2d-replay and pat2d-sweep: for a table
+// of choices its trace() and report() are byte for byte what the replay
+// writes with --csv - and --report, its sweep() what the sweep writes with
+// --csv -, and bad options throw the tool's own line.
+//   node engine_test.mjs PAT2D_ENGINE_MJS PAT2D_REPLAY PAT2D_SWEEP
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -10,7 +11,7 @@ import { join, resolve } from "node:path";
 import { after, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-const [enginePath, replay] = process.argv.slice(2).map((p) => resolve(p));
+const [enginePath, replay, sweepTool] = process.argv.slice(2).map((p) => resolve(p));
 if (!existsSync(enginePath)) {
   console.log(enginePath + " is not built (the wasm preset): " +
     (process.env.CI === "true" ? "failing, as CI needs it" : "skipped"));
@@ -28,9 +29,10 @@ const pictureFile = grid((r) => (r % 3 === 0 ? "1110000111" : "0001111000")) +
   grid((r) => "0101010101".slice(r % 2) + (r % 2 ? "0" : ""));
 writeFileSync(join(dir, "pictures.txt"), pictureFile);
 
-// Runs pat2d-replay in dir; returns its status, standard output and error.
-function tool(args) {
-  const run = spawnSync(replay, args, { cwd: dir, encoding: "utf8" });
+// Runs pat2d-replay (or another tool) in dir; returns its status, standard
+// output and error.
+function tool(args, exe = replay) {
+  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8" });
   return { status: run.status, out: run.stdout, err: run.stderr };
 }
 
@@ -162,4 +164,116 @@ test("a copy damaged by hand is recalled from the seed", () => {
   assert.equal(p.verdict, "settled into picture 2 itself");
   assert.ok(p.changes.length >= 25, "the 28 damaged cells heal");
   assert.equal(p.steps, p.changes[p.changes.length - 1][0] + 500);
+});
+
+// ---- the sweep ----------------------------------------------------------------
+
+const sweeps = [
+  { name: "pat2d's six, the tool's default lists", options: {}, args: [] },
+  { name: "pat2d's six, repeated items and the last seeds",
+    options: { iterations: "2,2,1", noise: "0:100:25,90", noiseIterations: "1,3",
+      seeds: "4294967290:4294967295" },
+    args: ["--iterations", "2,2,1", "--noise", "0:100:25,90", "--noise-iterations", "1,3",
+      "--seeds", "4294967290:4294967295"] },
+  { name: "a picture file",
+    options: { iterations: "1,5", noise: "0:60:20", seeds: "0:30", pictures: pictureFile },
+    args: ["--iterations", "1,5", "--noise", "0:60:20", "--seeds", "0:30",
+      "--pictures", "pictures.txt"] },
+  { name: "random pictures",
+    options: { iterations: "3", noise: "10,30", seeds: "1:12", randomPictures: "1,20:60:20" },
+    args: ["--iterations", "3", "--noise", "10,30", "--seeds", "1:12",
+      "--random-pictures", "1,20:60:20"] },
+];
+
+for (const c of sweeps) {
+  test("sweep of " + c.name + " is the tool's table", () => {
+    const run = tool([...c.args, "--csv", "-", "--jobs", "2"], sweepTool);
+    assert.equal(run.status, 0, run.err);
+    assert.equal(engine.sweep(c.options), run.out);
+  });
+}
+
+test("a sweep run in pieces by several engines and merged is the whole table", async () => {
+  const c = sweeps[2];
+  const whole = engine.sweep(c.options);
+  const workers = [await load(), await load()];
+  const main = await load();
+  const { trials, answerSets, pictures } = main.sweepBegin(c.options);
+  assert.equal(answerSets, 8);
+  assert.equal(pictures, 3);
+  workers.forEach((w) => w.sweepBegin(c.options));
+  // Pieces of uneven sizes, handed out alternately and merged out of order.
+  const pieces = [];
+  for (let first = 0, size = 1, k = 0; first < trials; first += size, size = size * 2 + 1, k++) {
+    pieces.push(workers[k % 2].sweepRun(first, Math.min(size, trials - first)));
+  }
+  pieces.reverse().forEach((piece) => main.sweepMerge(piece));
+  assert.equal(main.sweepTable("csv"), whole);
+  // The charts' rows: one per answer set and picture, as the table has them.
+  const json = JSON.parse(main.sweepTable("json"));
+  assert.equal(json.rows.length, answerSets * 3);
+  assert.ok(json.rows.every((r) => r[4] === 31));
+});
+
+test("a sweep stopped early keeps the rows its trials reached", () => {
+  const c = sweeps[2];
+  const { answerSets } = engine.sweepBegin(c.options);
+  // Trials go seed by seed: the first answerSets trials reach every answer set once.
+  engine.sweepRun(0, answerSets + 2);
+  const lines = engine.sweepTable("csv").trimEnd().split("\n");
+  assert.equal(lines.length, 1 + answerSets * 3);
+  const trials = lines.slice(1).map((l) => Number(l.split(",")[5]));
+  assert.deepEqual(trials.filter((t) => t === 2).length, 2 * 3);
+  assert.ok(trials.every((t) => t === 1 || t === 2));
+  assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
+  assert.throws(() => engine.sweepMerge("0 1 2"), /not readable/);
+  assert.throws(() => engine.sweepMerge("999 " + "1 ".repeat(11)), /not of this sweep/);
+});
+
+test("a point's trials are the sweep's, picture by picture", () => {
+  const options = { iterations: "10", noise: "60", seeds: "1:8" };
+  engine.sweepBegin(options);
+  const trials = engine.sweepPoint({ iterations: 10, noiseLevel: 60, noiseIterations: 1,
+    pictures: 6 }, 1, 8);
+  assert.equal(trials.length, 8 * 6);
+  const row = (csv, p) => csv.trimEnd().split("\n")[1 + p].split(",");
+  const csv = engine.sweep(options);
+  for (let p = 0; p < 6; p++) {
+    const mine = trials.filter((t) => t.picture === p);
+    // restored, inverse, other and spurious are outcomes 0 to 3.
+    for (let o = 0; o < 4; o++) {
+      assert.equal(mine.filter((t) => t.outcome === o).length, Number(row(csv, p)[6 + o]));
+    }
+    assert.equal((mine.reduce((s, t) => s + t.damage, 0) / 8).toFixed(3), row(csv, p)[11]);
+  }
+});
+
+const badSweeps = [
+  { iterations: "0" }, { noise: "5:1" }, { noiseIterations: "1:2:0" }, { seeds: "1:2:3" },
+  { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "251" },
+  { randomPictures: "" }, { iterations: "1:20000", noise: "0:100", noiseIterations: "1:100" },
+];
+
+test("bad sweep lists throw the tool's line", () => {
+  const option = { iterations: "--iterations", noise: "--noise",
+    noiseIterations: "--noise-iterations", seeds: "--seeds", randomPictures: "--random-pictures" };
+  for (const b of badSweeps) {
+    const run = tool([...Object.entries(b).flatMap(([k, v]) => [option[k], v]), "--csv", "-"],
+      sweepTool);
+    assert.equal(run.status, 2, JSON.stringify(b));
+    const line = run.err.trimEnd();
+    // The tool measures the table against this machine's memory, the lab
+    // against its own limit: the start of the line is the same.
+    const same = line.includes("answer sets") ? (m) => m.startsWith(line.split(",")[0] + ",")
+      : (m) => m === line;
+    assert.throws(() => engine.sweep(b), (e) => same(e.message), JSON.stringify(b));
+  }
+  const both = tool(["--pictures", "pictures.txt", "--random-pictures", "3"], sweepTool);
+  assert.throws(() => engine.sweep({ pictures: pictureFile, randomPictures: "3" }),
+    (e) => e.message === both.err.trimEnd());
+  writeFileSync(join(dir, "broken.txt"), "0101\n");
+  const broken = tool(["--pictures", "broken.txt"], sweepTool);
+  assert.equal(broken.status, 1);
+  assert.throws(() => engine.sweep({ pictures: "0101\n", pictureName: "broken.txt" }),
+    (e) => e.message === broken.err.trimEnd());
 });

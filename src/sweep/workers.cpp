@@ -1,0 +1,158 @@
+// pat2d-sweep's workers: processes that run the trials and send what each
+// picture of each trial did through a pipe to the parent, which sums them.
+//
+// The run keeps its state in program-wide variables and in one random
+// source, so the workers are processes, not threads: each has its own copy
+// of everything.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "network/network.h"
+#include "run/run.h"
+#include "sweep/sweep.h"
+
+namespace {
+
+// What a worker sends for each picture of each trial.
+struct TrialRecord {
+    std::int64_t trial;
+    std::int32_t picture;
+    SweepOutcome outcome;
+};
+
+constexpr int recordsPerWrite = 64;
+
+void writeAll(int fd, const void* data, std::size_t size) {
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, next, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            _exit(1);  // the parent is gone; nobody is left to tell
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Runs trials worker, worker + jobs, ... and sends their records to fd.
+[[noreturn]] void work(const SweepSettings& settings, NeuroElement* element, int worker, int jobs,
+                       int fd) {
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const std::int64_t all = sweepTrials(settings);
+    std::vector<SweepOutcome> outcome(pictureMax);
+    TrialRecord batch[recordsPerWrite];
+    int filled = 0;
+    for (std::int64_t t = worker; t < all; t += jobs) {
+        const SweepAnswers answers = sweepAnswers(settings, t / seeds);
+        sweepTrial(element, answers, static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
+                   outcome.data());
+        for (int p = 0; p < answers.pictures; ++p) {
+            batch[filled] = {t, p, outcome[p]};
+            if (++filled == recordsPerWrite) {
+                writeAll(fd, batch, sizeof batch);
+                filled = 0;
+            }
+        }
+    }
+    writeAll(fd, batch, filled * sizeof(TrialRecord));
+    _exit(0);
+}
+
+}  // namespace
+
+void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
+              std::vector<SweepRow>* rows) {
+    const std::int64_t all = sweepTrials(settings);
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    rows->assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
+    if (jobs > all) {
+        jobs = static_cast<int>(all);
+    }
+
+    static NeuroElement element{};
+    sweepPrepare(&element);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<pollfd> pipes;
+    std::vector<pid_t> workers;
+    for (int w = 0; w < jobs; ++w) {
+        int fd[2];
+        if (pipe(fd) != 0) {
+            progFail("cannot start a worker", errno);
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            progFail("cannot start a worker", errno);
+        }
+        if (pid == 0) {
+            close(fd[0]);
+            for (const pollfd& other : pipes) {
+                close(other.fd);
+            }
+            work(settings, &element, w, jobs, fd[1]);
+        }
+        close(fd[1]);
+        pipes.push_back({fd[0], POLLIN, 0});
+        workers.push_back(pid);
+    }
+
+    // Each pipe's bytes that do not yet make a whole record.
+    std::vector<std::string> pending(pipes.size());
+    std::int64_t done = 0;
+    for (std::size_t open = pipes.size(); open > 0;) {
+        if (poll(pipes.data(), pipes.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            progFail("cannot hear from the workers", errno);
+        }
+        for (std::size_t k = 0; k < pipes.size(); ++k) {
+            if (pipes[k].fd < 0 || pipes[k].revents == 0) {
+                continue;
+            }
+            char buffer[recordsPerWrite * sizeof(TrialRecord)];
+            const ssize_t got = read(pipes[k].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                close(pipes[k].fd);
+                pipes[k].fd = -1;
+                --open;
+                continue;
+            }
+            pending[k].append(buffer, static_cast<std::size_t>(got));
+            std::size_t used = 0;
+            for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
+                TrialRecord record{};
+                std::memcpy(&record, pending[k].data() + used, sizeof record);
+                sweepAdd(settings, record.trial, record.picture, record.outcome, rows);
+                done += record.picture == sweepAnswers(settings, record.trial / seeds).pictures - 1
+                            ? 1
+                            : 0;
+            }
+            pending[k].erase(0, used);
+        }
+        progress(done, all, false);
+    }
+    for (const pid_t pid : workers) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            progFail("a worker failed before its trials were done", 0);
+        }
+    }
+    if (done != all) {
+        progFail("the workers sent fewer trials than were asked for", 0);
+    }
+    progress(done, all, true);
+    freeElement(&element);
+}
