@@ -22,6 +22,11 @@ extern const char playerHtml[];
 extern const char playerCss[];
 extern const char playerJs[];
 
+// The shared charts of a sweep's table: their markup, styles and script.
+extern const char measureHtml[];
+extern const char measureCss[];
+extern const char measureJs[];
+
 // Returns text as a JSON string literal that is also safe inside a script
 // element.
 std::string pageJsonString(const std::string& text);

@@ -379,9 +379,15 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
 }
 
 std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
+    // The page is the shared charts in the sweep's frame.
+    std::string body = sweepBodyHtml;
+    const std::string marker = "@@MEASURE_HTML@@";
+    body.replace(body.find(marker), marker.size(), measureHtml);
+    const std::string style = std::string(measureCss) + sweepStyleCss;
+    const std::string script = std::string(measureJs) + sweepScriptJs;
     const PageParts parts{settings.randomPictures
                               ? "pat2d-sweep: how many pictures can one network hold?"
                               : "pat2d-sweep: how much damage can a picture take?",
-                          sweepBodyHtml, sweepStyleCss, sweepScriptJs};
+                          body.c_str(), style.c_str(), script.c_str()};
     return pageBuild(parts, sweepJson(settings, rows));
 }

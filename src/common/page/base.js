@@ -4,12 +4,18 @@
 // The element with the given id.
 const $ = (id) => document.getElementById(id);
 
-// Draws a uPlot chart into el that follows el's width.
+// Draws a uPlot chart into el that follows el's width until it is destroyed.
 function pageChart(el, options, data) {
   const width = () => Math.max(240, el.clientWidth);
   const chart = new uPlot(Object.assign({ width: width() }, options), data, el);
-  new ResizeObserver(() => chart.setSize({ width: width(), height: options.height }))
-    .observe(el);
+  const observer = new ResizeObserver(() =>
+    chart.setSize({ width: width(), height: options.height }));
+  observer.observe(el);
+  const destroy = chart.destroy.bind(chart);
+  chart.destroy = () => {
+    observer.disconnect();
+    destroy();
+  };
   return chart;
 }
 

@@ -1,0 +1,386 @@
+// The charts of a sweep's table, for the sweep page and the lab's measure
+// view. For stored pictures: per iterations value, the share of each picture
+// that came back against the damage, and where the rest settled; then the
+// share of recalls that stopped before a fixed point. For random pictures:
+// the same shares against the load, the number of pictures stored per neuron.
+// measureDraw(data) draws the table that the engine wrote as JSON, and draws
+// it again, in place, as a running sweep's table grows.
+"use strict";
+
+const measure = {
+  data: null,     // the table being drawn
+  charts: [],     // the uPlot charts drawn for it
+  onPoint: null,  // called with a point's answers when a chart point is clicked
+};
+const measureCells = 250;
+const perPictureMost = 6;  // restored lines drawn one per picture at most
+const outcomeNames = ["restored", "inverse", "other picture", "spurious"];
+const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
+
+// Row fields, as the engine's JSON gives them.
+const F = { it: 0, nl: 1, ni: 2, pic: 3, trials: 4, restored: 5, inverse: 6, other: 7,
+  spurious: 8, unstable: 9, damage: 10, changes: 11, k: 12, cleanRestored: 13, cleanFlips: 14,
+  cleanFixed: 15 };
+
+// Stored pictures, unless they are random.
+const measurePictures = () => measure.data.pictures[0];
+
+// The 95 % Wilson interval of k successes in n trials.
+function wilson(k, n) {
+  if (n === 0) return [null, null];
+  const z = 1.959964, p = k / n, z2n = (z * z) / n;
+  const centre = (p + z2n / 2) / (1 + z2n);
+  const half = (z * Math.sqrt(p * (1 - p) / n + z2n / (4 * n))) / (1 + z2n);
+  return [Math.max(0, centre - half), Math.min(1, centre + half)];
+}
+
+// The answer sets of one iterations value that trials have reached, each
+// with its row per picture, ordered by mean damage.
+function answerSets(iterations) {
+  const sets = new Map();
+  for (const row of measure.data.rows) {
+    if (row[F.it] !== iterations) continue;
+    const key = row[F.nl] + "x" + row[F.ni];
+    if (!sets.has(key)) sets.set(key, { nl: row[F.nl], ni: row[F.ni], rows: [] });
+    sets.get(key).rows[row[F.pic]] = row;
+  }
+  const list = Array.from(sets.values());
+  for (const s of list) {
+    const trials = s.rows.reduce((t, r) => t + r[F.trials], 0);
+    s.damage = s.rows.reduce((t, r) => t + r[F.damage], 0) / trials;
+    s.trials = trials;
+  }
+  return list.sort((a, b) => a.damage - b.damage || a.nl * a.ni - b.nl * b.ni);
+}
+
+const percent = (v) => (v == null ? "\u2013" : Math.round(v * 100) + " %");
+
+function axes(yLabel) {
+  return [
+    { label: "mean damage (cells of 250)", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
+    { label: yLabel, stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
+      values: (u, vals) => vals.map((v) => Math.round(v * 100) + "%") },
+  ];
+}
+
+function legend(el, names, colours) {
+  el.textContent = "";
+  names.forEach((name, k) => {
+    const item = document.createElement("span");
+    const swatch = document.createElement("i");
+    swatch.style.background = colours[k];
+    item.append(swatch, name);
+    el.appendChild(item);
+  });
+}
+
+// Draws a chart and remembers it, so that the next drawing removes it. With
+// measure.onPoint set, a click on the chart reports point(index, y value)
+// of the point under the cursor, when there is one.
+function measureChart(el, options, data, point) {
+  const chart = pageChart(el, options, data);
+  measure.charts.push(chart);
+  if (measure.onPoint && point) {
+    el.classList.add("pointable");
+    chart.over.addEventListener("click", () => {
+      const idx = chart.cursor.idx;
+      if (idx == null || chart.cursor.top < 0) return;
+      const report = point(idx, chart.posToVal(chart.cursor.top, "y"));
+      if (report) measure.onPoint(report);
+    });
+  }
+  return chart;
+}
+
+// The names of the restored chart's lines: one per picture, or one for all
+// of them when there are too many to tell apart.
+function restoredNames() {
+  const count = measurePictures();
+  return count <= perPictureMost
+    ? Array.from({ length: count }, (_, p) => "picture " + p)
+    : ["all " + count + " pictures"];
+}
+
+// The answers of answer set s at iterations it, and picture p (-1: any).
+const setPoint = (it, s, p) => ({ iterations: it, noiseLevel: s.nl, noiseIterations: s.ni,
+  pictures: measurePictures(), picture: p });
+
+// Share restored per picture (or pooled over all pictures), with its Wilson
+// band. A click picks the answer set and the picture whose line is nearest.
+function restoredChart(el, it, sets) {
+  const count = measurePictures();
+  const xs = sets.map((s) => s.damage);
+  const data = [xs], series = [{ label: "damage" }], bands = [], lines = [];
+  // The sums of a set's rows, field by field.
+  const pooled = (s) => s.rows[0].map((_, f) => s.rows.reduce((t, r) => t + r[f], 0));
+  restoredNames().forEach((name, p) => {
+    const rows = sets.map((s) => (count <= perPictureMost ? s.rows[p] : pooled(s)));
+    const bounds = rows.map((r) => wilson(r[F.restored], r[F.trials]));
+    lines.push(rows.map((r) => r[F.restored] / r[F.trials]));
+    data.push(lines[p]);
+    series.push({ label: name, stroke: pageColours[p], width: 2,
+      value: (u, v) => percent(v) });
+    data.push(bounds.map((b) => b[1]), bounds.map((b) => b[0]));
+    series.push({ label: "upper", stroke: "transparent", points: { show: false } },
+      { label: "lower", stroke: "transparent", points: { show: false } });
+    const upper = series.length - 2;
+    bands.push({ series: [upper, upper + 1], fill: pageColours[p] + "22" });
+  });
+  const nearest = (idx, y) => (count > perPictureMost ? -1 : lines.reduce((best, line, p) =>
+    (Math.abs(line[idx] - y) < Math.abs(lines[best][idx] - y) ? p : best), 0));
+  return measureChart(el, { height: 260, legend: { show: false }, series, bands,
+    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: axes("restored") }, data,
+  (idx, y) => setPoint(it, sets[idx], nearest(idx, y)));
+}
+
+// Where the noisy copies settled, pooled over the pictures.
+function outcomeChart(el, it, sets) {
+  const xs = sets.map((s) => s.damage);
+  const data = [xs].concat(outcomeNames.map((_, k) => sets.map((s) =>
+    s.rows.reduce((t, r) => t + r[F.restored + k], 0) / s.trials)));
+  const series = [{ label: "damage" }].concat(outcomeNames.map((name, k) => ({
+    label: name, stroke: outcomeColours[k], width: 2 })));
+  return measureChart(el, { height: 260, legend: { show: false }, series,
+    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: axes("share") }, data,
+  (idx) => setPoint(it, sets[idx], -1));
+}
+
+// Unstable stops against damage, one line per iterations value; the x values
+// of all iterations values are merged, each line leaving gaps where it has none.
+function unstableChart() {
+  const iterations = measure.data.iterations;
+  const perIt = iterations.map(answerSets);
+  const xs = Array.from(new Set(perIt.flatMap((sets) => sets.map((s) => s.damage))))
+    .sort((a, b) => a - b);
+  const data = [xs], series = [{ label: "damage" }];
+  perIt.forEach((sets, k) => {
+    const at = new Map(sets.map((s) =>
+      [s.damage, s.rows.reduce((t, r) => t + r[F.unstable], 0) / s.trials]));
+    data.push(xs.map((x) => (at.has(x) ? at.get(x) : null)));
+    series.push({ label: "iterations " + iterations[k], spanGaps: true,
+      stroke: pageColours[k % 6], width: 2 });
+  });
+  legend($("unstableLegend"), series.slice(1).map((s) => s.label),
+    iterations.map((_, k) => pageColours[k % 6]));
+  measureChart($("unstableChart"), { height: 240, legend: { show: false }, series,
+    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: axes("unstable") }, data);
+}
+
+// The largest damage up to which every answer set restored at least share.
+function reach(sets, p, share) {
+  let best = null;
+  for (const s of sets) {
+    const r = s.rows[p];
+    if (r[F.restored] / r[F.trials] < share) break;
+    best = s.damage;
+  }
+  return best;
+}
+
+function glance() {
+  const count = measurePictures();
+  const table = $("glance");
+  table.textContent = "";
+  const head = table.createTHead().insertRow();
+  head.insertCell().outerHTML = "<th>picture</th>";
+  for (const it of measure.data.iterations) {
+    const th = document.createElement("th");
+    th.textContent = "iterations " + it;
+    head.appendChild(th);
+  }
+  const body = table.createTBody();
+  const perIt = measure.data.iterations.map(answerSets);
+  $("glanceBox").classList.toggle("long", count > 12);
+  for (let p = 0; p < count; p++) {
+    const row = body.insertRow();
+    const name = row.insertCell();
+    if (count <= perPictureMost) {
+      const dot = document.createElement("i");
+      dot.style.background = pageColours[p];
+      name.append(dot);
+    }
+    name.append("picture " + p);
+    perIt.forEach((sets) => {
+      const d = sets.length > 0 ? reach(sets, p, 0.9) : null;
+      const most = sets.length > 0 ? sets[sets.length - 1].damage : null;
+      row.insertCell().textContent = sets.length === 0 ? "\u2013"
+        : d == null || d === 0 ? "none"
+          : d === most ? "\u2265 " + d.toFixed(1) + " cells (all tried)"
+            : "up to " + d.toFixed(1) + " cells";
+    });
+  }
+}
+
+function damageView() {
+  glance();
+  const holder = $("perIterations");
+  holder.textContent = "";
+  for (const it of measure.data.iterations) {
+    const sets = answerSets(it);
+    if (sets.length === 0) continue;
+    const card = document.createElement("section");
+    card.className = "card";
+    card.innerHTML = "<h2></h2><div class='grid2'><div><h3>Restored, by picture</h3>" +
+      "<div class='chart restored'></div><div class='legend'></div></div><div><h3>Where the " +
+      "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
+      "</div></div>";
+    card.querySelector("h2").textContent = "Iterations " + it + ": a quiet run of " +
+      (250 * it).toLocaleString("en") + " steps";
+    if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
+    holder.appendChild(card);
+    const legends = card.querySelectorAll(".legend");
+    restoredChart(card.querySelector(".restored"), it, sets);
+    legend(legends[0], restoredNames(), pageColours);
+    outcomeChart(card.querySelector(".outcomes"), it, sets);
+    legend(legends[1], outcomeNames, outcomeColours);
+  }
+  unstableChart();
+}
+
+// ---- capacity, with random pictures -----------------------------------------
+
+// Restored clean pictures include those that are fixed points, so the fixed
+// points are drawn over them.
+const capacityNames = ["clean picture restored", "clean picture is a fixed point",
+  "cells an update flips (clean)", "noisy copy restored (dashed)"];
+const capacityColours = ["#56b4e9", "#0072b2", "#d55e00", "#009e73"];
+const theoryLoad = 0.138;
+
+// The rows of one choice of answers, by growing K.
+function capacityRows(it, nl, ni) {
+  return measure.data.rows.filter((r) => r[F.it] === it && r[F.nl] === nl && r[F.ni] === ni)
+    .sort((a, b) => a[F.k] - b[F.k]);
+}
+
+// A dashed line at the load where theory puts the end of recall.
+const theoryPlugin = {
+  hooks: {
+    draw: [(u) => {
+      const x = u.valToPos(theoryLoad, "x", true);
+      if (x < u.bbox.left || x > u.bbox.left + u.bbox.width) return;
+      const ctx = u.ctx;
+      ctx.save();
+      ctx.strokeStyle = "#6b7280";
+      ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
+      ctx.lineWidth = devicePixelRatio;
+      ctx.beginPath();
+      ctx.moveTo(x, u.bbox.top);
+      ctx.lineTo(x, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      ctx.fillStyle = "#4b5563";
+      ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
+      // Left of the line and low, where the falling curves have not yet come.
+      ctx.textAlign = "right";
+      ctx.fillText(String(theoryLoad), x - 4 * devicePixelRatio, u.bbox.top + 0.8 * u.bbox.height);
+      ctx.restore();
+    }],
+  },
+};
+
+function loadAxes(yLabel) {
+  return [
+    { label: "load K / 250", stroke: "#4b5563", grid: { stroke: "#e5e7eb" },
+      values: (u, vals) => vals.map((v) => v.toFixed(2)) },
+    { label: yLabel, stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
+      values: (u, vals) => vals.map((v) => Math.round(v * 100) + "%") },
+  ];
+}
+
+// The largest K up to which every K tried kept share at least 0.9.
+function holdsUpTo(rows, share) {
+  let best = null;
+  for (const r of rows) {
+    if (share(r) < 0.9) break;
+    best = r[F.k];
+  }
+  return best;
+}
+
+function drawCapacity() {
+  const data = measure.data;
+  const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
+  const it = pick("choiceIt", data.iterations);
+  const nl = pick("choiceNl", data.noiseLevels);
+  const ni = pick("choiceNi", data.noiseIterations);
+  const rows = capacityRows(it, nl, ni);
+  measure.charts.forEach((c) => c.destroy());
+  measure.charts = [];
+  $("capacityChart").textContent = "";
+  $("settledChart").textContent = "";
+  if (rows.length === 0) {
+    $("capacitySummary").textContent = "No trial has reached these answers yet.";
+    return;
+  }
+  const xs = rows.map((r) => r[F.k] / measureCells);
+  const share = (f) => rows.map((r) => r[f] / r[F.trials]);
+  const lines = [share(F.cleanRestored), share(F.cleanFixed),
+    rows.map((r) => r[F.cleanFlips] / r[F.trials] / measureCells), share(F.restored)];
+  // The noisy line is dashed: at low loads it runs on top of the clean ones.
+  const series = (names, colours) => [{ label: "load" }].concat(names.map((name, k) => ({
+    label: name, stroke: colours[k], width: names === capacityNames && k === 0 ? 4 : 2,
+    value: (u, v) => percent(v),
+    dash: names === capacityNames && k === 3 ? [7, 5] : undefined })));
+  const options = (names, colours, yLabel) => ({ height: 260, legend: { show: false },
+    plugins: [theoryPlugin], series: series(names, colours),
+    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: loadAxes(yLabel) });
+  const point = (idx) => ({ iterations: it, noiseLevel: nl, noiseIterations: ni,
+    pictures: rows[idx][F.k], picture: -1 });
+  measureChart($("capacityChart"), options(capacityNames, capacityColours, "share"),
+    [xs].concat(lines), point);
+  measureChart($("settledChart"), options(outcomeNames, outcomeColours, "share"),
+    [xs].concat(outcomeNames.map((_, k) => share(F.restored + k))), point);
+  const fixedUpTo = holdsUpTo(rows, (r) => r[F.cleanFixed] / r[F.trials]);
+  const noisyUpTo = holdsUpTo(rows, (r) => r[F.restored] / r[F.trials]);
+  const say = (k, what) => (k == null
+    ? "not even at K = " + rows[0][F.k] + " did 90\u00a0% of " + what
+    : "up to K = " + k + " (load " + (k / measureCells).toFixed(3) + "), 90\u00a0% or more of " +
+      what);
+  $("capacitySummary").textContent = "With iterations " + it + ", noise level " + nl +
+    " and noise iterations " + ni + ": " + say(fixedUpTo, "clean pictures were fixed points") +
+    "; " + say(noisyUpTo, "noisy copies came back") + ".";
+  $("capacitySummary").dataset.fixed = fixedUpTo == null ? "" : String(fixedUpTo);
+}
+
+// A menu for one answer, where the sweep tried more than one value; a menu
+// that is there already keeps its choice when its values are the same.
+function choice(id, label, values) {
+  const old = $(id);
+  const distinct = Array.from(new Set(values));
+  if (old && old.dataset.values === distinct.join(",")) return;
+  if (old) old.parentElement.remove();
+  if (distinct.length < 2) return;
+  const wrap = document.createElement("label");
+  const select = document.createElement("select");
+  select.id = id;
+  select.dataset.values = distinct.join(",");
+  for (const v of distinct) {
+    const option = document.createElement("option");
+    option.value = String(v);
+    option.textContent = String(v);
+    select.appendChild(option);
+  }
+  select.addEventListener("change", drawCapacity);
+  wrap.append(label + " ", select);
+  $("capacityChoice").appendChild(wrap);
+}
+
+function capacityView() {
+  choice("choiceIt", "iterations", measure.data.iterations);
+  choice("choiceNl", "noise level", measure.data.noiseLevels);
+  choice("choiceNi", "noise iterations", measure.data.noiseIterations);
+  legend($("capacityLegend"), capacityNames, capacityColours);
+  legend($("settledLegend"), outcomeNames, outcomeColours);
+  drawCapacity();
+}
+
+// Draws the table data (the engine's JSON of a sweep), in place of what was
+// drawn before.
+function measureDraw(data) {
+  measure.data = data;
+  measure.charts.forEach((c) => c.destroy());
+  measure.charts = [];
+  $("damageView").hidden = data.random;
+  $("capacityView").hidden = !data.random;
+  if (data.random) capacityView();
+  else damageView();
+}
