@@ -51,6 +51,8 @@ target_link_options(pat2d_engine PRIVATE
 find_program(PAT2D_NODE node REQUIRED)
 set(labSources
   src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css src/lab/page/lab.js
+  src/lab/page/lab-measure.js src/lab/page/worker.js src/common/page/measure.html
+  src/common/page/measure.css src/common/page/measure.js
   src/common/page/base.css src/common/page/base.js src/common/page/player.html
   src/common/page/player.css src/common/page/player.js src/common/page/uplot/uPlot.min.css
   src/common/page/uplot/uPlot.iife.min.js)

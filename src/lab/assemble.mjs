@@ -16,12 +16,22 @@ const parts = {
   BASE_JS: "src/common/page/base.js",
   PLAYER_JS: "src/common/page/player.js",
   LAB_JS: "src/lab/page/lab.js",
+  MEASURE_HTML: "src/common/page/measure.html",
+  MEASURE_CSS: "src/common/page/measure.css",
+  MEASURE_JS: "src/common/page/measure.js",
+  LAB_MEASURE_JS: "src/lab/page/lab-measure.js",
+  WORKER_JS: "src/lab/page/worker.js",
 };
 const text = (name) => {
   if (name === "ENGINE_JS") return readFileSync(engine, "utf8");
   if (!(name in parts)) throw new Error("lab.html names no known part: @@" + name + "@@");
   return readFileSync(join(source, parts[name]), "utf8");
 };
+// The engine and the worker travel as text in script elements, which end
+// at the first "</script"; neither may hold one.
+for (const name of ["ENGINE_JS", "WORKER_JS"]) {
+  if (/<\/script/i.test(text(name))) throw new Error(name + " holds </script");
+}
 const page = readFileSync(join(source, "src/lab/page/lab.html"), "utf8")
   .replace(/@@([A-Z_]+)@@/g, (_, name) => text(name));
 writeFileSync(out, page);

@@ -435,6 +435,12 @@ function showStatus() {
 // ---- start ----------------------------------------------------------------------
 
 async function start() {
+  // The engine module travels as text, which the workers of the measure
+  // view also start from.
+  const url = URL.createObjectURL(new Blob([$("engineSource").textContent],
+    { type: "text/javascript" }));
+  const { load } = await import(url);
+  URL.revokeObjectURL(url);
   lab.engine = await load();
   lab.tableCount = lab.engine.train({}).stored.length;
   playerInit();
@@ -445,6 +451,7 @@ async function start() {
     lab.pictures = saved.pictures;
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
+  measureInit();
   player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
   player.onMissing = (n) => showPresentation(n, 0);
   if (!changed(false)) {

@@ -1,0 +1,359 @@
+// pat2d-lab's measure view: a sweep of the stored pictures (damage) or of
+// random ones (capacity), run in Web Workers, each with its own engine; the
+// page's engine sums their pieces into the table, which the shared charts
+// draw as it grows. A chart point lists its trials, and a trial opens in
+// the recall view. Trials, sums and the table are the engine's.
+
+const confirmAbove = 1e6;  // trials: a request beyond this asks first
+const pieceMs = 150;       // aim for a piece of trials per worker message
+const drawEveryMs = 300;   // redraw the charts at most this often
+const pointSeeds = 24;     // trials listed for a point
+
+const measuring = {
+  options: null,     // the engine's sweep options of the table shown
+  kind: "damage",    // of the table shown: damage or capacity
+  source: null,      // the stored pictures it measured: { kind, pictures }
+  trials: 0,         // that the table asks for
+  answerSets: 0,
+  workers: [],       // running, or none
+  url: null,         // of the workers' script, while they run
+  next: 0,           // the next trial to hand out
+  done: 0,           // trials summed into the table
+  started: 0,        // performance.now() at the start
+  ended: 0,          // and at the end, or 0 while running
+  partial: false,    // cancelled before every trial was done
+  drawn: 0,          // performance.now() of the last drawing
+  drawPending: false,
+  point: null,       // the answers whose trials are listed
+};
+
+function measureKind() {
+  return document.querySelector("input[name=measureKind]:checked").value;
+}
+
+// The engine's sweep options for the form, and the pictures they store.
+function measureOptions() {
+  const value = (id) => $(id).value;
+  const options = { iterations: value("mIterations"), noise: value("mNoise"),
+    noiseIterations: value("mNoiseIterations"), seeds: value("mSeeds") };
+  if (measureKind() === "capacity") {
+    options.randomPictures = value("mPictures");
+  } else if (lab.source.kind !== "table") {
+    options.pictures = lab.engine.grids(lab.pictures);
+    options.pictureName = "pictures.txt";
+  }
+  return options;
+}
+
+// The pat2d-sweep command that writes the same table.
+function measureCommand(options) {
+  const word = (text) => (/^[\w.:,-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") +
+    "'");
+  let command = "pat2d-sweep --iterations " + word(options.iterations) + " --noise " +
+    word(options.noise) + " --noise-iterations " + word(options.noiseIterations) +
+    " --seeds " + word(options.seeds);
+  if (options.randomPictures !== undefined) {
+    command += " --random-pictures " + word(options.randomPictures);
+  }
+  if (options.pictures !== undefined) command += " --pictures pictures.txt";
+  return command + " --csv sweep.csv" +
+    (options.pictures !== undefined ? "\n# after saving the pictures as pictures.txt" : "");
+}
+
+const countText = (n) => Math.round(n).toLocaleString("en");
+
+function durationText(seconds) {
+  const whole = Math.round(seconds);
+  if (seconds < 10) return seconds.toFixed(1) + " s";
+  if (whole < 60) return whole + " s";
+  if (whole < 3600) return Math.floor(whole / 60) + " min " + String(whole % 60).padStart(2, "0") +
+    " s";
+  return Math.floor(whole / 3600) + " h " + String(Math.floor(whole / 60) % 60).padStart(2, "0") +
+    " min";
+}
+
+function showProgress() {
+  const m = measuring;
+  const seconds = ((m.ended || performance.now()) - m.started) / 1000;
+  const rate = seconds > 0 ? m.done / seconds : 0;
+  let text;
+  if (m.partial) {
+    text = "Partial: cancelled after " + countText(m.done) + " of " + countText(m.trials) +
+      " trials; the charts and the saved table hold these trials only.";
+  } else if (m.ended) {
+    text = countText(m.trials) + " trials in " + durationText(seconds) + " (" + countText(rate) +
+      " per second, " + m.workerCount + (m.workerCount === 1 ? " worker" : " workers") + ").";
+  } else {
+    text = countText(m.done) + " of " + countText(m.trials) + " trials, " + countText(rate) +
+      " per second" + (rate > 0 ? ", " + durationText((m.trials - m.done) / rate) + " left" : "") +
+      ".";
+  }
+  $("measureProgress").textContent = text;
+  $("measureResults").dataset.partial = String(m.partial);
+}
+
+// Draws the table as it is, at most every drawEveryMs while trials come back.
+function drawTable(now) {
+  const m = measuring;
+  if (!now && performance.now() - m.drawn < drawEveryMs) {
+    if (!m.drawPending) {
+      m.drawPending = true;
+      setTimeout(() => { m.drawPending = false; drawTable(true); },
+        drawEveryMs - (performance.now() - m.drawn));
+    }
+    return;
+  }
+  m.drawn = performance.now();
+  $("measureResults").hidden = false;
+  measureDraw(JSON.parse(lab.engine.sweepTable("json")));
+  fillPointSets();
+  showProgress();
+}
+
+function stopWorkers() {
+  measuring.workers.forEach((w) => w.terminate());
+  measuring.workers = [];
+  if (measuring.url) URL.revokeObjectURL(measuring.url);
+  measuring.url = null;
+  $("measureStart").disabled = false;
+  $("measureCancel").disabled = true;
+}
+
+function finishMeasure(partial) {
+  const m = measuring;
+  stopWorkers();
+  m.ended = performance.now();
+  m.partial = partial;
+  $("measureSave").disabled = m.done === 0;
+  drawTable(true);
+}
+
+// Hands worker w its next piece of trials, sized so that it takes about
+// pieceMs at the rate it has shown.
+function handOut(w) {
+  const m = measuring;
+  if (m.next >= m.trials) return;
+  const count = Math.min(w.size, m.trials - m.next);
+  w.postMessage({ kind: "run", first: m.next, count });
+  m.next += count;
+}
+
+// Starts a worker from url, the worker's script, and sends it the engine.
+function startWorker(url) {
+  const w = new Worker(url);
+  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
+  w.size = Math.max(1, Math.min(16, measuring.answerSets));
+  w.onmessage = (e) => {
+    const m = measuring;
+    if (!m.workers.includes(w)) return;
+    const reply = e.data;
+    if (reply.kind === "error") {
+      $("measureMessage").textContent = reply.message;
+      finishMeasure(true);
+      return;
+    }
+    lab.engine.sweepMerge(reply.piece);
+    m.done += reply.count;
+    w.size = Math.max(1, Math.min(1e6, Math.round(w.size * pieceMs / Math.max(reply.ms, 1))));
+    if (m.done >= m.trials) {
+      finishMeasure(false);
+      return;
+    }
+    handOut(w);
+    drawTable(false);
+  };
+  w.onerror = (e) => {
+    $("measureMessage").textContent = "A worker failed: " + (e.message || "it could not start");
+    finishMeasure(true);
+  };
+  return w;
+}
+
+// Checks the form with the page's engine, which begins its table; a large
+// request asks first unless confirmed. Then starts the workers.
+function startMeasure(confirmed) {
+  const options = measureOptions();
+  let begun;
+  try {
+    begun = lab.engine.sweepBegin(options);
+  } catch (e) {
+    $("measureMessage").textContent = e.message;
+    return;
+  }
+  $("measureMessage").textContent = "";
+  $("measureCommand").textContent = measureCommand(options);
+  if (begun.trials > confirmAbove && !confirmed) {
+    $("measureConfirmText").textContent = "This asks for " + countText(begun.trials) +
+      " trials, which may take a long time in a page.";
+    $("measureConfirm").hidden = false;
+    $("measureAnyway").focus();
+    return;
+  }
+  $("measureConfirm").hidden = true;
+  stopWorkers();
+  const count = Math.max(1, Math.min(64, Number.parseInt($("mWorkers").value, 10) ||
+    navigator.hardwareConcurrency || 2));
+  $("mWorkers").value = String(count);
+  Object.assign(measuring, { options, kind: measureKind(), trials: begun.trials,
+    answerSets: begun.answerSets, next: 0,
+    done: 0, started: performance.now(), ended: 0, partial: false, drawn: 0, point: null,
+    workerCount: Math.min(count, begun.trials),
+    source: { kind: lab.source.kind, pictures: lab.pictures.slice() } });
+  // The workers load their script while they start: the URL lives until they stop.
+  measuring.url = URL.createObjectURL(new Blob([$("workerSource").textContent],
+    { type: "text/javascript" }));
+  for (let k = 0; k < measuring.workerCount; k++) {
+    const w = startWorker(measuring.url);
+    measuring.workers.push(w);
+    w.postMessage({ kind: "begin", options });
+    handOut(w);
+  }
+  $("measureStart").disabled = true;
+  $("measureCancel").disabled = false;
+  $("measureSave").disabled = true;
+  $("pointTrials").textContent = "";
+  $("pointSummary").textContent = "";
+  showProgress();
+  if (begun.trials === 0) finishMeasure(false);
+}
+
+function saveTable() {
+  const link = document.createElement("a");
+  link.href = "data:text/csv;charset=utf-8," + encodeURIComponent(lab.engine.sweepTable("csv"));
+  link.download = measuring.partial ? "pat2d-sweep-partial.csv" : "pat2d-sweep.csv";
+  link.click();
+}
+
+// ---- the trials of a point ----------------------------------------------------
+
+const pointKey = (p) => [p.iterations, p.noiseLevel, p.noiseIterations, p.pictures].join(",");
+const outcomeWords = ["restored", "inverse", "other picture", "spurious"];
+
+// The menu of answer sets that trials have reached, kept while it is the same.
+function fillPointSets() {
+  const data = measure.data;
+  const seen = new Map();
+  for (const r of data.rows) {
+    const p = { iterations: r[F.it], noiseLevel: r[F.nl], noiseIterations: r[F.ni],
+      pictures: r[F.k] };
+    seen.set(pointKey(p), p);
+  }
+  const select = $("pointSet");
+  const keys = Array.from(seen.keys());
+  if (select.dataset.keys !== keys.join(";")) {
+    const chosen = select.value;
+    select.textContent = "";
+    for (const [key, p] of seen) {
+      const option = document.createElement("option");
+      option.value = key;
+      option.textContent = "iterations " + p.iterations + ", noise level " + p.noiseLevel +
+        ", noise iterations " + p.noiseIterations + (data.random ? ", K = " + p.pictures : "");
+      select.appendChild(option);
+    }
+    select.dataset.keys = keys.join(";");
+    if (seen.has(chosen)) select.value = chosen;
+  }
+  const pictures = data.random ? 0 : data.pictures[0];
+  $("pointPictureLabel").hidden = data.random;
+  if ($("pointPicture").options.length !== pictures + 1) {
+    $("pointPicture").textContent = "";
+    for (let p = -1; p < pictures; p++) {
+      const option = document.createElement("option");
+      option.value = String(p);
+      option.textContent = p < 0 ? "all" : String(p);
+      $("pointPicture").appendChild(option);
+    }
+  }
+}
+
+// Lists the first trials of point (answers, and picture p or -1 for all):
+// for each seed where the noisy copies settled; a trial opens in the recall
+// view.
+function showPoint(point) {
+  measuring.point = point;
+  $("pointSet").value = pointKey(point);
+  $("pointPicture").value = String(point.picture);
+  const firstSeed = measure.data.firstSeed;
+  const seeds = Math.min(pointSeeds, measure.data.lastSeed - firstSeed + 1);
+  let trials;
+  try {
+    trials = lab.engine.sweepPoint(point, firstSeed, seeds);
+  } catch (e) {
+    $("pointSummary").textContent = e.message;
+    return;
+  }
+  const list = $("pointTrials");
+  list.textContent = "";
+  const shown = trials.filter((t) => point.picture < 0 || t.picture === point.picture);
+  for (let s = firstSeed; s < firstSeed + seeds; s++) {
+    const mine = shown.filter((t) => t.seed === s);
+    const lost = mine.find((t) => t.outcome !== 0);
+    const button = document.createElement("button");
+    button.className = "trial " + (lost ? "lost" : "back");
+    const restored = mine.length - mine.filter((t) => t.outcome !== 0).length;
+    button.textContent = "seed " + s + ": " + (mine.length === 1
+      ? outcomeWords[mine[0].outcome] : restored + " of " + mine.length + " restored");
+    const open = lost || mine[0];
+    button.title = "Open the noisy copy of picture " + open.picture + " with seed " + s +
+      " in the recall view";
+    button.dataset.seed = String(s);
+    button.dataset.picture = String(open.picture);
+    button.addEventListener("click", () => openTrial(point, s, open.picture));
+    list.appendChild(button);
+  }
+  $("pointSummary").textContent = "The first " + seeds + " seeds of " +
+    (point.picture < 0 ? "all pictures" : "picture " + point.picture) + " at iterations " +
+    point.iterations + ", noise level " + point.noiseLevel + ", noise iterations " +
+    point.noiseIterations + (measuring.kind === "capacity" ? ", K = " + point.pictures : "") +
+    ". A trial opens the noisy copy of " + (point.picture < 0 ? "its first lost picture" :
+      "the picture") + ".";
+}
+
+// Opens a trial in the recall view: the pictures that were measured (K
+// random ones from the seed, for capacity), the answers and the seed, and
+// the noisy copy of picture p.
+function openTrial(point, seed, p) {
+  remember();
+  if (measuring.kind === "capacity") {
+    lab.source = { kind: "random", count: point.pictures };
+  } else if (measuring.source.kind === "table") {
+    lab.source = { kind: "table" };
+  } else {
+    // Random pictures of the page would be drawn again from the new seed:
+    // the measured ones are kept as drawn pictures.
+    lab.source = { kind: "drawn" };
+    lab.pictures = measuring.source.pictures.slice();
+  }
+  $("iterations").value = String(point.iterations);
+  $("noiseLevel").value = String(point.noiseLevel);
+  $("noiseIterations").value = String(point.noiseIterations);
+  $("seed").value = String(seed);
+  lab.current = p;
+  changed(false);
+  $("picture").scrollIntoView({ block: "center" });
+  $("play").focus({ preventScroll: true });
+}
+
+function measureInit() {
+  $("mWorkers").value = String(navigator.hardwareConcurrency || 2);
+  const kindChanged = () => {
+    $("mPicturesLabel").hidden = measureKind() !== "capacity";
+  };
+  document.querySelectorAll("input[name=measureKind]").forEach((r) =>
+    r.addEventListener("change", kindChanged));
+  kindChanged();
+  $("measureStart").addEventListener("click", () => startMeasure(false));
+  $("measureAnyway").addEventListener("click", () => startMeasure(true));
+  $("measureCancel").addEventListener("click", () => finishMeasure(true));
+  $("measureSave").addEventListener("click", saveTable);
+  const pointFromMenus = () => {
+    const [iterations, noiseLevel, noiseIterations, pictures] =
+      $("pointSet").value.split(",").map(Number);
+    if (!iterations) return;
+    showPoint({ iterations, noiseLevel, noiseIterations, pictures,
+      picture: Number($("pointPicture").value) });
+  };
+  $("pointSet").addEventListener("change", pointFromMenus);
+  $("pointPicture").addEventListener("change", pointFromMenus);
+  measure.onPoint = showPoint;
+}

@@ -1,0 +1,46 @@
+// A worker of the lab's measure view, started as a classic worker: a page
+// opened from disk may not start module workers. Its first message brings
+// the engine module's text, which it imports from a URL of its own making.
+// Then messages are handled one at a time, in order:
+//   {kind: "begin", options}     begins the sweep (the page has checked it)
+//   {kind: "run", first, count}  runs trials first.. and answers with the
+//                                piece of the table they added and the time
+// An engine that refuses, or does not load, answers {kind: "error", message}.
+"use strict";
+
+let engineReady = null;
+let queue = Promise.resolve();
+
+async function loadEngine(source) {
+  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  try {
+    const module = await import(url);
+    return await module.load();
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+async function handle(message) {
+  try {
+    const engine = await engineReady;
+    if (message.kind === "begin") {
+      engine.sweepBegin(message.options);
+    } else if (message.kind === "run") {
+      const started = performance.now();
+      const piece = engine.sweepRun(message.first, message.count);
+      postMessage({ kind: "piece", first: message.first, count: message.count, piece,
+        ms: performance.now() - started });
+    }
+  } catch (e) {
+    postMessage({ kind: "error", message: e.message });
+  }
+}
+
+self.onmessage = (e) => {
+  if (e.data.kind === "engine") {
+    engineReady = loadEngine(e.data.source);
+    return;
+  }
+  queue = queue.then(() => handle(e.data));
+};
