@@ -38,7 +38,10 @@ export async function openPage(browser, file, fragment, viewport) {
   const url = pathToFileURL(file).href;
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("request", (r) => { if (r.url().split("#")[0] !== url) requests.push(r.url()); });
+  // Blob URLs are the page's own texts (its engine module, its workers).
+  page.on("request", (r) => {
+    if (r.url().split("#")[0] !== url && !r.url().startsWith("blob:")) requests.push(r.url());
+  });
   await page.goto(url + (fragment || ""));
   return { page, errors, requests };
 }

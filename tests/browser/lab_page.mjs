@@ -43,7 +43,7 @@ async function open(context, fragment, viewport) {
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
     page.on("pageerror", (e) => errors.push(String(e)));
     page.on("request", (r) => {
-      if (!r.url().startsWith(pathToFileURL(labFile).href) && !r.url().startsWith("data:")) {
+      if (!r.url().startsWith(pathToFileURL(labFile).href) && !/^(data|blob):/.test(r.url())) {
         requests.push(r.url());
       }
     });

@@ -1,0 +1,186 @@
+// The lab's measure view in a real browser: small sweeps with two workers
+// saved as CSV and compared with pat2d-sweep's table (pat2d's six, pictures
+// of the page, random pictures); a large sweep that asks first, then is
+// cancelled and kept as partial while the page stays usable; a trial opened
+// from a chart point and compared with pat2d-replay's report.
+//   node lab_measure.mjs PAT2D_LAB_HTML PAT2D_SWEEP PAT2D_REPLAY [SCREENSHOT_PREFIX]
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+
+const [labFile, sweepTool, replay, screenshots] =
+  process.argv.slice(2).map((p) => p && resolve(p));
+if (!existsSync(labFile)) {
+  const ci = process.env.CI === "true";
+  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
+  process.exit(ci ? 1 : 77);
+}
+const browser = await launchOrSkip();
+const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-measure-"));
+const opened = [];
+
+// Runs a tool in dir; returns its standard output, checking its status.
+function tool(exe, args) {
+  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8" });
+  check(run.status === 0, exe + " " + args.join(" ") + ": " + run.stderr);
+  return run.stdout;
+}
+
+async function open(fragment, viewport) {
+  const o = await openPage(browser, labFile, fragment, viewport || { width: 1280, height: 900 });
+  opened.push(o);
+  await o.page.waitForFunction(() => document.getElementById("status").textContent
+    .startsWith("Storing"), null, { timeout: 30000 });
+  return o.page;
+}
+
+const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
+
+// Fills the measure form: lists by their field ids, and the kind.
+async function fill(page, kind, lists) {
+  await page.check(`input[name=measureKind][value=${kind}]`);
+  for (const [id, value] of Object.entries(lists)) await page.fill("#" + id, value);
+}
+
+// Measures with the form as it is and waits for the end; returns the saved table.
+async function measureAndSave(page) {
+  await page.click("#measureStart");
+  await page.waitForFunction(() => / trials in /.test(
+    document.getElementById("measureProgress").textContent), null, { timeout: 120000 });
+  const [download] = await Promise.all([page.waitForEvent("download"),
+    page.click("#measureSave")]);
+  return { csv: readFileSync(await download.path(), "utf8"), name: download.suggestedFilename() };
+}
+
+const drawn = (page) => page.$$eval("#picture .cell",
+  (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+
+try {
+  // ---- pat2d's six: the table is pat2d-sweep's, and a point opens a trial -------
+  const page = await open("");
+  check(Number(await page.$eval("#mWorkers", (e) => e.value)) >= 1,
+    "the workers default to the browser's cores");
+  await fill(page, "damage", { mIterations: "1,10", mNoise: "0:100:20", mSeeds: "1:30",
+    mWorkers: "2" });
+  const six = await measureAndSave(page);
+  check(six.csv === tool(sweepTool, ["--iterations", "1,10", "--noise", "0:100:20", "--seeds",
+    "1:30", "--csv", "-"]), "two workers: the saved table is pat2d-sweep's");
+  check(six.name === "pat2d-sweep.csv", "the table is saved as pat2d-sweep.csv");
+  check((await text(page, "measureCommand")).startsWith(
+    "pat2d-sweep --iterations 1,10 --noise 0:100:20 --noise-iterations 1 --seeds 1:30 --csv"),
+  "the page shows the command that writes the same table");
+  check(await page.$$eval("#perIterations .uplot", (c) => c.length) === 4,
+    "restored and settled charts for each iterations value");
+
+  // A click on the restored chart of iterations 1, at its right end: there
+  // the noise has made copies that are lost.
+  const over = await page.$("#perIterations .restored .u-over");
+  await over.scrollIntoViewIfNeeded();
+  const box = await over.boundingBox();
+  await page.mouse.click(box.x + box.width - 2, box.y + box.height / 2);
+  await page.waitForFunction(() => document.querySelectorAll("#pointTrials .trial").length > 0);
+  check((await page.$eval("#pointSet", (s) => s.value)).startsWith("1,100,1,6"),
+    "a click on a chart point chooses its answers: " + await page.$eval("#pointSet",
+      (s) => s.value));
+  check(await page.$$eval("#pointTrials .trial", (t) => t.length) === 24,
+    "the point lists its first 24 trials");
+  // Open a lost trial: the recall view shows that run's noisy copy of the
+  // picture, and its end is what pat2d-replay's report settles into.
+  const lost = await page.$("#pointTrials .trial.lost");
+  check(lost !== null, "noise level 100 loses copies");
+  const seed = await lost.getAttribute("data-seed");
+  const picture = Number(await lost.getAttribute("data-picture"));
+  await lost.click();
+  check(await page.$eval("#seed", (e) => e.value) === seed, "the trial's seed is set");
+  check(await page.$eval("#presentation", (s) => s.value) === String(6 + picture),
+    "the trial's noisy copy is the presentation shown");
+  await page.keyboard.press("End");
+  tool(replay, ["--seed", seed, "1", "100", "1", "--report", "r.txt"]);
+  const report = readFileSync(join(dir, "r.txt"), "utf8").split("\n");
+  const grid = (g) => report.slice(26 * g, 26 * g + 25).join("");
+  check(await drawn(page) === grid(2 * (6 + picture) + 1),
+    "the opened trial settles as pat2d-replay's report says");
+
+  // The keyboard reaches the points too: the answers menu lists every answer set.
+  check(await page.$$eval("#pointSet option", (o) => o.length) === 12,
+    "the answers menu lists the 12 answer sets");
+  await page.selectOption("#pointPicture", "3");
+  check((await text(page, "pointSummary")).includes("picture 3"), "a picture can be chosen");
+
+  // ---- the stored pictures of the page: random ones, measured as drawn --------
+  const pics = await open("#seed=5&a=10,20,1&random=8");
+  await fill(pics, "damage", { mIterations: "3", mNoise: "10:50:20", mSeeds: "1:12",
+    mWorkers: "2" });
+  const [picturesFile] = await Promise.all([pics.waitForEvent("download"), pics.click("#save")]);
+  writeFileSync(join(dir, "pictures.txt"), readFileSync(await picturesFile.path(), "utf8"));
+  const eight = await measureAndSave(pics);
+  check(eight.csv === tool(sweepTool, ["--iterations", "3", "--noise", "10:50:20", "--seeds",
+    "1:12", "--pictures", "pictures.txt", "--csv", "-"]),
+  "the page's pictures: the saved table is pat2d-sweep's with the saved picture file");
+  check((await text(pics, "measureCommand")).includes("--pictures pictures.txt"),
+    "the command names the picture file");
+
+  // ---- capacity: random pictures ---------------------------------------------------
+  await fill(pics, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:6",
+    mPictures: "10:40:10" });
+  const capacity = await measureAndSave(pics);
+  check(capacity.csv === tool(sweepTool, ["--iterations", "5", "--noise", "20", "--seeds", "1:6",
+    "--random-pictures", "10:40:10", "--csv", "-"]), "capacity: the saved table is pat2d-sweep's");
+  check(await pics.$eval("#damageView", (e) => e.hidden) &&
+    await pics.$$eval("#capacityView .uplot", (c) => c.length) === 2,
+  "capacity: the charts against the load");
+  if (screenshots) {
+    await pics.$eval("#measureCard", (e) => e.scrollIntoView());
+    await pics.screenshot({ path: screenshots + "-capacity.png", fullPage: true });
+  }
+
+  // ---- bad lists ----------------------------------------------------------------------
+  await fill(pics, "damage", { mNoise: "0:101" });
+  await pics.click("#measureStart");
+  const bad = spawnSync(sweepTool, ["--noise", "0:101"], { encoding: "utf8" });
+  check(await text(pics, "measureMessage") === bad.stderr.trimEnd(),
+    "a bad list gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
+
+  // ---- a large sweep: it asks first; cancelled, it is partial -----------------------
+  const big = await open("", { width: 390, height: 844 });
+  await fill(big, "damage", { mSeeds: "1:100000", mWorkers: "2" });
+  await big.click("#measureStart");
+  check(!(await big.$eval("#measureConfirm", (e) => e.hidden)) &&
+    (await text(big, "measureConfirmText")).includes("4,200,000 trials"),
+  "more than a million trials ask first");
+  check(await big.$eval("#measureStart", (b) => !b.disabled), "nothing runs before the answer");
+  await big.click("#measureAnyway");
+  await big.waitForFunction(() => /^[1-9][\d,]* of 4,200,000 trials/.test(
+    document.getElementById("measureProgress").textContent), null, { timeout: 60000 });
+  // The page stays usable while it measures: the player steps.
+  const before = await text(big, "change");
+  await big.click("#forward");
+  check(await text(big, "change") !== before, "the player steps while the workers measure");
+  await big.click("#measureCancel");
+  const cancelled = await text(big, "measureProgress");
+  check(cancelled.startsWith("Partial: cancelled after "), "cancel marks the table partial");
+  await big.waitForTimeout(600);
+  check(await text(big, "measureProgress") === cancelled, "cancel stops at once");
+  const partial = await Promise.all([big.waitForEvent("download"), big.click("#measureSave")]);
+  check(partial[0].suggestedFilename() === "pat2d-sweep-partial.csv",
+    "the partial table is saved as such");
+  const rows = readFileSync(await partial[0].path(), "utf8").trimEnd().split("\n").slice(1);
+  const done = Number(cancelled.match(/after ([\d,]+)/)[1].replace(/,/g, ""));
+  check(rows.reduce((t, r) => t + Number(r.split(",")[5]), 0) === 6 * done,
+    "the partial table holds the trials done, six pictures each");
+  check(await big.evaluate(() => document.documentElement.scrollWidth <= 390),
+    "the measure view fits a phone's width");
+  if (screenshots) {
+    await big.$eval("#measureCard", (e) => e.scrollIntoView());
+    await big.screenshot({ path: screenshots + "-390.png", fullPage: true });
+    await page.$eval("#measureCard", (e) => e.scrollIntoView());
+    await page.screenshot({ path: screenshots + "-1280.png", fullPage: true });
+  }
+  checkQuiet(opened);
+} finally {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+}
+finish();
