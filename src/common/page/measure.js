@@ -9,6 +9,7 @@
 
 const measure = {
   data: null,     // the table being drawn
+  shape: "",      // what it was swept over: a table of another shape is drawn afresh
   charts: [],     // the uPlot charts drawn for it
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
@@ -74,23 +75,38 @@ function legend(el, names, colours) {
   });
 }
 
-// Draws a chart and remembers it, so that the next drawing removes it. With
-// measure.onPoint set, a click on the chart reports point(index, y value)
-// of the point under the cursor, when there is one.
+// Draws a chart into el, or gives the chart that el holds new data when it
+// has the same series: a growing table is drawn again without building its
+// charts anew. With measure.onPoint set, a click on the chart reports
+// point(index, y value) of the point under the cursor, when there is one.
 function measureChart(el, options, data, point) {
+  el.point = point;
+  if (el.chart && el.chart.series.length === options.series.length) {
+    el.chart.setData(data);
+    return el.chart;
+  }
+  if (el.chart) {
+    el.chart.destroy();
+    measure.charts = measure.charts.filter((c) => c !== el.chart);
+  }
+  el.textContent = "";
   const chart = pageChart(el, options, data);
+  el.chart = chart;
   measure.charts.push(chart);
   if (measure.onPoint && point) {
     el.classList.add("pointable");
     chart.over.addEventListener("click", () => {
       const idx = chart.cursor.idx;
       if (idx == null || chart.cursor.top < 0) return;
-      const report = point(idx, chart.posToVal(chart.cursor.top, "y"));
+      const report = el.point(idx, chart.posToVal(chart.cursor.top, "y"));
       if (report) measure.onPoint(report);
     });
   }
   return chart;
 }
+
+// The values of a list once each, in the order given.
+const distinct = (values) => Array.from(new Set(values));
 
 // The names of the restored chart's lines: one per picture, or one for all
 // of them when there are too many to tell apart.
@@ -148,7 +164,7 @@ function outcomeChart(el, it, sets) {
 // Unstable stops against damage, one line per iterations value; the x values
 // of all iterations values are merged, each line leaving gaps where it has none.
 function unstableChart() {
-  const iterations = measure.data.iterations;
+  const iterations = distinct(measure.data.iterations);
   const perIt = iterations.map(answerSets);
   const xs = Array.from(new Set(perIt.flatMap((sets) => sets.map((s) => s.damage))))
     .sort((a, b) => a - b);
@@ -183,13 +199,13 @@ function glance() {
   table.textContent = "";
   const head = table.createTHead().insertRow();
   head.insertCell().outerHTML = "<th>picture</th>";
-  for (const it of measure.data.iterations) {
+  for (const it of distinct(measure.data.iterations)) {
     const th = document.createElement("th");
     th.textContent = "iterations " + it;
     head.appendChild(th);
   }
   const body = table.createTBody();
-  const perIt = measure.data.iterations.map(answerSets);
+  const perIt = distinct(measure.data.iterations).map(answerSets);
   $("glanceBox").classList.toggle("long", count > 12);
   for (let p = 0; p < count; p++) {
     const row = body.insertRow();
@@ -211,28 +227,32 @@ function glance() {
   }
 }
 
+// A card of charts per iterations value, made when trials first reach it.
 function damageView() {
   glance();
   const holder = $("perIterations");
-  holder.textContent = "";
-  for (const it of measure.data.iterations) {
+  for (const it of distinct(measure.data.iterations)) {
     const sets = answerSets(it);
     if (sets.length === 0) continue;
-    const card = document.createElement("section");
-    card.className = "card";
-    card.innerHTML = "<h2></h2><div class='grid2'><div><h3>Restored, by picture</h3>" +
-      "<div class='chart restored'></div><div class='legend'></div></div><div><h3>Where the " +
-      "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
-      "</div></div>";
-    card.querySelector("h2").textContent = "Iterations " + it + ": a quiet run of " +
-      (250 * it).toLocaleString("en") + " steps";
-    if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
-    holder.appendChild(card);
-    const legends = card.querySelectorAll(".legend");
+    let card = holder.querySelector("section[data-iterations='" + it + "']");
+    if (!card) {
+      card = document.createElement("section");
+      card.className = "card";
+      card.dataset.iterations = String(it);
+      card.innerHTML = "<h2></h2><div class='grid2'><div><h3>Restored, by picture</h3>" +
+        "<div class='chart restored'></div><div class='legend'></div></div><div><h3>Where the " +
+        "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
+        "</div></div>";
+      card.querySelector("h2").textContent = "Iterations " + it + ": a quiet run of " +
+        (250 * it).toLocaleString("en") + " steps";
+      if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
+      holder.appendChild(card);
+      const legends = card.querySelectorAll(".legend");
+      legend(legends[0], restoredNames(), pageColours);
+      legend(legends[1], outcomeNames, outcomeColours);
+    }
     restoredChart(card.querySelector(".restored"), it, sets);
-    legend(legends[0], restoredNames(), pageColours);
     outcomeChart(card.querySelector(".outcomes"), it, sets);
-    legend(legends[1], outcomeNames, outcomeColours);
   }
   unstableChart();
 }
@@ -303,11 +323,8 @@ function drawCapacity() {
   const nl = pick("choiceNl", data.noiseLevels);
   const ni = pick("choiceNi", data.noiseIterations);
   const rows = capacityRows(it, nl, ni);
-  measure.charts.forEach((c) => c.destroy());
-  measure.charts = [];
-  $("capacityChart").textContent = "";
-  $("settledChart").textContent = "";
   if (rows.length === 0) {
+    forgetCharts();
     $("capacitySummary").textContent = "No trial has reached these answers yet.";
     return;
   }
@@ -345,15 +362,15 @@ function drawCapacity() {
 // that is there already keeps its choice when its values are the same.
 function choice(id, label, values) {
   const old = $(id);
-  const distinct = Array.from(new Set(values));
-  if (old && old.dataset.values === distinct.join(",")) return;
+  const once = distinct(values);
+  if (old && old.dataset.values === once.join(",")) return;
   if (old) old.parentElement.remove();
-  if (distinct.length < 2) return;
+  if (once.length < 2) return;
   const wrap = document.createElement("label");
   const select = document.createElement("select");
   select.id = id;
-  select.dataset.values = distinct.join(",");
-  for (const v of distinct) {
+  select.dataset.values = once.join(",");
+  for (const v of once) {
     const option = document.createElement("option");
     option.value = String(v);
     option.textContent = String(v);
@@ -373,12 +390,25 @@ function capacityView() {
   drawCapacity();
 }
 
-// Draws the table data (the engine's JSON of a sweep), in place of what was
-// drawn before.
-function measureDraw(data) {
-  measure.data = data;
+// Removes every chart drawn, and the cards made for them.
+function forgetCharts() {
   measure.charts.forEach((c) => c.destroy());
   measure.charts = [];
+  for (const el of document.querySelectorAll(".measure .chart")) {
+    el.chart = null;
+    el.textContent = "";
+  }
+  $("perIterations").textContent = "";
+}
+
+// Draws the table data (the engine's JSON of a sweep): in place of what was
+// drawn before, or into the same charts when it is the same sweep grown.
+function measureDraw(data) {
+  const shape = JSON.stringify([data.iterations, data.pictures, data.random, data.pictureFile,
+    data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed]);
+  if (shape !== measure.shape) forgetCharts();
+  measure.shape = shape;
+  measure.data = data;
   $("damageView").hidden = data.random;
   $("capacityView").hidden = !data.random;
   if (data.random) capacityView();

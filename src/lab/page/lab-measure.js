@@ -6,7 +6,7 @@
 
 const confirmAbove = 1e6;  // trials: a request beyond this asks first
 const pieceMs = 150;       // aim for a piece of trials per worker message
-const drawEveryMs = 300;   // redraw the charts at most this often
+const drawEveryMs = 300;   // redraw the charts at most this often, and at most a tenth of the time
 const pointSeeds = 24;     // trials listed for a point
 
 const measuring = {
@@ -23,6 +23,7 @@ const measuring = {
   ended: 0,          // and at the end, or 0 while running
   partial: false,    // cancelled before every trial was done
   drawn: 0,          // performance.now() of the last drawing
+  drawMs: 0,         // and how long it took
   drawPending: false,
   point: null,       // the answers whose trials are listed
 };
@@ -92,14 +93,16 @@ function showProgress() {
   $("measureResults").dataset.partial = String(m.partial);
 }
 
-// Draws the table as it is, at most every drawEveryMs while trials come back.
+// Draws the table as it is. While trials come back it draws at most every
+// drawEveryMs, and waits ten times as long as a drawing took: the workers
+// share the machine's cores with the page.
 function drawTable(now) {
   const m = measuring;
-  if (!now && performance.now() - m.drawn < drawEveryMs) {
+  const wait = Math.max(drawEveryMs, 10 * m.drawMs) - (performance.now() - m.drawn);
+  if (!now && wait > 0) {
     if (!m.drawPending) {
       m.drawPending = true;
-      setTimeout(() => { m.drawPending = false; drawTable(true); },
-        drawEveryMs - (performance.now() - m.drawn));
+      setTimeout(() => { m.drawPending = false; drawTable(true); }, wait);
     }
     return;
   }
@@ -108,6 +111,7 @@ function drawTable(now) {
   measureDraw(JSON.parse(lab.engine.sweepTable("json")));
   fillPointSets();
   showProgress();
+  m.drawMs = performance.now() - m.drawn;
 }
 
 function stopWorkers() {
@@ -196,7 +200,8 @@ function startMeasure(confirmed) {
   $("mWorkers").value = String(count);
   Object.assign(measuring, { options, kind: measureKind(), trials: begun.trials,
     answerSets: begun.answerSets, next: 0,
-    done: 0, started: performance.now(), ended: 0, partial: false, drawn: 0, point: null,
+    done: 0, started: performance.now(), ended: 0, partial: false, drawn: 0, drawMs: 0,
+    point: null,
     workerCount: Math.min(count, begun.trials),
     source: { kind: lab.source.kind, pictures: lab.pictures.slice() } });
   // The workers load their script while they start: the URL lives until they stop.
