@@ -1,6 +1,6 @@
 // The lab's measure view in a real browser: small sweeps with two workers
-// saved as CSV and compared with pat2d-sweep's table (pat2d's six, pictures
-// of the page, random pictures); a large sweep that asks first, then is
+// saved as CSV and compared with pat2d-sweep's table (pat2d's six, drawn
+// pictures from a link, random pictures); a large sweep that asks first, then is
 // cancelled and kept as partial while the page stays usable; a trial opened
 // from a chart point and compared with pat2d-replay's report.
 //   node lab_measure.mjs PAT2D_LAB_HTML PAT2D_SWEEP PAT2D_REPLAY [SCREENSHOT_PREFIX]
@@ -52,6 +52,27 @@ async function measureAndSave(page) {
   const [download] = await Promise.all([page.waitForEvent("download"),
     page.click("#measureSave")]);
   return { csv: readFileSync(await download.path(), "utf8"), name: download.suggestedFilename() };
+}
+
+// Four drawn pictures: a ring, a plus, a diagonal band and a letter T, each
+// 250 characters '0' and '1', row by row.
+const shape = (on) => Array.from({ length: 250 }, (_, i) =>
+  (on(Math.floor(i / 10), i % 10) ? "1" : "0")).join("");
+const shapes = [
+  shape((r, c) => (r === 2 || r === 22 || c === 1 || c === 8) && r >= 2 && r <= 22 &&
+    c >= 1 && c <= 8),
+  shape((r, c) => r === 12 || r === 11 || c === 4 || c === 5),
+  shape((r, c) => Math.abs(r - 2.5 * c) < 4),
+  shape((r, c) => r < 4 || (c >= 4 && c <= 5)),
+];
+
+// Pictures as a link carries them: each one's cells as 32 bytes, base64url.
+function pack(pictures) {
+  return pictures.map((bits) => {
+    const bytes = Buffer.alloc(32);
+    for (let i = 0; i < 250; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
+    return bytes.toString("base64url").slice(0, 43);
+  }).join("");
 }
 
 const drawn = (page) => page.$$eval("#picture .cell",
@@ -109,18 +130,29 @@ try {
   await page.selectOption("#pointPicture", "3");
   check((await text(page, "pointSummary")).includes("picture 3"), "a picture can be chosen");
 
-  // ---- the stored pictures of the page: random ones, measured as drawn --------
-  const pics = await open("#seed=5&a=10,20,1&random=8");
-  await fill(pics, "damage", { mIterations: "3", mNoise: "10:50:20", mSeeds: "1:12",
-    mWorkers: "2" });
+  // ---- drawn pictures, from a link: the tool's default lists ---------------------
+  const pics = await open("#seed=5&a=10,20,1&pics=" + pack(shapes));
+  check(await pics.$$eval("#strip .thumb", (t) => t.length) === shapes.length,
+    "the link's drawn pictures are stored");
+  await fill(pics, "damage", { mWorkers: "2" });
   const [picturesFile] = await Promise.all([pics.waitForEvent("download"), pics.click("#save")]);
   writeFileSync(join(dir, "pictures.txt"), readFileSync(await picturesFile.path(), "utf8"));
-  const eight = await measureAndSave(pics);
-  check(eight.csv === tool(sweepTool, ["--iterations", "3", "--noise", "10:50:20", "--seeds",
-    "1:12", "--pictures", "pictures.txt", "--csv", "-"]),
-  "the page's pictures: the saved table is pat2d-sweep's with the saved picture file");
+  const drawnTable = await measureAndSave(pics);
+  check(drawnTable.csv === tool(sweepTool, ["--pictures", "pictures.txt", "--csv", "-"]),
+    "drawn pictures: the saved table is pat2d-sweep's with the saved picture file");
   check((await text(pics, "measureCommand")).includes("--pictures pictures.txt"),
     "the command names the picture file");
+  await pics.selectOption("#pointSet", "1,40,1,4");
+  check(await pics.$$eval("#pointTrials .trial", (t) => t.length) === 24,
+    "the answers menu opens a point's trials");
+  if (screenshots) {
+    // The measure view alone: from its form to the charts of iterations 10.
+    const top = await pics.$eval("#measureCard", (e) => e.getBoundingClientRect().top + scrollY);
+    const bottom = await pics.$eval("#perIterations",
+      (e) => e.getBoundingClientRect().bottom + scrollY);
+    await pics.screenshot({ path: screenshots + "-drawn.png", fullPage: true,
+      clip: { x: 0, y: top - 12, width: 1280, height: bottom - top + 12 } });
+  }
 
   // ---- capacity: random pictures ---------------------------------------------------
   await fill(pics, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:6",
