@@ -104,7 +104,7 @@ SweepSession sweep{};
 
 constexpr const char* sweepPictureFile = "sweep-pictures.txt";  // in the memory file system
 constexpr double sweepTableMost = 512e6;  // bytes: what the page's memory can hold beside the rest
-constexpr int sweepRowFields = 12;         // a row as labSweepRun sends it: its index and 11 sums
+constexpr int sweepRowFields = 12;        // a row as labSweepRun sends it: its index and 11 sums
 
 const char* sweepFail(const std::string& problem) {
     return reply(false, "pat2d-sweep: " + toolLine(problem));
@@ -113,7 +113,8 @@ const char* sweepFail(const std::string& problem) {
 // Reads a whole number of trials or seeds passed as a double (the page's
 // numbers), or -1 when it is not one.
 std::int64_t wholeOf(double value) {
-    return value >= 0 && value < 9e15 && value == static_cast<double>(static_cast<std::int64_t>(value))
+    return value >= 0 && value < 9e15 &&
+                   value == static_cast<double>(static_cast<std::int64_t>(value))
                ? static_cast<std::int64_t>(value)
                : -1;
 }
@@ -258,7 +259,8 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const cha
         if (!gridParse(pictures, 1, pictureMax, &cells, &fault)) {
             return sweepFail(gridFaultText(name, fault));
         }
-        toolWrite(sweepPictureFile, gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
+        toolWrite(sweepPictureFile,
+                  gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
         settings.pictureFile = sweepPictureFile;
     }
     sweepChoose(&settings);

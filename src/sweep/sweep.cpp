@@ -286,8 +286,8 @@ void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
               std::vector<SweepRow>* rows) {
     const std::int64_t set = t / (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
     const int pictures = sweepAnswers(settings, set).pictures;
-    SweepRow& row = (*rows)[static_cast<std::size_t>(settings.randomPictures ? set
-                                                                             : set * pictures + p)];
+    SweepRow& row =
+        (*rows)[static_cast<std::size_t>(settings.randomPictures ? set : set * pictures + p)];
     ++row.trials;
     ++row.outcomes[outcome.noisyOutcome];
     row.unstable += outcome.unstable;
