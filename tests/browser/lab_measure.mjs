@@ -128,7 +128,8 @@ try {
   check(await page.$$eval("#pointSet option", (o) => o.length) === 12,
     "the answers menu lists the 12 answer sets");
   await page.selectOption("#pointPicture", "3");
-  check((await text(page, "pointSummary")).includes("picture 3"), "a picture can be chosen");
+  await page.waitForFunction(() =>
+    document.getElementById("pointSummary").textContent.includes("of picture 3"));
 
   // ---- drawn pictures, from a link: the tool's default lists ---------------------
   const pics = await open("#seed=5&a=10,20,1&pics=" + pack(shapes));
@@ -143,6 +144,8 @@ try {
   check((await text(pics, "measureCommand")).includes("--pictures pictures.txt"),
     "the command names the picture file");
   await pics.selectOption("#pointSet", "1,40,1,4");
+  await pics.waitForFunction(() =>
+    document.getElementById("pointSummary").textContent.includes("noise level 40"));
   check(await pics.$$eval("#pointTrials .trial", (t) => t.length) === 24,
     "the answers menu opens a point's trials");
   if (screenshots) {

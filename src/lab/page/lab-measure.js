@@ -16,7 +16,6 @@ const measuring = {
   trials: 0,         // that the table asks for
   answerSets: 0,
   workers: [],       // running, or none
-  url: null,         // of the workers' script, while they run
   next: 0,           // the next trial to hand out
   done: 0,           // trials summed into the table
   started: 0,        // performance.now() at the start
@@ -26,6 +25,8 @@ const measuring = {
   drawMs: 0,         // and how long it took
   drawPending: false,
   point: null,       // the answers whose trials are listed
+  pointWorker: null, // runs the trials of points, for the table shown
+  pointAsked: 0,     // the number of the last point asked for
 };
 
 function measureKind() {
@@ -114,11 +115,27 @@ function drawTable(now) {
   m.drawMs = performance.now() - m.drawn;
 }
 
+// The URL of the workers' script, made once for the page's lifetime.
+let workerScriptUrl = null;
+function workerScript() {
+  if (workerScriptUrl === null) {
+    workerScriptUrl = URL.createObjectURL(new Blob([$("workerSource").textContent],
+      { type: "text/javascript" }));
+  }
+  return workerScriptUrl;
+}
+
+// Starts a worker and sends it the engine and the sweep begun.
+function startWorker(options) {
+  const w = new Worker(workerScript());
+  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
+  w.postMessage({ kind: "begin", options });
+  return w;
+}
+
 function stopWorkers() {
   measuring.workers.forEach((w) => w.terminate());
   measuring.workers = [];
-  if (measuring.url) URL.revokeObjectURL(measuring.url);
-  measuring.url = null;
   $("measureStart").disabled = false;
   $("measureCancel").disabled = true;
 }
@@ -142,10 +159,9 @@ function handOut(w) {
   m.next += count;
 }
 
-// Starts a worker from url, the worker's script, and sends it the engine.
-function startWorker(url) {
-  const w = new Worker(url);
-  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
+// Starts a worker that measures: it runs the pieces that it is handed.
+function startMeasuring(options) {
+  const w = startWorker(options);
   w.size = Math.max(1, Math.min(16, measuring.answerSets));
   w.onmessage = (e) => {
     const m = measuring;
@@ -195,6 +211,8 @@ function startMeasure(confirmed) {
   }
   $("measureConfirm").hidden = true;
   stopWorkers();
+  if (measuring.pointWorker) measuring.pointWorker.terminate();
+  measuring.pointWorker = null;
   const count = Math.max(1, Math.min(64, Number.parseInt($("mWorkers").value, 10) ||
     navigator.hardwareConcurrency || 2));
   $("mWorkers").value = String(count);
@@ -204,13 +222,9 @@ function startMeasure(confirmed) {
     point: null,
     workerCount: Math.min(count, begun.trials),
     source: { kind: lab.source.kind, pictures: lab.pictures.slice() } });
-  // The workers load their script while they start: the URL lives until they stop.
-  measuring.url = URL.createObjectURL(new Blob([$("workerSource").textContent],
-    { type: "text/javascript" }));
   for (let k = 0; k < measuring.workerCount; k++) {
-    const w = startWorker(measuring.url);
+    const w = startMeasuring(options);
     measuring.workers.push(w);
-    w.postMessage({ kind: "begin", options });
     handOut(w);
   }
   $("measureStart").disabled = true;
@@ -271,22 +285,35 @@ function fillPointSets() {
   }
 }
 
-// Lists the first trials of point (answers, and picture p or -1 for all):
-// for each seed where the noisy copies settled; a trial opens in the recall
-// view.
+// Asks for the first trials of point (answers, and picture p or -1 for
+// all) from a worker of their own, as they may take a while with many
+// pictures; the list shows the answer to the last point asked for.
 function showPoint(point) {
-  measuring.point = point;
+  const m = measuring;
+  m.point = point;
   $("pointSet").value = pointKey(point);
   $("pointPicture").value = String(point.picture);
+  if (!m.pointWorker) {
+    m.pointWorker = startWorker(m.options);
+    const worker = m.pointWorker;
+    worker.onmessage = (e) => {
+      if (worker !== m.pointWorker) return;
+      if (e.data.kind === "error") $("pointSummary").textContent = e.data.message;
+      else if (e.data.id === m.pointAsked) listTrials(m.point, e.data.trials);
+    };
+  }
   const firstSeed = measure.data.firstSeed;
   const seeds = Math.min(pointSeeds, measure.data.lastSeed - firstSeed + 1);
-  let trials;
-  try {
-    trials = lab.engine.sweepPoint(point, firstSeed, seeds);
-  } catch (e) {
-    $("pointSummary").textContent = e.message;
-    return;
-  }
+  m.pointWorker.postMessage({ kind: "point", id: ++m.pointAsked, answers: point, firstSeed,
+    count: seeds });
+  $("pointSummary").textContent = "Running the trials of the point\u2026";
+}
+
+// Lists the trials of point: for each seed where the noisy copies settled;
+// a trial opens in the recall view.
+function listTrials(point, trials) {
+  const firstSeed = measure.data.firstSeed;
+  const seeds = Math.min(pointSeeds, measure.data.lastSeed - firstSeed + 1);
   const list = $("pointTrials");
   list.textContent = "";
   const shown = trials.filter((t) => point.picture < 0 || t.picture === point.picture);

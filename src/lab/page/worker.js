@@ -5,6 +5,9 @@
 //   {kind: "begin", options}     begins the sweep (the page has checked it)
 //   {kind: "run", first, count}  runs trials first.. and answers with the
 //                                piece of the table they added and the time
+//   {kind: "point", id, answers, firstSeed, count}
+//                                answers {kind: "trials", id, trials}: the
+//                                trials of one point, picture by picture
 // An engine that refuses, or does not load, answers {kind: "error", message}.
 "use strict";
 
@@ -31,6 +34,9 @@ async function handle(message) {
       const piece = engine.sweepRun(message.first, message.count);
       postMessage({ kind: "piece", first: message.first, count: message.count, piece,
         ms: performance.now() - started });
+    } else if (message.kind === "point") {
+      postMessage({ kind: "trials", id: message.id,
+        trials: engine.sweepPoint(message.answers, message.firstSeed, message.count) });
     }
   } catch (e) {
     postMessage({ kind: "error", message: e.message });
