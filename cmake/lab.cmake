@@ -23,13 +23,9 @@ target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
 target_compile_options(pat2d_core PRIVATE -msimd128)
 target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
-pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS}
-  replayBodyHtml src/replay/page/body.html
-  replayStyleCss src/replay/page/replay.css
-  replayScriptJs src/replay/page/replay.js
-  sweepBodyHtml src/sweep/page/body.html
-  sweepStyleCss src/sweep/page/sweep.css
-  sweepScriptJs src/sweep/page/sweep.js)
+pat2d_page_sources(replaySources replay)
+pat2d_page_sources(sweepSources sweep)
+pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS} ${replaySources} ${sweepSources})
 
 set(engineApi ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-api.js)
 set(enginePre ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-pre.js)

@@ -52,6 +52,11 @@ export async function load() {
   };
   const run = (kind, options = {}, focus = -1) => call("labRun",
     [kind, ...runArguments(options), options.pictureName || "pictures.txt", focus]);
+  const sweepBegin = (options = {}) => {
+    const [trials, answerSets, rows, pictures] =
+      call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
+    return { trials, answerSets, rows, pictures };
+  };
   return {
     // What pat2d-replay --csv - writes for the options.
     trace: (options) => run("csv", options),
@@ -80,8 +85,7 @@ export async function load() {
     // noiseIterations, seeds} lists in the sweep's syntax, and pictures (a
     // picture file's text) or randomPictures (a list of K).
     sweep: (options = {}) => {
-      const [trials] = call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
-      call("labSweepRun", [0, trials]);
+      call("labSweepRun", [0, sweepBegin(options).trials]);
       return call("labSweepTable", ["csv"]);
     },
     // A sweep in pieces, for workers: begin() checks the options as sweep()
@@ -90,11 +94,7 @@ export async function load() {
     // piece of the table they added; merge(piece) adds a piece that another
     // engine ran; table("csv" or "json") is the table so far; point(answers,
     // firstSeed, count) the trials of one answer set, picture by picture.
-    sweepBegin: (options = {}) => {
-      const [trials, answerSets, rows, pictures] =
-        call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
-      return { trials, answerSets, rows, pictures };
-    },
+    sweepBegin,
     sweepRun: (first, count) => call("labSweepRun", [first, count]),
     sweepMerge: (piece) => { call("labSweepMerge", [piece]); },
     sweepTable: (kind) => call("labSweepTable", [kind]),

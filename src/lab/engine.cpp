@@ -119,6 +119,16 @@ std::int64_t wholeOf(double value) {
                : -1;
 }
 
+// Makes the begun sweep's pictures the stored ones again (another call may
+// have chosen others since) and trains the sweep's record at the first use.
+void sweepReady() {
+    sweepChoose(&sweep.settings);
+    if (!sweep.prepared) {
+        sweepPrepare(&sweep.element);
+        sweep.prepared = true;
+    }
+}
+
 // One row of a piece: its index and its sums, in the order of SweepRow.
 std::string pieceLine(std::size_t k, const SweepRow& r) {
     char line[320];
@@ -264,15 +274,8 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const cha
         settings.pictureFile = sweepPictureFile;
     }
     sweepChoose(&settings);
-    double answerSets = 0;
-    const double need = sweepTableBytes(settings, 3, &answerSets);
-    if (need > sweepTableMost) {
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "the lists make %.0f answer sets, whose table would take %.1f GB of "
-                      "memory; the lab holds at most %.1f GB",
-                      answerSets, need / 1e9, sweepTableMost / 1e9);
-        return sweepFail(line);
+    if (!sweepFits(settings, 3, sweepTableMost, "the lab holds at most", &problem)) {
+        return sweepFail(problem);
     }
     sweep.settings = settings;
     sweep.rows.assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
@@ -295,11 +298,7 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepRun(double first, double count) {
     if (sweep.rows.empty() || from < 0 || trials < 0 || from + trials > sweepTrials(settings)) {
         return sweepFail("no such trials in the sweep begun");
     }
-    sweepChoose(&sweep.settings);  // the stored pictures may have been another call's since
-    if (!sweep.prepared) {
-        sweepPrepare(&sweep.element);
-        sweep.prepared = true;
-    }
+    sweepReady();
     const std::int64_t sets = sweepAnswerSets(settings);
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
     const std::int64_t perSet = settings.randomPictures ? 1 : settings.pictures[0];
@@ -378,11 +377,7 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepPoint(int iterations, int noiseLevel, i
         seed < 0 || count < 0 || count > 1000 || seed + count - 1 > UINT32_MAX) {
         return sweepFail("no such point in the sweep begun");
     }
-    sweepChoose(&sweep.settings);
-    if (!sweep.prepared) {
-        sweepPrepare(&sweep.element);
-        sweep.prepared = true;
-    }
+    sweepReady();
     const SweepAnswers answers{iterations, pictures, noiseLevel, noiseIterations};
     std::vector<SweepOutcome> outcome(pictureMax);
     std::string text;

@@ -83,17 +83,11 @@ void progressLine(std::int64_t done, std::int64_t all, bool over) {
 // table and the texts made from it (texts of them) would not fit in this
 // machine's memory.
 void refuseBeyondMemory(const SweepSettings& settings, int texts) {
-    double answerSets = 0;
-    const double need = sweepTableBytes(settings, texts, &answerSets);
     const double have =
         static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    if (have > 0 && need > have) {
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "the lists make %.0f answer sets, whose table would take %.1f GB of "
-                      "memory; this machine has %.1f GB",
-                      answerSets, need / 1e9, have / 1e9);
-        toolMisuse(line);
+    std::string problem;
+    if (have > 0 && !sweepFits(settings, texts, have, "this machine has", &problem)) {
+        toolMisuse(problem);
     }
 }
 

@@ -202,14 +202,25 @@ bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::strin
            list("--random-pictures", lists.randomPictures, 1, pictureMax, &settings->pictures);
 }
 
-double sweepTableBytes(const SweepSettings& settings, int texts, double* answerSets) {
-    *answerSets = static_cast<double>(settings.iterations.size()) *
-                  static_cast<double>(settings.pictures.size()) *
-                  static_cast<double>(settings.noiseLevels.size()) *
-                  static_cast<double>(settings.noiseIterations.size());
-    const double rows = *answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
+bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
+               std::string* problem) {
+    const double answerSets = static_cast<double>(settings.iterations.size()) *
+                              static_cast<double>(settings.pictures.size()) *
+                              static_cast<double>(settings.noiseLevels.size()) *
+                              static_cast<double>(settings.noiseIterations.size());
+    const double rows = answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
     constexpr double textPerRow = 160;  // bytes of a CSV line or of a page's row, at most
-    return rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
+    const double need = rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
+    if (need <= most) {
+        return true;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "the lists make %.0f answer sets, whose table would take %.1f GB of memory; "
+                  "%s %.1f GB",
+                  answerSets, need / 1e9, have, most / 1e9);
+    *problem = line;
+    return false;
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
@@ -282,7 +293,7 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     runChoice.watch = nullptr;
 }
 
-void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
+bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
               std::vector<SweepRow>* rows) {
     const std::int64_t set = t / (std::int64_t{settings.lastSeed} - settings.firstSeed + 1);
     const int pictures = sweepAnswers(settings, set).pictures;
@@ -296,6 +307,7 @@ void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
     row.cleanRestored += outcome.cleanRestored;
     row.cleanFlips += outcome.cleanFlips;
     row.cleanFixed += outcome.cleanFlips == 0 ? 1 : 0;
+    return p == pictures - 1;
 }
 
 void sweepMerge(SweepRow* into, const SweepRow& from) {

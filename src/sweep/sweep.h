@@ -79,11 +79,13 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
 // then what is wrong with its list), for a list that it refuses.
 bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem);
 
-// Returns the bytes that the table, and texts made from it, would take, and
-// sets *answerSets to the number of answer sets; both in floating point,
-// since the lists' product may overflow any integer. sweepChoose must have
-// been called.
-double sweepTableBytes(const SweepSettings& settings, int texts, double* answerSets);
+// Returns whether the table, and texts of it made from it, fit in most
+// bytes; if not, *problem gives the number of answer sets, the bytes needed,
+// and then have, which says what holds the most bytes ("this machine has").
+// Counted in floating point, since the lists' product may overflow any
+// integer. sweepChoose must have been called.
+bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
+               std::string* problem);
 
 // The number of answer sets, and of trials, that the settings ask for.
 std::int64_t sweepAnswerSets(const SweepSettings& settings);
@@ -115,8 +117,9 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
                 SweepOutcome* outcome);
 
 // Adds what trial t (answer set t / seeds, seed firstSeed + t % seeds) did to
-// picture p to its row of rows, which holds the sweepRows rows.
-void sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
+// picture p to its row of rows, which holds the sweepRows rows. Returns
+// whether p is the trial's last picture.
+bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
               std::vector<SweepRow>* rows);
 
 // Adds every sum of row from to row into.

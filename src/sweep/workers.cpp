@@ -70,7 +70,6 @@ void writeAll(int fd, const void* data, std::size_t size) {
 void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
               std::vector<SweepRow>* rows) {
     const std::int64_t all = sweepTrials(settings);
-    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
     rows->assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
     if (jobs > all) {
         jobs = static_cast<int>(all);
@@ -133,10 +132,8 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
                 TrialRecord record{};
                 std::memcpy(&record, pending[k].data() + used, sizeof record);
-                sweepAdd(settings, record.trial, record.picture, record.outcome, rows);
-                done += record.picture == sweepAnswers(settings, record.trial / seeds).pictures - 1
-                            ? 1
-                            : 0;
+                done +=
+                    sweepAdd(settings, record.trial, record.picture, record.outcome, rows) ? 1 : 0;
             }
             pending[k].erase(0, used);
         }

@@ -10,7 +10,6 @@
 const measure = {
   data: null,     // the table being drawn
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
-  charts: [],     // the uPlot charts drawn for it
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
 const measureCells = 250;
@@ -75,7 +74,7 @@ function legend(el, names, colours) {
   });
 }
 
-// Draws a chart into el, or gives the chart that el holds new data when it
+// Draws a chart into el, kept as el.chart, or gives that chart new data when it
 // has the same series: a growing table is drawn again without building its
 // charts anew. With measure.onPoint set, a click on the chart reports
 // point(index, y value) of the point under the cursor, when there is one.
@@ -85,14 +84,10 @@ function measureChart(el, options, data, point) {
     el.chart.setData(data);
     return el.chart;
   }
-  if (el.chart) {
-    el.chart.destroy();
-    measure.charts = measure.charts.filter((c) => c !== el.chart);
-  }
+  if (el.chart) el.chart.destroy();
   el.textContent = "";
   const chart = pageChart(el, options, data);
   el.chart = chart;
-  measure.charts.push(chart);
   if (measure.onPoint && point) {
     el.classList.add("pointable");
     chart.over.addEventListener("click", () => {
@@ -392,9 +387,8 @@ function capacityView() {
 
 // Removes every chart drawn, and the cards made for them.
 function forgetCharts() {
-  measure.charts.forEach((c) => c.destroy());
-  measure.charts = [];
   for (const el of document.querySelectorAll(".measure .chart")) {
+    if (el.chart) el.chart.destroy();
     el.chart = null;
     el.textContent = "";
   }

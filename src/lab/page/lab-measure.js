@@ -16,6 +16,7 @@ const measuring = {
   trials: 0,         // that the table asks for
   answerSets: 0,
   workers: [],       // running, or none
+  workerCount: 0,    // that the measure started
   next: 0,           // the next trial to hand out
   done: 0,           // trials summed into the table
   started: 0,        // performance.now() at the start
