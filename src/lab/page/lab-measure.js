@@ -238,10 +238,8 @@ function startMeasure(confirmed) {
 }
 
 function saveTable() {
-  const link = document.createElement("a");
-  link.href = "data:text/csv;charset=utf-8," + encodeURIComponent(lab.engine.sweepTable("csv"));
-  link.download = measuring.partial ? "pat2d-sweep-partial.csv" : "pat2d-sweep.csv";
-  link.click();
+  download(measuring.partial ? "pat2d-sweep-partial.csv" : "pat2d-sweep.csv", "text/csv",
+    lab.engine.sweepTable("csv"));
 }
 
 // ---- the trials of a point ----------------------------------------------------

@@ -312,12 +312,16 @@ function openFile(file) {
   reader.readAsText(file);
 }
 
-function saveFile() {
+// Offers text as a file of the given name and media type to save.
+function download(name, type, text) {
   const link = document.createElement("a");
-  link.href = "data:text/plain;charset=utf-8," +
-    encodeURIComponent(lab.engine.grids(lab.pictures));
-  link.download = "pictures.txt";
+  link.href = "data:" + type + ";charset=utf-8," + encodeURIComponent(text);
+  link.download = name;
   link.click();
+}
+
+function saveFile() {
+  download("pictures.txt", "text/plain", lab.engine.grids(lab.pictures));
 }
 
 // ---- keeping the pictures: local storage and the link -------------------------
