@@ -12,7 +12,7 @@ file(CREATE_LINK ${PAT2D_CLI11_DIR}/CLI ${CMAKE_CURRENT_BINARY_DIR}/cli11/CLI SY
 
 # The same sources as the tools': grids, judging, files, the replay's trace
 # and its writers, the sweep's trial and table.
-add_library(pat2d_lab_engine STATIC src/common/grids.cpp src/common/judge.cpp
+add_library(pat2d_lab_engine STATIC src/common/choice.cpp src/common/grids.cpp src/common/judge.cpp
                                     src/common/page.cpp src/common/tool.cpp src/replay/replay.cpp
                                     src/sweep/sweep.cpp)
 target_include_directories(pat2d_lab_engine PUBLIC src)

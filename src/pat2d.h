@@ -12,7 +12,7 @@ constexpr int pictureCount = 6;                    // pictures of the stored tab
 constexpr int rowCount = 25;                       // rows per picture
 constexpr int columnCount = 10;                    // columns per picture
 constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
-constexpr int pictureMax = cellCount;              // most pictures one network may store
+constexpr int pictureMax = 2000;  // most pictures the tools let one network store (pat2d: 6)
 
 // Run parameters: accepted ranges of the three console answers.
 constexpr int trainIterMin = 1;
@@ -39,6 +39,8 @@ struct NeuroElement {
                    // training; 0 when the weights were set otherwise
     long steps;    // update steps of the last recall; while a recallWatch looks on, also
                    // the number of the step that just changed a neuron
+    unsigned learned;         // the rules (bit ruleKey()) trained on the pictures of inputStd
+    struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
 };
 
 // An observer of recall, for the tools that watch a run; pat2d sets none.
@@ -75,6 +77,21 @@ enum class RandSource {
               // platform, with skips that cost O(log n): the tools' source
 };
 
+// How a neuron's local field is made from the stored pictures.
+enum class RecallRule {
+    hebb,        // pat2d's: integer weights, the sum over pictures of x(i) * x(j)
+    storkey,     // Storkey's incremental rule, real weights
+    projection,  // the projection onto the pictures' span, real weights
+    dense,       // Krotov and Hopfield's dense memory, interaction F(x) = x^degree
+    exp,         // the dense memory with F(x) = 2^x
+};
+
+// Which neurons one recall step updates.
+enum class UpdateOrder {
+    random,  // pat2d's: one neuron, drawn from the random source
+    sync,    // every neuron at once, from the same state; draws nothing
+};
+
 // What the tools that replay or measure a run may choose. pat2d runs with
 // these defaults, and assigning RunChoice{} brings every one of them back.
 struct RunChoice {
@@ -86,7 +103,14 @@ struct RunChoice {
     // The pictures stored instead of the table's, [patternCount][cellCount]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;
-    bool patternRandom = false;  // progInit draws patternCount random pictures to store
+    bool patternRandom = false;          // progInit draws patternCount random pictures to store
+    RecallRule rule = RecallRule::hebb;  // the learning rule that sets the fields
+    int degree = 2;                      // n of the dense rule's F(x) = x^n, 2..8
+    UpdateOrder update = UpdateOrder::random;  // the recall's update order
+    // A copy of stored picture handPicture, damaged by hand, that progPresent
+    // presents alone in place of the run's presentations; null for the run's.
+    const int* handCopy = nullptr;
+    int handPicture = 0;
 };
 
 extern RunChoice runChoice;

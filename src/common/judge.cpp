@@ -71,6 +71,25 @@ int judgeEnergy(const NeuroElement* element, const int* state) {
     return -sum / 2;
 }
 
+std::string judgeEnergyText(Energy energy) {
+    const bool negative = energy < 0;
+    unsigned __int128 magnitude =
+        negative ? -static_cast<unsigned __int128>(energy) : static_cast<unsigned __int128>(energy);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (energyScale() != 1) {
+        constexpr std::size_t places = 6;  // millionths
+        if (digits.size() <= places) {
+            digits.insert(0, places + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - places, ".");
+    }
+    return (negative ? "-" : "") + digits;
+}
+
 std::string judgeCells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
 
 std::string judgeVerdictText(const Verdict& v) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "network/network.h"
 #include "pat2d.h"
 
 constexpr int presentationCount = 2 * pictureCount;  // pat2d's run: clean 0..5, then noisy 0..5
@@ -54,6 +55,10 @@ std::string judgeVerdictText(const Verdict& v);
 // Returns the label of presentation n: "clean 0" to "clean K-1", then
 // "noisy 0" to "noisy K-1", for K = runChoice.patternCount.
 std::string judgeLabel(int n);
+
+// Returns an energy as processEnergy gives it, in the units of runChoice.rule:
+// "-32834", or "-123.456789" for a rule that counts in millionths.
+std::string judgeEnergyText(Energy energy);
 
 // Returns "1 cell" or "<n> cells".
 std::string judgeCells(int n);

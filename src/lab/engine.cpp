@@ -104,7 +104,7 @@ SweepSession sweep{};
 
 constexpr const char* sweepPictureFile = "sweep-pictures.txt";  // in the memory file system
 constexpr double sweepTableMost = 512e6;  // bytes: what the page's memory can hold beside the rest
-constexpr int sweepRowFields = 12;        // a row as labSweepRun sends it: its index and 11 sums
+constexpr int sweepRowFields = 1 + sweepSumCount;  // a row as labSweepRun sends it: index, sums
 
 const char* sweepFail(const std::string& problem) {
     return reply(false, "pat2d-sweep: " + toolLine(problem));
@@ -129,17 +129,13 @@ void sweepReady() {
     }
 }
 
-// One row of a piece: its index and its sums, in the order of SweepRow.
-std::string pieceLine(std::size_t k, const SweepRow& r) {
-    char line[320];
-    std::snprintf(line, sizeof line, "%zu %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld\n",
-                  k, static_cast<long long>(r.trials), static_cast<long long>(r.outcomes[0]),
-                  static_cast<long long>(r.outcomes[1]), static_cast<long long>(r.outcomes[2]),
-                  static_cast<long long>(r.outcomes[3]), static_cast<long long>(r.unstable),
-                  static_cast<long long>(r.damage), static_cast<long long>(r.changes),
-                  static_cast<long long>(r.cleanRestored), static_cast<long long>(r.cleanFlips),
-                  static_cast<long long>(r.cleanFixed));
-    return line;
+// One row of a piece: its index and its sums, in the order of sweepSums.
+std::string pieceLine(std::size_t k, SweepRow r) {
+    std::string line = std::to_string(k);
+    for (const SweepSum& sum : sweepSums) {
+        line += " " + std::to_string(sum.of(r));
+    }
+    return line + "\n";
 }
 
 }  // namespace
@@ -345,7 +341,10 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepMerge(const char* piece) {
         if (static_cast<unsigned long long>(v[0]) >= sweep.rows.size()) {
             return sweepFail("a worker's piece of the table is not of this sweep");
         }
-        SweepRow row{v[1], {v[2], v[3], v[4], v[5]}, v[6], v[7], v[8], v[9], v[10], v[11]};
+        SweepRow row{};
+        for (int f = 0; f < sweepSumCount; ++f) {
+            sweepSums[f].of(row) = v[1 + f];
+        }
         sweepMerge(&sweep.rows[static_cast<std::size_t>(v[0])], row);
         while (*at == '\n' || *at == ' ') {
             ++at;

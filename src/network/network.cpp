@@ -8,8 +8,10 @@
 // source gives them one by one, the tools' own source skips them at once.
 #include "network/network.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "network/rules.h"
 #include "report/report.h"
 #include "run/run.h"
 
@@ -70,6 +72,24 @@ PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* 
     return unstable;
 }
 
+// Sets every neuron listed in flipped to the other state at once, and
+// brings the fields and unstable up to date.
+void changeAll(NeuroElement* element, const int* flipped, int count) {
+    if (runChoice.rule != RecallRule::hebb) {
+        ruleChangeAll(element, flipped, count);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        element->state[flipped[k]] = -element->state[flipped[k]];
+    }
+    for (int k = 0; k < count; ++k) {
+        const int i = flipped[k];
+        addScaled(element->field, element->weight[i], 2 * element->state[i], element->count);
+    }
+    element->unstable =
+        countUnstable(element->field, element->threshold, element->state, element->count);
+}
+
 }  // namespace
 
 void initialElement(NeuroElement* element) {
@@ -86,6 +106,8 @@ void initialElement(NeuroElement* element) {
     element->unstable = 0;
     element->trained = 0;
     element->steps = 0;
+    element->learned = 0;
+    element->rules = nullptr;
 }
 
 void freeElement(NeuroElement* element) {
@@ -96,9 +118,31 @@ void freeElement(NeuroElement* element) {
     std::free(element->field);
     std::free(element->threshold);
     std::free(element->state);
+    ruleFree(element);
+}
+
+int ruleKey() {
+    switch (runChoice.rule) {
+        case RecallRule::hebb:
+            return 0;
+        case RecallRule::storkey:
+            return 1;
+        case RecallRule::projection:
+            return 2;
+        case RecallRule::exp:
+            return 3;
+        case RecallRule::dense:
+            break;
+    }
+    return 2 + runChoice.degree;  // 4..10 for degrees 2..8
 }
 
 void patTrainNet(NeuroElement* element) {
+    element->learned |= 1U << ruleKey();
+    if (runChoice.rule != RecallRule::hebb) {
+        ruleTrain(element);
+        return;
+    }
     // Row i gathers x(i) * x(j) picture by picture, running along the row so
     // that the loop vectorizes; the diagonal, which gathered K, is set to 0.
     for (int i = 0; i < element->count; ++i) {
@@ -144,6 +188,10 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
+    if (runChoice.rule != RecallRule::hebb) {
+        ruleFields(element);
+        return;
+    }
     const int count = element->count;
     const int pictures = element->trained;
     if (pictures > 0 && 5 * pictures < 2 * count) {
@@ -168,10 +216,46 @@ void processFields(NeuroElement* element) {
 }
 
 void processNeuro(NeuroElement* element) {
-    const int quietRun = element->count * trainIter;
+    const long quietRun = static_cast<long>(element->count) * trainIter;
     long step = 0;        // steps made, the current one included
     long lastChange = 0;  // the last step that changed a neuron, 0 for none
+    if (runChoice.update == UpdateOrder::sync) {
+        // Every neuron at once, from the state of the step before.
+        int before[cellCount];   // the state two steps back, once there is one
+        int flipped[cellCount];  // the neurons the step changed
+        for (bool cycle = false; step < quietRun && !cycle;) {
+            int previous[cellCount];
+            std::copy(element->state, element->state + element->count, previous);
+            ++step;
+            int flips = 0;
+            for (int i = 0; i < element->count; ++i) {
+                if (processTarget(element, i) != element->state[i]) {
+                    flipped[flips++] = i;
+                }
+            }
+            if (flips == 0) {
+                break;  // a fixed point
+            }
+            changeAll(element, flipped, flips);
+            if (runChoice.watch != nullptr) {
+                element->steps = step;
+                for (int k = 0; k < flips; ++k) {
+                    runChoice.watch->changed(runChoice.watch->context, element, flipped[k]);
+                }
+            }
+            cycle = step > 1 && std::equal(element->state, element->state + element->count, before);
+            std::copy(previous, previous + element->count, before);
+        }
+        processCheck(element);
+        element->steps = step;
+        return;
+    }
     while (step - lastChange < quietRun) {
+        if (element->unstable < 0 && step - lastChange >= element->count) {
+            // The rule knows its neurons' targets only as it works them out:
+            // after a quiet run as long as the network, it works out the rest.
+            processCheck(element);
+        }
         if (element->unstable == 0) {
             // Nothing can change any more: the rest of the quiet run would
             // only draw neurons that keep their state.
@@ -189,10 +273,19 @@ void processNeuro(NeuroElement* element) {
             }
         }
     }
+    processCheck(element);
     element->steps = step;
 }
 
 bool processPixData(NeuroElement* element, int r) {
+    if (runChoice.rule != RecallRule::hebb) {
+        const int target = ruleTarget(element, r);
+        if (target == element->state[r]) {
+            return false;
+        }
+        ruleChange(element, r, target);
+        return true;
+    }
     const int target = targetState(element, r);
     const int change = target - element->state[r];
     if (change == 0) {
@@ -206,4 +299,29 @@ bool processPixData(NeuroElement* element, int r) {
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
     return true;
+}
+
+int processTarget(NeuroElement* element, int r) {
+    return runChoice.rule == RecallRule::hebb ? targetState(element, r) : ruleTarget(element, r);
+}
+
+void processCheck(NeuroElement* element) {
+    if (element->unstable < 0) {
+        ruleCheck(element);
+    }
+}
+
+Energy processEnergy(const NeuroElement* element) {
+    if (runChoice.rule != RecallRule::hebb) {
+        return ruleEnergy(element);
+    }
+    int sum = 0;
+    for (int i = 0; i < element->count; ++i) {
+        sum += element->state[i] * element->field[i];
+    }
+    return -sum / 2;
+}
+
+int energyScale() {
+    return runChoice.rule == RecallRule::hebb || runChoice.rule == RecallRule::dense ? 1 : 1000000;
 }

@@ -4,6 +4,11 @@
 
 #include "pat2d.h"
 
+// An energy as the rule gives it, exact: the energy itself for hebb and the
+// dense rules, in millionths for storkey, projection and exp (energyScale).
+// 64 bits do not hold the dense rules' energies for degrees 7 and 8.
+using Energy = __int128;
+
 // Sets count to 250 and gives the record zero-filled state, threshold and
 // weight storage; ends the run through progFail when none can be had.
 void initialElement(NeuroElement* element);
@@ -13,7 +18,22 @@ void freeElement(NeuroElement* element);
 
 // Sets every weight by the Hebbian rule from the runChoice.patternCount vectors of
 // inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
+// Under another runChoice.rule, trains that rule instead. Marks the rule as
+// learned in the record.
 void patTrainNet(NeuroElement* element);
+
+// Returns the bit of runChoice.rule (and degree) in the record's learned.
+int ruleKey();
+
+// Writes Storkey's weights for count bipolar pictures (back to back) into
+// weight, [cellCount * cellCount]: from 0, each picture x in turn adds
+// (x(i) x(j) - x(i) h(j, i) - h(i, j) x(j)) / 250 to w(i, j), i != j, where
+// h(i, j) = sum over k != i, j of w(i, k) x(k), from the weights before it.
+void patStorkey(const int* pictures, int count, double* weight);
+
+// Writes the orthogonal projection onto the span of count bipolar pictures
+// into projection, [cellCount * cellCount], diagonal included.
+void patProjection(const int* pictures, int count, double* projection);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.
@@ -34,8 +54,30 @@ void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
 // have changed nothing; leaves the number of steps made in steps. A
-// runChoice.watch, if set, sees every step that changes a neuron.
+// runChoice.watch, if set, sees every step that changes a neuron. In the
+// sync order every step updates all neurons at once, and the recall ends at
+// a step that changes nothing, at one that brings back the state of two
+// steps before, or after count * trainIter steps.
 void processNeuro(NeuroElement* element);
+
+// Returns the state that neuron r's local field calls for under the rule:
+// -1 or +1, or its present state when the field equals the threshold.
+int processTarget(NeuroElement* element, int r);
+
+// Makes the record's unstable exact where the rule left it unknown (-1).
+void processCheck(NeuroElement* element);
+
+// Returns the energy of the state under runChoice.rule: for hebb
+// -1/2 sum over i, j of w(i, j) s(i) s(j); for storkey and projection the
+// same with their weights, in millionths; for dense -sum over pictures of
+// (x . s)^n; for exp -log2 of the sum over pictures of 2^(x . s), in millionths
+// (the energy -sum of 2^(x . s) itself needs some 500 bits, and the
+// logarithm falls where it falls).
+Energy processEnergy(const NeuroElement* element);
+
+// Returns how many units of an Energy make one under runChoice.rule: 1 or
+// 1000000.
+int energyScale();
 
 // Updates neuron r: it takes the sign of its local field against its
 // threshold, and keeps its state when the two are equal; a change is passed

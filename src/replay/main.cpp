@@ -10,6 +10,20 @@
 
 namespace {
 
+// Accepts a rule name, or with update an update order, as choiceReadRule
+// and choiceReadUpdate read them.
+CLI::Validator choiceValidator(bool update) {
+    return CLI::Validator(
+        [update](std::string& text) -> std::string {
+            RecallChoice choice;
+            std::string problem;
+            const bool known = update ? choiceReadUpdate(text, &choice, &problem)
+                                      : choiceReadRule(text, &choice, &problem);
+            return known ? "" : problem;
+        },
+        "", update ? "update order" : "rule");
+}
+
 const char* const usage =
     "usage: pat2d-replay [options] ITERATIONS NOISE_LEVEL NOISE_ITERATIONS\n"
     "Replays the run that pat2d makes with these three answers and records every\n"
@@ -19,12 +33,16 @@ const char* const usage =
     "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
     "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
     "                    pat2d's own)\n"
-    "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 250\n"
+    "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 2000\n"
     "                    grids of 25 lines of 10 characters '0' or '1', each followed\n"
     "                    by an empty line, as in a report\n"
     "  --random-pictures K\n"
-    "                    store K random pictures (1 to 250), drawn from the seed\n"
+    "                    store K random pictures (1 to 2000), drawn from the seed\n"
     "                    before the noise\n"
+    "  --rule R          the learning rule: hebb (pat2d's, the default), storkey,\n"
+    "                    projection, dense:N (N from 2 to 8) or exp\n"
+    "  --update U        the update order: random (pat2d's, the default), one drawn\n"
+    "                    neuron a step, or sync, every neuron at once\n"
     "  --report FILE     also write the report, as pat2d writes 0pattern.txt\n"
     "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
     "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
@@ -46,6 +64,8 @@ int replayMain(int argc, char** argv) {
     std::string report;
     std::string csv;
     std::string html;
+    std::string rule = "hebb";
+    std::string update = "random";
     app.add_option("ITERATIONS", iterations)
         ->required()
         ->check(toolWhole(trainIterMin, trainIterMax));
@@ -61,6 +81,10 @@ int replayMain(int argc, char** argv) {
         ->type_name("K")
         ->check(toolWhole(1, pictureMax))
         ->excludes(pictures);
+    CLI::Option* ruleOption =
+        app.add_option("--rule", rule)->type_name("R")->check(choiceValidator(false));
+    CLI::Option* updateOption =
+        app.add_option("--update", update)->type_name("U")->check(choiceValidator(true));
     app.add_option("--report", report)->type_name("FILE");
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -71,13 +95,17 @@ int replayMain(int argc, char** argv) {
     if (report == "-") {
         toolMisuse("--report needs a file name; the report cannot go to standard output");
     }
-    const ReplayAnswers answers{
+    ReplayAnswers answers{
         static_cast<int>(toolNumber(iterations)),
         static_cast<int>(toolNumber(noiseLevel)),
         static_cast<int>(toolNumber(noiseIterations)),
         static_cast<unsigned>(toolNumber(seed)),
         pictureFile,
         randomPictures.empty() ? 0 : static_cast<int>(toolNumber(randomPictures))};
+    std::string problem;
+    choiceReadRule(rule, &answers.choice, &problem);
+    choiceReadUpdate(update, &answers.choice, &problem);
+    answers.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
 
     replayRun(answers, report.empty() ? nullptr : report.c_str(), &trace);
     if (!csv.empty()) {

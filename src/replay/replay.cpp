@@ -21,10 +21,10 @@ namespace {
 // The watch's state while a run goes on.
 struct Recorder {
     ReplayTrace* trace;
-    int next;    // the presentation being recalled
-    int first;   // the stored picture of presentation 0
-    int energy;  // the energy of the current state
-    int focus;   // the one presentation recorded in full, or -1 for all
+    int next;       // the presentation being recalled
+    int first;      // the stored picture of presentation 0
+    Energy energy;  // the energy of the current state
+    int focus;      // the one presentation recorded in full, or -1 for all
 };
 
 // Whether the presentation being recalled is recorded in full.
@@ -49,14 +49,10 @@ void recordPresented(void* context, const NeuroElement* element) {
     for (int q = 0; q < runChoice.patternCount; ++q) {
         p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
     }
-    // The record's fields already hold the state's local fields, so the
-    // energy -1/2 sum over i of s(i) h(i) needs no pass over the weights.
-    recorder->energy = -judgeOverlap(element->state, element->field) / 2;
+    recorder->energy = processEnergy(element);
     p.energyPresented = recorder->energy;
 }
 
-// Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy moves
-// by -2 * state * field(r): the field of r does not depend on r itself.
 void recordChanged(void* context, const NeuroElement* element, int neuron) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
@@ -64,9 +60,9 @@ void recordChanged(void* context, const NeuroElement* element, int neuron) {
     if (!p.recorded) {
         return;
     }
-    const int state = element->state[neuron];
-    recorder->energy -= 2 * state * element->field[neuron];
-    p.changes.push_back({element->steps, neuron, state, recorder->energy});
+    const bool again = !p.changes.empty() && p.changes.back().step == element->steps;
+    recorder->energy = again ? recorder->energy : processEnergy(element);  // one per sync step
+    p.changes.push_back({element->steps, neuron, element->state[neuron], recorder->energy});
 }
 
 void recordSettled(void* context, const NeuroElement* element) {
@@ -88,6 +84,41 @@ void chooseAnswers(const ReplayAnswers& answers, const char* reportFile) {
     runChoice.seed = answers.seed;
     runChoice.source = RandSource::own;
     runChoice.report = reportFile;
+    choiceApply(answers.choice);
+}
+
+// The words that name the rule and order of a trace whose answers name them.
+std::string replayNamed(const ReplayTrace& trace) {
+    const RecallChoice& c = trace.answers.choice;
+    return trace.answers.choiceNamed ? std::string(" (rule ") + choiceRuleName(c) + ", update " +
+                                           choiceUpdateName(c.update) + ")"
+                                     : "";
+}
+
+// The answers' rule, order and the energy's words, for a trace that names them.
+std::string replayChoiceJson(const ReplayTrace& trace) {
+    const RecallChoice& c = trace.answers.choice;
+    if (!trace.answers.choiceNamed) {
+        return "";
+    }
+    const char* energy = "";
+    switch (c.rule) {
+        case RecallRule::hebb:
+        case RecallRule::storkey:
+        case RecallRule::projection:
+            energy = "-1/2 sum of w(i,j) s(i) s(j)";
+            break;
+        case RecallRule::dense:
+            energy = "-sum over pictures of (x . s)^n";
+            break;
+        case RecallRule::exp:
+            energy = "-log2 of the sum over pictures of 2^(x . s)";
+            break;
+    }
+    return ",\"rule\":" + pageJsonString(choiceRuleName(c)) +
+           ",\"update\":" + pageJsonString(choiceUpdateName(c.update)) +
+           ",\"energyWords\":" + pageJsonString(energy) +
+           ",\"limit\":" + pageJsonString(choiceLimitText(c));
 }
 
 std::string bits(const int* state) {
@@ -124,22 +155,14 @@ void replayRecall(const ReplayAnswers& answers, const int* presented, int pictur
     Recorder recorder{trace, 0, picture, 0, -1};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     chooseAnswers(answers, nullptr);
-    NeuroElement element{};
-    randSeed();
-    initialElement(&element);
-    progInit(&element);
-    patTrainNet(&element);
-    // The recall starts where the noise would: after the random pictures, if any.
-    randSeed();
-    if (runChoice.patternRandom) {
-        randSkip(static_cast<long>(runChoice.patternCount) * cellCount);
-    }
-    std::vector<int> copy(presented, presented + cellCount);
+    runChoice.handCopy = presented;
+    runChoice.handPicture = picture;
     runChoice.watch = &watch;
-    processPattern(&element, copy.data());
+    NeuroElement element{};
+    progRun(&element);
     runChoice.watch = nullptr;
+    runChoice.handCopy = nullptr;
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
-    freeElement(&element);
 }
 
 std::string replayCsv(const ReplayTrace& trace) {
@@ -147,9 +170,8 @@ std::string replayCsv(const ReplayTrace& trace) {
     char line[96];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         for (const ReplayChange& c : trace.presentation[n].changes) {
-            std::snprintf(line, sizeof line, "%zu,%ld,%d,%d,%d\n", n, c.step, c.neuron, c.state,
-                          c.energy);
-            csv += line;
+            std::snprintf(line, sizeof line, "%zu,%ld,%d,%d,", n, c.step, c.neuron, c.state);
+            csv += line + judgeEnergyText(c.energy) + "\n";
         }
     }
     return csv;
@@ -172,10 +194,11 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
-        std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy %d -> %d, ",
-                      p.label.c_str(), p.changes.size(), p.steps, p.energyPresented,
-                      p.energySettled);
-        text += line + ("settled into " + judgeVerdictText(p.verdict)) + "\n";
+        std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy ", p.label.c_str(),
+                      p.changes.size(), p.steps);
+        text += line + judgeEnergyText(p.energyPresented) + " -> " +
+                judgeEnergyText(p.energySettled) + ", settled into " + judgeVerdictText(p.verdict) +
+                replayNamed(trace) + "\n";
     }
     return text;
 }
@@ -185,7 +208,7 @@ std::string replayJson(const ReplayTrace& trace) {
     std::string json = "{\"answers\":{\"iterations\":" + std::to_string(a.iterations) +
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
-                       ",\"seed\":" + std::to_string(a.seed) +
+                       ",\"seed\":" + std::to_string(a.seed) + replayChoiceJson(trace) +
                        "},\"source\":" + pageJsonString(replaySource(trace)) +
                        ",\"rows\":" + std::to_string(rowCount) +
                        ",\"columns\":" + std::to_string(columnCount) + ",\"stored\":[";
@@ -208,13 +231,13 @@ std::string replayJson(const ReplayTrace& trace) {
         for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
         }
-        json += "],\"energy\":" + std::to_string(p.energyPresented) +
+        json += "],\"energy\":" + judgeEnergyText(p.energyPresented) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";
         for (std::size_t k = 0; k < p.changes.size(); ++k) {
             const ReplayChange& c = p.changes[k];
             json += (k > 0 ? ",[" : "[") + std::to_string(c.step) + "," + std::to_string(c.neuron) +
-                    "," + std::to_string(c.state) + "," + std::to_string(c.energy) + "]";
+                    "," + std::to_string(c.state) + "," + judgeEnergyText(c.energy) + "]";
         }
         json += "]}";
     }

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "common/choice.h"
 #include "common/judge.h"
 #include "pat2d.h"
 
 // One step that changed a neuron.
 struct ReplayChange {
-    long step;   // the recall's step number, from 1, every step counted
-    int neuron;  // 0..249: row neuron / 10, column neuron % 10
-    int state;   // the neuron's new state, +1 or -1
-    int energy;  // energy of the whole state after the step
+    long step;      // the recall's step number, from 1, every step counted
+    int neuron;     // 0..249: row neuron / 10, column neuron % 10
+    int state;      // the neuron's new state, +1 or -1
+    Energy energy;  // energy of the whole state after the step (after a sync step: all of it)
 };
 
 // One presentation and its recall.
@@ -28,8 +29,8 @@ struct ReplayPresentation {
     int presented[cellCount];   // the state as loaded, bipolar
     int settled[cellCount];     // the state when the recall ended
     std::vector<int> overlaps;  // [K] sum over i of presented(i) * x(i; q), for each picture q
-    int energyPresented;
-    int energySettled;
+    Energy energyPresented;
+    Energy energySettled;
     std::vector<ReplayChange> changes;
     Verdict verdict;  // what the settled state is
 };
@@ -41,8 +42,10 @@ struct ReplayAnswers {
     int noiseIterations;  // 1..100
     unsigned seed;
     std::string pictureFile{};  // the pictures of this file, when not empty
-    int randomPictures = 0;     // else this many random pictures (1..250), when not 0;
+    int randomPictures = 0;     // else this many random pictures (1..2000), when not 0;
                                 // else the six of the table
+    RecallChoice choice{};      // the learning rule and the update order
+    bool choiceNamed = false;   // whether the outputs name them: a rule or order was given
 };
 
 // A whole run of K stored pictures: presentation n is "clean n" for n < K,
@@ -79,7 +82,8 @@ std::string replayCsv(const ReplayTrace& trace);
 std::string replaySource(const ReplayTrace& trace);
 
 // Returns one line per presentation: its label, changing and all steps, the
-// energy presented and settled, and what it settled into.
+// energy presented and settled, and what it settled into; and, when the
+// answers name their rule and order, which they are.
 std::string replaySummary(const ReplayTrace& trace);
 
 // Returns the trace as the JSON object that the player plays: the answers,

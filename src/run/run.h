@@ -19,13 +19,19 @@ void userSimdat();
 bool userDialog(std::istream& in, std::ostream& out);
 
 // Runs everything after the dialogue, with trainIter and levelNoise set:
-// seeds the random source, gives the record its storage, builds the pattern
-// sets and opens the report, trains the weights, presents the clean and
-// then the noisy vectors, closes the report and releases the storage.
+// progLearn, progPresent, closes the report and, unless the record had
+// storage when called, releases the storage.
 void progRun(NeuroElement* element);
 
+// The run up to the presentations: seeds the random source, gives the record
+// its storage unless it has some, builds the pattern sets and opens the
+// report, and trains the weights under runChoice.rule, unless the record
+// has learned these pictures under that rule already.
+void progLearn(NeuroElement* element);
+
 // Presents the runChoice.patternCount vectors of inputStd, then those of inputTest
-// (6 and 6 in pat2d), to the trained network in the record.
+// (6 and 6 in pat2d), to the trained network in the record; or, when
+// runChoice.handCopy is set, that copy alone, from the seed afresh.
 void progPresent(NeuroElement* element);
 
 // Seeds the random source that runChoice.source names with runChoice.seed:

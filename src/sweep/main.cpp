@@ -15,6 +15,7 @@ namespace {
 const char* const usage =
     "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
     "                   [--pictures FILE | --random-pictures LIST] [--seeds FIRST:LAST]\n"
+    "                   [--rule LIST] [--update LIST]\n"
     "                   [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
     "Runs pat2d's run for every answer set of the lists with every seed, without a\n"
     "report, and counts per answer set and picture where its noisy copy settled.\n"
@@ -23,10 +24,16 @@ const char* const usage =
     "  --noise LIST             noise levels, 0 to 100 (default 0:100:5)\n"
     "  --noise-iterations LIST  1 to 100 (default 1)\n"
     "  --pictures FILE          store the pictures of FILE instead of pat2d's six: 1 to\n"
-    "                           250 grids of 25 lines of 10 characters '0' or '1', each\n"
+    "                           2000 grids of 25 lines of 10 characters '0' or '1', each\n"
     "                           followed by an empty line, as in a report\n"
-    "  --random-pictures LIST   store K random pictures, 1 to 250, drawn afresh from each\n"
-    "                           seed; one row per answer set and K counts them all\n"
+    "  --random-pictures LIST   store K random pictures, 1 to 2000, drawn afresh from\n"
+    "                           each seed; one row per answer set and K counts them all\n"
+    "  --rule LIST              learning rules, comma-separated: hebb (pat2d's, the\n"
+    "                           default), storkey, projection, dense:N (N from 2 to 8),\n"
+    "                           exp\n"
+    "  --update LIST            update orders: random (pat2d's, the default), sync\n"
+    "                           (every neuron at once); with --rule or --update the\n"
+    "                           table begins with the columns rule and update\n"
     "  --seeds FIRST:LAST       seeds of the random source, 0 to 4294967295 (default 1:100);\n"
     "                           seed 4711 is pat2d's own run\n"
     "  --jobs N                 worker processes, 1 to 1024 (default: the number of cores)\n"
@@ -108,6 +115,8 @@ int sweepMain(int argc, char** argv) {
                               ->type_name("LIST")
                               ->excludes(pictures);
     app.add_option("--seeds", lists.seeds)->type_name("FIRST:LAST");
+    CLI::Option* rules = app.add_option("--rule", lists.rules)->type_name("LIST");
+    CLI::Option* updates = app.add_option("--update", lists.updates)->type_name("LIST");
     app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -120,6 +129,7 @@ int sweepMain(int argc, char** argv) {
     SweepSettings settings{};
     std::string problem;
     lists.random = random->count() > 0;
+    lists.choiceNamed = rules->count() > 0 || updates->count() > 0;
     if (!sweepReadLists(lists, &settings, &problem)) {
         toolMisuse(problem);
     }

@@ -177,7 +177,35 @@ bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_
     return true;
 }
 
+const SweepSum sweepSums[sweepSumCount] = {
+    {"trials", [](SweepRow& r) -> std::int64_t& { return r.trials; }},
+    {"restored", [](SweepRow& r) -> std::int64_t& { return r.outcomes[0]; }},
+    {"inverse", [](SweepRow& r) -> std::int64_t& { return r.outcomes[1]; }},
+    {"other", [](SweepRow& r) -> std::int64_t& { return r.outcomes[2]; }},
+    {"spurious", [](SweepRow& r) -> std::int64_t& { return r.outcomes[3]; }},
+    {"unstable", [](SweepRow& r) -> std::int64_t& { return r.unstable; }},
+    {"damage", [](SweepRow& r) -> std::int64_t& { return r.damage; }},
+    {"changes", [](SweepRow& r) -> std::int64_t& { return r.changes; }},
+    {"cleanRestored", [](SweepRow& r) -> std::int64_t& { return r.cleanRestored; }},
+    {"cleanFlips", [](SweepRow& r) -> std::int64_t& { return r.cleanFlips; }},
+    {"cleanFixed", [](SweepRow& r) -> std::int64_t& { return r.cleanFixed; }},
+};
+
 bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem) {
+    std::vector<RecallChoice> updates;
+    if (!choiceReadList(lists.rules, false, &settings->rules, problem)) {
+        *problem = "--rule: " + *problem;
+        return false;
+    }
+    if (!choiceReadList(lists.updates, true, &updates, problem)) {
+        *problem = "--update: " + *problem;
+        return false;
+    }
+    settings->updates.clear();
+    for (const RecallChoice& u : updates) {
+        settings->updates.push_back(u.update);
+    }
+    settings->choiceColumns = lists.choiceNamed;
     const auto list = [problem](const char* option, const std::string& text, int low, int high,
                                 std::vector<int>* values) {
         if (sweepParseList(text, low, high, values, problem)) {
@@ -204,7 +232,9 @@ bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::strin
 
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
                std::string* problem) {
-    const double answerSets = static_cast<double>(settings.iterations.size()) *
+    const double answerSets = static_cast<double>(settings.rules.size()) *
+                              static_cast<double>(settings.updates.size()) *
+                              static_cast<double>(settings.iterations.size()) *
                               static_cast<double>(settings.pictures.size()) *
                               static_cast<double>(settings.noiseLevels.size()) *
                               static_cast<double>(settings.noiseIterations.size());
@@ -224,7 +254,8 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
-    return static_cast<std::int64_t>(settings.iterations.size() * settings.pictures.size() *
+    return static_cast<std::int64_t>(settings.rules.size() * settings.updates.size() *
+                                     settings.iterations.size() * settings.pictures.size() *
                                      settings.noiseLevels.size() * settings.noiseIterations.size());
 }
 
@@ -248,6 +279,12 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     answers.noiseLevel = pick(settings.noiseLevels);
     answers.pictures = pick(settings.pictures);
     answers.iterations = pick(settings.iterations);
+    const auto updates = static_cast<std::int64_t>(settings.updates.size());
+    answers.choice.update = settings.updates[static_cast<std::size_t>(a % updates)];
+    a /= updates;
+    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(a)];
+    answers.choice.rule = rule.rule;
+    answers.choice.degree = rule.degree;
     return answers;
 }
 
@@ -266,6 +303,7 @@ void sweepPrepare(NeuroElement* element) {
         for (int p = 0; p < runChoice.patternCount; ++p) {
             patEncode(p);
         }
+        runChoice.rule = RecallRule::hebb;
         patTrainNet(element);
     }
 }
@@ -280,16 +318,12 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     runChoice.source = RandSource::own;
     runChoice.report = nullptr;
     runChoice.patternCount = answers.pictures;
+    choiceApply(answers.choice);
     runChoice.watch = &watch;
-    // pat2d's run from the seed on. Pictures of a file or the table were
-    // trained once by sweepPrepare, and training again would set the same
-    // weights; random ones are new with every seed.
-    randSeed();
-    progInit(element);
-    if (runChoice.patternRandom) {
-        patTrainNet(element);
-    }
-    progPresent(element);
+    // pat2d's run from the seed on, on a record that keeps its storage:
+    // pictures of a file or the table are trained once per rule, random
+    // ones with every seed.
+    progRun(element);
     runChoice.watch = nullptr;
 }
 
@@ -311,20 +345,15 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
 }
 
 void sweepMerge(SweepRow* into, const SweepRow& from) {
-    into->trials += from.trials;
-    for (int k = 0; k < 4; ++k) {
-        into->outcomes[k] += from.outcomes[k];
+    SweepRow added = from;
+    for (const SweepSum& sum : sweepSums) {
+        sum.of(*into) += sum.of(added);
     }
-    into->unstable += from.unstable;
-    into->damage += from.damage;
-    into->changes += from.changes;
-    into->cleanRestored += from.cleanRestored;
-    into->cleanFlips += from.cleanFlips;
-    into->cleanFixed += from.cleanFixed;
 }
 
 std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
-    std::string csv =
+    std::string csv = settings.choiceColumns ? "rule,update," : "";
+    csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -334,6 +363,9 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
+        if (settings.choiceColumns) {
+            csv += choiceRuleName(a.choice) + "," + choiceUpdateName(a.choice.update) + ",";
+        }
         csv += std::to_string(a.iterations) + "," + std::to_string(a.noiseLevel) + "," +
                std::to_string(a.noiseIterations) + "," + std::to_string(a.pictures) + "," +
                (picture < 0 ? "all" : std::to_string(picture)) + "," + std::to_string(r.trials);
@@ -355,6 +387,18 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         }
         return json + "]";
     };
+    std::string rules;
+    std::string limits;
+    for (const RecallChoice& rule : settings.rules) {
+        rules += (rules.empty() ? "" : ",") + pageJsonString(choiceRuleName(rule));
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%s%.1f", limits.empty() ? "" : ",", choiceLimit(rule));
+        limits += limit;
+    }
+    std::string updates;
+    for (const UpdateOrder update : settings.updates) {
+        updates += (updates.empty() ? "" : ",") + pageJsonString(choiceUpdateName(update));
+    }
     std::string json = "{\"iterations\":" + list(settings.iterations) +
                        ",\"pictures\":" + list(settings.pictures) +
                        ",\"random\":" + (settings.randomPictures ? "true" : "false") +
@@ -362,27 +406,36 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                        ",\"noiseLevels\":" + list(settings.noiseLevels) +
                        ",\"noiseIterations\":" + list(settings.noiseIterations) +
                        ",\"firstSeed\":" + std::to_string(settings.firstSeed) +
-                       ",\"lastSeed\":" + std::to_string(settings.lastSeed) + ",\"rows\":[";
-    // Each row: iterations, noise level, noise iterations, picture (-1: all),
-    // presentations, restored, inverse, other, spurious, unstable, damage sum,
-    // changes sum, pictures K, clean restored, clean flips sum, clean fixed.
+                       ",\"lastSeed\":" + std::to_string(settings.lastSeed) + ",\"rules\":[" +
+                       rules + "],\"updates\":[" + updates + "],\"limits\":[" + limits +
+                       "],\"choiceNamed\":" + (settings.choiceColumns ? "true" : "false") +
+                       ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
+                       "\"picture\",\"pictures\",\"rule\",\"update\"";
+    for (const SweepSum& sum : sweepSums) {
+        json += ",\"" + std::string(sum.name) + "\"";
+    }
+    json += "],\"rows\":[";
+    // Each row: the answers as the columns name them (picture -1: all; rule
+    // and update as indexes into their lists), then the sums.
     bool first = true;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const SweepRow& r = rows[k];
+        SweepRow r = rows[k];
         if (r.trials == 0) {
             continue;
         }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
+        const std::int64_t set =
+            static_cast<std::int64_t>(settings.randomPictures ? k : k / settings.pictures[0]);
+        const std::int64_t perRule =
+            sweepAnswerSets(settings) / static_cast<std::int64_t>(settings.rules.size());
+        const std::int64_t perUpdate = perRule / static_cast<std::int64_t>(settings.updates.size());
         json += (first ? "[" : ",[") + std::to_string(a.iterations) + "," +
                 std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
-                std::to_string(picture) + "," + std::to_string(r.trials);
-        for (const std::int64_t count : r.outcomes) {
-            json += "," + std::to_string(count);
-        }
-        for (const std::int64_t sum : {r.unstable, r.damage, r.changes, std::int64_t{a.pictures},
-                                       r.cleanRestored, r.cleanFlips, r.cleanFixed}) {
-            json += "," + std::to_string(sum);
+                std::to_string(picture) + "," + std::to_string(a.pictures) + "," +
+                std::to_string(set / perRule) + "," + std::to_string(set % perRule / perUpdate);
+        for (const SweepSum& sum : sweepSums) {
+            json += "," + std::to_string(sum.of(r));
         }
         json += "]";
         first = false;

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/choice.h"
 #include "pat2d.h"
 
 // What a sweep tries: every answer set of the lists, with every seed. An
 // answer set is the three answers and a number of stored pictures.
 struct SweepSettings {
+    std::vector<RecallChoice> rules;   // learning rules (rule and degree), in the order given
+    std::vector<UpdateOrder> updates;  // update orders, in the order given
+    bool choiceColumns;                // the table names each row's rule and update order
     std::vector<int> iterations;       // each 1..20000, in the order given
     std::vector<int> pictures;         // stored pictures K: each of the list when random,
                                        // else one, set by sweepChoose
@@ -28,6 +32,7 @@ struct SweepAnswers {
     int pictures;  // K
     int noiseLevel;
     int noiseIterations;
+    RecallChoice choice{};  // the rule and the update order
 };
 
 // What one trial did to one picture p.
@@ -53,8 +58,20 @@ struct SweepRow {
     std::int64_t cleanFixed;  // clean presentations in which no neuron would change
 };
 
+// The sums of a row by name, in the order in which the JSON and the lab's
+// pieces carry them; every pass over all sums goes through this list.
+struct SweepSum {
+    const char* name;
+    std::int64_t& (*of)(SweepRow& row);
+};
+constexpr int sweepSumCount = 11;
+extern const SweepSum sweepSums[sweepSumCount];
+
 // The lists of a sweep as its options give them, in the lists' syntax.
 struct SweepLists {
+    std::string rules = "hebb";
+    std::string updates = "random";
+    bool choiceNamed = false;  // --rule or --update was given
     std::string iterations = "1,10";
     std::string noise = "0:100:5";
     std::string noiseIterations = "1";
@@ -95,8 +112,8 @@ std::int64_t sweepTrials(const SweepSettings& settings);
 // random pictures one per answer set.
 std::int64_t sweepRows(const SweepSettings& settings);
 
-// Returns answer set a: iterations outermost, then pictures, then noise
-// levels, noise iterations innermost.
+// Returns answer set a: rules outermost, then update orders, iterations,
+// pictures, noise levels, noise iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 
 // Makes the settings' pictures the ones that the trials store: the file's,

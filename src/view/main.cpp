@@ -54,12 +54,11 @@ int viewMain(int argc, char** argv) {
         progFail(gridFaultText(reportFile, fault).c_str(), 0);
     }
 
+    // The network that pat2d trains: its pictures without noise, no report.
+    runChoice.report = nullptr;
+    levelNoise = 0;
     NeuroElement element{};
-    initialElement(&element);
-    for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
-    }
-    patTrainNet(&element);
+    progLearn(&element);
 
     if (!svgFile.empty()) {
         toolWrite(svgFile, viewSvg(report));

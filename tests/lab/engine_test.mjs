@@ -83,9 +83,9 @@ const bad = [
   { name: "seed 2^32",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, seed: 4294967296 },
     args: ["1", "5", "1", "--seed", "4294967296"] },
-  { name: "251 random pictures",
-    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 251 },
-    args: ["1", "5", "1", "--random-pictures", "251"] },
+  { name: "2001 random pictures",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 2001 },
+    args: ["1", "5", "1", "--random-pictures", "2001"] },
   { name: "a broken picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
       pictures: pictureFile.replace("1111100000", "11111x0000") },
@@ -250,7 +250,7 @@ test("a point's trials are the sweep's, picture by picture", () => {
 
 const badSweeps = [
   { iterations: "0" }, { noise: "5:1" }, { noiseIterations: "1:2:0" }, { seeds: "1:2:3" },
-  { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "251" },
+  { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "2001" },
   { randomPictures: "" }, { iterations: "1:20000", noise: "0:100", noiseIterations: "1:100" },
 ];
 

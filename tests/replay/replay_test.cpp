@@ -330,8 +330,8 @@ const BadArguments badArguments[] = {
     {"OptionTwice", "10 50 5 --csv again.csv", "--csv is given more than once"},
     {"PicturesAndRandom", "10 50 5 --pictures p.txt --random-pictures 3",
      "--pictures excludes --random-pictures"},
-    {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 250"},
-    {"RandomPicturesTooMany", "10 50 5 --random-pictures 251", "251 is outside 1 to 250"},
+    {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 2000"},
+    {"RandomPicturesTooMany", "10 50 5 --random-pictures 2001", "2001 is outside 1 to 2000"},
 };
 
 class ReplayBadArguments : public ::testing::TestWithParam<BadArguments> {};

@@ -17,10 +17,8 @@ const perPictureMost = 6;  // restored lines drawn one per picture at most
 const outcomeNames = ["restored", "inverse", "other picture", "spurious"];
 const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
 
-// Row fields, as the engine's JSON gives them.
-const F = { it: 0, nl: 1, ni: 2, pic: 3, trials: 4, restored: 5, inverse: 6, other: 7,
-  spurious: 8, unstable: 9, damage: 10, changes: 11, k: 12, cleanRestored: 13, cleanFlips: 14,
-  cleanFixed: 15 };
+// Where each row field stands, by the names of the JSON's columns.
+let F = {};
 
 // Stored pictures, unless they are random.
 const measurePictures = () => measure.data.pictures[0];
@@ -39,10 +37,10 @@ function wilson(k, n) {
 function answerSets(iterations) {
   const sets = new Map();
   for (const row of measure.data.rows) {
-    if (row[F.it] !== iterations) continue;
-    const key = row[F.nl] + "x" + row[F.ni];
-    if (!sets.has(key)) sets.set(key, { nl: row[F.nl], ni: row[F.ni], rows: [] });
-    sets.get(key).rows[row[F.pic]] = row;
+    if (row[F.iterations] !== iterations) continue;
+    const key = row[F.noiseLevel] + "x" + row[F.noiseIterations];
+    if (!sets.has(key)) sets.set(key, { nl: row[F.noiseLevel], ni: row[F.noiseIterations], rows: [] });
+    sets.get(key).rows[row[F.picture]] = row;
   }
   const list = Array.from(sets.values());
   for (const s of list) {
@@ -263,8 +261,8 @@ const theoryLoad = 0.138;
 
 // The rows of one choice of answers, by growing K.
 function capacityRows(it, nl, ni) {
-  return measure.data.rows.filter((r) => r[F.it] === it && r[F.nl] === nl && r[F.ni] === ni)
-    .sort((a, b) => a[F.k] - b[F.k]);
+  return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl && r[F.noiseIterations] === ni)
+    .sort((a, b) => a[F.pictures] - b[F.pictures]);
 }
 
 // A dashed line at the load where theory puts the end of recall.
@@ -306,7 +304,7 @@ function holdsUpTo(rows, share) {
   let best = null;
   for (const r of rows) {
     if (share(r) < 0.9) break;
-    best = r[F.k];
+    best = r[F.pictures];
   }
   return best;
 }
@@ -323,7 +321,7 @@ function drawCapacity() {
     $("capacitySummary").textContent = "No trial has reached these answers yet.";
     return;
   }
-  const xs = rows.map((r) => r[F.k] / measureCells);
+  const xs = rows.map((r) => r[F.pictures] / measureCells);
   const share = (f) => rows.map((r) => r[f] / r[F.trials]);
   const lines = [share(F.cleanRestored), share(F.cleanFixed),
     rows.map((r) => r[F.cleanFlips] / r[F.trials] / measureCells), share(F.restored)];
@@ -336,7 +334,7 @@ function drawCapacity() {
     plugins: [theoryPlugin], series: series(names, colours),
     scales: { x: { time: false }, y: { range: [0, 1] } }, axes: loadAxes(yLabel) });
   const point = (idx) => ({ iterations: it, noiseLevel: nl, noiseIterations: ni,
-    pictures: rows[idx][F.k], picture: -1 });
+    pictures: rows[idx][F.pictures], picture: -1 });
   measureChart($("capacityChart"), options(capacityNames, capacityColours, "share"),
     [xs].concat(lines), point);
   measureChart($("settledChart"), options(outcomeNames, outcomeColours, "share"),
@@ -344,7 +342,7 @@ function drawCapacity() {
   const fixedUpTo = holdsUpTo(rows, (r) => r[F.cleanFixed] / r[F.trials]);
   const noisyUpTo = holdsUpTo(rows, (r) => r[F.restored] / r[F.trials]);
   const say = (k, what) => (k == null
-    ? "not even at K = " + rows[0][F.k] + " did 90\u00a0% of " + what
+    ? "not even at K = " + rows[0][F.pictures] + " did 90\u00a0% of " + what
     : "up to K = " + k + " (load " + (k / measureCells).toFixed(3) + "), 90\u00a0% or more of " +
       what);
   $("capacitySummary").textContent = "With iterations " + it + ", noise level " + nl +
@@ -403,6 +401,7 @@ function measureDraw(data) {
   if (shape !== measure.shape) forgetCharts();
   measure.shape = shape;
   measure.data = data;
+  F = Object.fromEntries(data.columns.map((name, k) => [name, k]));
   $("damageView").hidden = data.random;
   $("capacityView").hidden = !data.random;
   if (data.random) capacityView();

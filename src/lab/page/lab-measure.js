@@ -252,8 +252,8 @@ function fillPointSets() {
   const data = measure.data;
   const seen = new Map();
   for (const r of data.rows) {
-    const p = { iterations: r[F.it], noiseLevel: r[F.nl], noiseIterations: r[F.ni],
-      pictures: r[F.k] };
+    const p = { iterations: r[F.iterations], noiseLevel: r[F.noiseLevel], noiseIterations: r[F.noiseIterations],
+      pictures: r[F.pictures] };
     seen.set(pointKey(p), p);
   }
   const select = $("pointSet");

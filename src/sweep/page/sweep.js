@@ -32,7 +32,7 @@ function shellWord(text) {
 
 function start() {
   const trials = sweep.rows.reduce((t, r) =>
-    t + (sweep.random ? r[F.trials] / r[F.k] : r[F.pic] === 0 ? r[F.trials] : 0), 0);
+    t + (sweep.random ? r[F.trials] / r[F.pictures] : r[F.picture] === 0 ? r[F.trials] : 0), 0);
   const seeds = sweep.lastSeed - sweep.firstSeed + 1;
   $("settings").textContent = trials.toLocaleString("en") + " trials of pat2d's run: iterations " +
     listText(sweep.iterations) + (sweep.random ? "; pictures " + listText(sweep.pictures) : "") +

@@ -1,0 +1,508 @@
+// The learning rules beside Hebb's.
+//
+// storkey and projection set real weights, computed in one fixed order with
+// no fused or reassociated arithmetic, so that the same pictures give the
+// same bits on every platform; a field within fieldTolerance of zero counts
+// as zero. The recall then runs as under Hebb's weights.
+//
+// dense and exp keep the overlaps m(mu) of every picture with the state.
+// The dense field of neuron i, the sum over mu of
+// F(x_mu(i) + a) - F(-x_mu(i) + a) with a = m_mu - x_mu(i) s(i), is, written
+// out for x_mu(i) s(i) = +1 and -1,
+//   2 h(i) = sum over mu of x_mu(i) E(m_mu) - s(i) sum over mu of O(m_mu),
+//   E(m) = F(m + 2) - F(m - 2),  O(m) = F(m + 2) - 2 F(m) + F(m - 2):
+// one dot product of the neuron's picture cells with a vector that a change
+// renews in O(K), in integers, exactly. exp's field is a signed sum of powers
+// of two; its sign is read off the pictures of largest overlap first, which
+// decides it after a few of them nearly always. A neuron's target is kept
+// until the next change, so a quiet run works out each neuron once.
+#include "network/rules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "run/run.h"
+
+namespace {
+
+constexpr double fieldTolerance = 1e-9;  // a real field this close to 0 keeps the state
+constexpr double independent = 1e-6;     // a picture adds to the span when this much is left
+constexpr int splitDegree = 7;           // from this degree E(m) is summed in two halves
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
+#define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define PAT2D_WIDE
+#endif
+
+bool realRule() {
+    return runChoice.rule == RecallRule::storkey || runChoice.rule == RecallRule::projection;
+}
+
+double* realWeight(const NeuroElement* element) {
+    return element->rules->weight[runChoice.rule == RecallRule::storkey ? 0 : 1];
+}
+
+// Index of overlap m (-250..250, even) in the tables.
+int slot(int m) { return (m + cellCount) / 2; }
+
+// Returns the sum over mu below count of x_mu * value(mu), x_mu given as
+// mask 0 for +1 and -1 for -1.
+PAT2D_WIDE std::int64_t maskedSum(const std::int64_t* mask, const std::int64_t* value, int count) {
+    std::int64_t sum = 0;
+    for (int mu = 0; mu < count; ++mu) {
+        sum += (value[mu] ^ mask[mu]) - mask[mu];
+    }
+    return sum;
+}
+
+// Returns n ** power as a 128-bit integer.
+Energy power(int n, int degree) {
+    Energy value = 1;
+    for (int k = 0; k < degree; ++k) {
+        value *= n;
+    }
+    return value;
+}
+
+// ---- training -------------------------------------------------------------
+
+void giveStore(NeuroElement* element) {
+    if (element->rules != nullptr) {
+        return;
+    }
+    auto* store =
+        static_cast<RuleStore*>(progAlloc(1, sizeof(RuleStore), "cannot allocate the rules"));
+    const std::size_t square = std::size_t{cellCount} * cellCount;
+    for (double*& weight : store->weight) {
+        weight = static_cast<double*>(
+            progAlloc(square, sizeof(double), "cannot allocate the real weights"));
+    }
+    store->field =
+        static_cast<double*>(progAlloc(cellCount, sizeof(double), "cannot allocate the fields"));
+    store->overlap =
+        static_cast<int*>(progAlloc(pictureMax, sizeof(int), "cannot allocate the overlaps"));
+    store->mask = static_cast<std::int64_t*>(progAlloc(
+        std::size_t{cellCount} * pictureMax, sizeof(std::int64_t), "cannot allocate the pictures"));
+    store->even = static_cast<std::int64_t*>(
+        progAlloc(pictureMax, sizeof(std::int64_t), "cannot allocate the dense terms"));
+    store->high = static_cast<std::int64_t*>(
+        progAlloc(pictureMax, sizeof(std::int64_t), "cannot allocate the dense terms"));
+    store->order =
+        static_cast<int*>(progAlloc(pictureMax, sizeof(int), "cannot allocate the order"));
+    store->checked =
+        static_cast<long*>(progAlloc(cellCount, sizeof(long), "cannot allocate the targets"));
+    store->target = static_cast<std::int8_t*>(
+        progAlloc(cellCount, sizeof(std::int8_t), "cannot allocate the targets"));
+    store->degree = 0;
+    element->rules = store;
+}
+
+// Makes the dense tables those of runChoice.degree.
+void denseTables(RuleStore* store) {
+    if (store->degree == runChoice.degree) {
+        return;
+    }
+    store->degree = runChoice.degree;
+    for (int m = -cellCount; m <= cellCount; m += 2) {
+        const Energy below = power(m - 2, runChoice.degree);
+        const Energy at = power(m, runChoice.degree);
+        const Energy above = power(m + 2, runChoice.degree);
+        store->evenTable[slot(m)] = static_cast<std::int64_t>(above - below);
+        store->oddTable[slot(m)] = above - 2 * at + below;
+        store->powerTable[slot(m)] = at;
+    }
+}
+
+// Keeps the pictures for the dense rules, neuron by neuron.
+void denseTrain(NeuroElement* element) {
+    RuleStore* store = element->rules;
+    const int pictures = runChoice.patternCount;
+    store->pictures = pictures;
+    for (int i = 0; i < cellCount; ++i) {
+        std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(i)} * pictures;
+        for (int mu = 0; mu < pictures; ++mu) {
+            row[mu] = inputStd[mu * cellCount + i] < 0 ? -1 : 0;
+        }
+    }
+}
+
+// ---- dense and exp: overlaps and fields -----------------------------------
+
+// Renews what the fields are made of from the overlaps, and forgets every
+// target worked out before.
+void denseRenew(RuleStore* store) {
+    const int pictures = store->pictures;
+    ++store->epoch;
+    if (runChoice.rule == RecallRule::exp) {
+        // A counting sort by overlap, largest first.
+        int start[cellCount + 2] = {};
+        for (int mu = 0; mu < pictures; ++mu) {
+            ++start[cellCount - slot(store->overlap[mu]) + 1];
+        }
+        for (int k = 1; k <= cellCount + 1; ++k) {
+            start[k] += start[k - 1];
+        }
+        for (int mu = 0; mu < pictures; ++mu) {
+            store->order[start[cellCount - slot(store->overlap[mu])]++] = mu;
+        }
+        return;
+    }
+    Energy odd = 0;
+    const bool split = store->degree >= splitDegree;
+    for (int mu = 0; mu < pictures; ++mu) {
+        const int k = slot(store->overlap[mu]);
+        const std::int64_t even = store->evenTable[k];
+        odd += store->oddTable[k];
+        if (split) {
+            store->even[mu] = even & 0xffffffff;
+            store->high[mu] = even >> 32;  // arithmetic: even = high * 2^32 + low
+        } else {
+            store->even[mu] = even;
+        }
+    }
+    store->oddSum = odd;
+}
+
+// The sign of neuron r's dense field: -1, 0 or +1.
+int denseSign(const NeuroElement* element, int r) {
+    const RuleStore* store = element->rules;
+    const int pictures = store->pictures;
+    const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
+    Energy twice = maskedSum(row, store->even, pictures);
+    if (store->degree >= splitDegree) {
+        twice += static_cast<Energy>(maskedSum(row, store->high, pictures)) * (Energy{1} << 32);
+    }
+    twice -= element->state[r] * store->oddSum;
+    return twice > 0 ? 1 : (twice < 0 ? -1 : 0);
+}
+
+// The sign of neuron r's exp field, sum over mu of x_mu(r) 2^(m_mu - x_mu(r) s(r)).
+// The sum is kept in units of 2^(m - 1) for the overlap m being summed, and
+// read off as soon as what is left cannot reach it: a term is at most 4
+// units, and every lower overlap is at least 2 below.
+int expSign(const NeuroElement* element, int r) {
+    const RuleStore* store = element->rules;
+    const int pictures = store->pictures;
+    const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
+    const int s = element->state[r];
+    std::int64_t sum = 0;
+    int level = store->overlap[store->order[0]];
+    for (int k = 0; k < pictures; ++k) {
+        const int mu = store->order[k];
+        const int m = store->overlap[mu];
+        if (m != level) {
+            const int shift = level - m;
+            const std::int64_t left = 4 * static_cast<std::int64_t>(pictures - k);
+            if (sum != 0 && (shift >= 16 || std::llabs(sum) << shift > left)) {
+                break;
+            }
+            sum <<= shift;
+            level = m;
+        }
+        const int x = row[mu] != 0 ? -1 : 1;
+        sum += x * (x == s ? 1 : 4);  // 2^(m - 1) when x agrees with s, else 2^(m + 1)
+    }
+    return sum > 0 ? 1 : (sum < 0 ? -1 : 0);
+}
+
+int denseTarget(NeuroElement* element, int r) {
+    RuleStore* store = element->rules;
+    if (store->checked[r] != store->epoch) {
+        const int sign =
+            runChoice.rule == RecallRule::exp ? expSign(element, r) : denseSign(element, r);
+        store->target[r] = static_cast<std::int8_t>(sign == 0 ? element->state[r] : sign);
+        store->checked[r] = store->epoch;
+    }
+    return store->target[r];
+}
+
+// ---- real weights ------------------------------------------------------------
+
+int realTarget(const NeuroElement* element, int r) {
+    const double field = element->rules->field[r] - element->threshold[r];
+    if (field > fieldTolerance) {
+        return 1;
+    }
+    return field < -fieldTolerance ? -1 : element->state[r];
+}
+
+int realUnstable(const NeuroElement* element) {
+    int unstable = 0;
+    for (int i = 0; i < element->count; ++i) {
+        unstable += realTarget(element, i) != element->state[i] ? 1 : 0;
+    }
+    return unstable;
+}
+
+// Adds factor * row[j] to field[j] for every j.
+PAT2D_WIDE void addReal(double* field, const double* row, double factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        field[j] += factor * row[j];
+    }
+}
+
+// ---- exp energy ---------------------------------------------------------------
+
+// Returns -log2 of the sum over pictures of 2^m, in millionths. The sum
+// is an integer of up to 512 bits once scaled by 2^250; the logarithm's
+// fraction comes from squaring its top 64 bits, 40 times, in integers.
+Energy expEnergy(const int* overlap, int pictures) {
+    constexpr int limbs = 9;
+    std::uint64_t sum[limbs] = {};
+    for (int mu = 0; mu < pictures; ++mu) {
+        const int bit = overlap[mu] + cellCount;
+        std::uint64_t carry = std::uint64_t{1} << (bit % 64);
+        for (int l = bit / 64; carry != 0 && l < limbs; ++l) {
+            sum[l] += carry;
+            carry = sum[l] < carry ? 1 : 0;
+        }
+    }
+    int top = limbs * 64 - 1;
+    while (((sum[top / 64] >> (top % 64)) & 1) == 0) {
+        --top;
+    }
+    // The 64 bits from the top one down, as a number from 1 to 2 in Q63.
+    unsigned __int128 x = 0;
+    for (int b = 0; b < 64; ++b) {
+        const int bit = top - b;
+        const std::uint64_t one = bit < 0 ? 0 : (sum[bit / 64] >> (bit % 64)) & 1;
+        x = (x << 1) | one;
+    }
+    constexpr int fractionBits = 40;
+    std::uint64_t fraction = 0;
+    for (int k = 0; k < fractionBits; ++k) {
+        x = (x * x) >> 63;
+        fraction <<= 1;
+        if (x >> 64 != 0) {
+            x >>= 1;
+            fraction |= 1;
+        }
+    }
+    const Energy micro =
+        static_cast<Energy>(top - cellCount) * 1000000 +
+        ((static_cast<Energy>(fraction) * 1000000 + (Energy{1} << (fractionBits - 1))) >>
+         fractionBits);
+    return -micro;
+}
+
+}  // namespace
+
+// ---- the rules' entry points ------------------------------------------------
+
+void patStorkey(const int* pictures, int count, double* weight) {
+    const std::size_t square = std::size_t{cellCount} * cellCount;
+    std::memset(weight, 0, square * sizeof(double));
+    double sums[cellCount];  // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j)
+    for (int p = 0; p < count; ++p) {
+        const int* x = pictures + p * cellCount;
+        for (int i = 0; i < cellCount; ++i) {
+            const double* row = weight + i * cellCount;
+            double g = 0;
+            for (int k = 0; k < cellCount; ++k) {
+                g += row[k] * x[k];
+            }
+            sums[i] = g;
+        }
+        for (int i = 0; i < cellCount; ++i) {
+            for (int j = i + 1; j < cellCount; ++j) {
+                const double wij = weight[i * cellCount + j];
+                const double hij = sums[i] - wij * x[j];
+                const double hji = sums[j] - wij * x[i];
+                const double gain = (x[i] * x[j] - x[i] * hji - hij * x[j]) / cellCount;
+                weight[i * cellCount + j] = wij + gain;
+                weight[j * cellCount + i] = wij + gain;
+            }
+        }
+    }
+}
+
+void patProjection(const int* pictures, int count, double* projection) {
+    // An orthonormal basis of the span by Gram-Schmidt, each picture
+    // orthogonalized twice; a picture that leaves (nearly) nothing is in the
+    // span already.
+    static double basis[cellCount][cellCount];
+    int rank = 0;
+    for (int p = 0; p < count && rank < cellCount; ++p) {
+        double v[cellCount];
+        for (int i = 0; i < cellCount; ++i) {
+            v[i] = pictures[p * cellCount + i];
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int b = 0; b < rank; ++b) {
+                double c = 0;
+                for (int i = 0; i < cellCount; ++i) {
+                    c += basis[b][i] * v[i];
+                }
+                for (int i = 0; i < cellCount; ++i) {
+                    v[i] -= c * basis[b][i];
+                }
+            }
+        }
+        double norm = 0;
+        for (const double value : v) {
+            norm += value * value;
+        }
+        if (norm <= independent) {
+            continue;
+        }
+        const double length = std::sqrt(norm);
+        for (int i = 0; i < cellCount; ++i) {
+            basis[rank][i] = v[i] / length;
+        }
+        ++rank;
+    }
+    for (int i = 0; i < cellCount; ++i) {
+        for (int j = i; j < cellCount; ++j) {
+            double sum = 0;
+            for (int b = 0; b < rank; ++b) {
+                sum += basis[b][i] * basis[b][j];
+            }
+            projection[i * cellCount + j] = sum;
+            projection[j * cellCount + i] = sum;
+        }
+    }
+}
+
+void ruleTrain(NeuroElement* element) {
+    giveStore(element);
+    RuleStore* store = element->rules;
+    switch (runChoice.rule) {
+        case RecallRule::hebb:
+            break;
+        case RecallRule::storkey:
+            patStorkey(inputStd, runChoice.patternCount, store->weight[0]);
+            break;
+        case RecallRule::projection: {
+            double* weight = store->weight[1];
+            patProjection(inputStd, runChoice.patternCount, weight);
+            for (int i = 0; i < cellCount; ++i) {
+                weight[i * cellCount + i] = 0;
+            }
+            break;
+        }
+        case RecallRule::dense:
+        case RecallRule::exp:
+            denseTrain(element);
+            break;
+    }
+}
+
+void ruleFree(NeuroElement* element) {
+    RuleStore* store = element->rules;
+    if (store == nullptr) {
+        return;
+    }
+    for (double* weight : store->weight) {
+        std::free(weight);
+    }
+    std::free(store->field);
+    std::free(store->overlap);
+    std::free(store->mask);
+    std::free(store->even);
+    std::free(store->high);
+    std::free(store->order);
+    std::free(store->checked);
+    std::free(store->target);
+    std::free(store);
+    element->rules = nullptr;
+}
+
+void ruleFields(NeuroElement* element) {
+    RuleStore* store = element->rules;
+    if (realRule()) {
+        const double* weight = realWeight(element);
+        for (int i = 0; i < element->count; ++i) {
+            const double* row = weight + i * cellCount;
+            double field = 0;
+            for (int j = 0; j < element->count; ++j) {
+                field += row[j] * element->state[j];
+            }
+            store->field[i] = field;
+        }
+        element->unstable = realUnstable(element);
+        return;
+    }
+    for (int mu = 0; mu < store->pictures; ++mu) {
+        const int* x = inputStd + mu * cellCount;
+        int m = 0;
+        for (int i = 0; i < element->count; ++i) {
+            m += x[i] * element->state[i];
+        }
+        store->overlap[mu] = m;
+    }
+    denseTables(store);
+    denseRenew(store);
+    element->unstable = -1;
+    ruleCheck(element);
+}
+
+int ruleTarget(NeuroElement* element, int r) {
+    return realRule() ? realTarget(element, r) : denseTarget(element, r);
+}
+
+void ruleChange(NeuroElement* element, int r, int target) {
+    RuleStore* store = element->rules;
+    element->state[r] = target;
+    if (realRule()) {
+        addReal(store->field, realWeight(element) + r * cellCount, 2.0 * target, element->count);
+        element->unstable = realUnstable(element);
+        return;
+    }
+    const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * store->pictures;
+    for (int mu = 0; mu < store->pictures; ++mu) {
+        // x_mu(r) * (target - old state) = +-2.
+        store->overlap[mu] += row[mu] != 0 ? -2 * target : 2 * target;
+    }
+    denseRenew(store);
+    element->unstable = -1;
+}
+
+void ruleChangeAll(NeuroElement* element, const int* flipped, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int i = flipped[k];
+        element->state[i] = -element->state[i];
+    }
+    if (!realRule()) {
+        ruleFields(element);
+        return;
+    }
+    const double* weight = realWeight(element);
+    for (int k = 0; k < count; ++k) {
+        const int i = flipped[k];
+        addReal(element->rules->field, weight + i * cellCount, 2.0 * element->state[i],
+                element->count);
+    }
+    element->unstable = realUnstable(element);
+}
+
+void ruleCheck(NeuroElement* element) {
+    if (element->unstable >= 0) {
+        return;
+    }
+    int unstable = 0;
+    for (int i = 0; i < element->count; ++i) {
+        unstable += denseTarget(element, i) != element->state[i] ? 1 : 0;
+    }
+    element->unstable = unstable;
+}
+
+Energy ruleEnergy(const NeuroElement* element) {
+    const RuleStore* store = element->rules;
+    if (realRule()) {
+        double sum = 0;
+        for (int i = 0; i < element->count; ++i) {
+            sum += store->field[i] * element->state[i];
+        }
+        return static_cast<Energy>(std::llround(-sum / 2 * 1e6));
+    }
+    if (runChoice.rule == RecallRule::exp) {
+        return expEnergy(store->overlap, store->pictures);
+    }
+    Energy sum = 0;
+    for (int mu = 0; mu < store->pictures; ++mu) {
+        sum += store->powerTable[slot(store->overlap[mu])];
+    }
+    return -sum;
+}
