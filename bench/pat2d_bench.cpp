@@ -92,7 +92,7 @@ void BM_Replay(benchmark::State& state) {
 void BM_ReplayRandom250(benchmark::State& state) {
     static ReplayTrace trace;
     ReplayAnswers answers{iterations, noiseLevel, noiseIterations, randomSeed};
-    answers.randomPictures = pictureMax;
+    answers.randomPictures = cellCount;
     for (auto _ : state) {
         replayRun(answers, nullptr, &trace);
         benchmark::DoNotOptimize(replayPage(trace));
@@ -276,8 +276,8 @@ BENCHMARK(BM_SweepBareRandLoop)
     ->MinTime(2.0);
 BENCHMARK(BM_BareRandLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StraightforwardRecall)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Train)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrainEntryByEntry)->Arg(pictureCount)->Arg(pictureMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Train)->Arg(pictureCount)->Arg(cellCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainEntryByEntry)->Arg(pictureCount)->Arg(cellCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fields)
     ->ArgsProduct({{pictureCount, 60, 80, 100}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // tool, so that their words and numbers agree.
 #include "common/judge.h"
 
+#include <cstdint>
+
 const int* judgePicture(int p) { return inputStd + p * cellCount; }
 
 int judgeDistance(const int* a, const int* b) {
@@ -72,6 +74,9 @@ int judgeEnergy(const NeuroElement* element, const int* state) {
 }
 
 std::string judgeEnergyText(Energy energy) {
+    if (energyScale() == 1 && energy >= INT64_MIN && energy <= INT64_MAX) {
+        return std::to_string(static_cast<long long>(energy));
+    }
     const bool negative = energy < 0;
     unsigned __int128 magnitude =
         negative ? -static_cast<unsigned __int128>(energy) : static_cast<unsigned __int128>(energy);

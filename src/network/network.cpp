@@ -90,6 +90,103 @@ void changeAll(NeuroElement* element, const int* flipped, int count) {
         countUnstable(element->field, element->threshold, element->state, element->count);
 }
 
+// processPixData under Hebb's weights: kept apart, small, so that the recall
+// loop has it inline.
+bool hebbPixData(NeuroElement* element, int r) {
+    const int target = targetState(element, r);
+    const int change = target - element->state[r];
+    if (change == 0) {
+        return false;
+    }
+    element->state[r] = target;
+    // Neuron r enters every field through its column of the weights, which
+    // equals its row, as training makes the weights symmetric: the row lies
+    // in one piece of memory and the loop vectorizes.
+    addScaled(element->field, element->weight[r], change, element->count);
+    element->unstable =
+        countUnstable(element->field, element->threshold, element->state, element->count);
+    return true;
+}
+
+// processPixData under the other rules.
+bool rulePixData(NeuroElement* element, int r) {
+    const int target = ruleTarget(element, r);
+    if (target == element->state[r]) {
+        return false;
+    }
+    ruleChange(element, r, target);
+    return true;
+}
+
+// The random order: updates drawn neurons until quietRun updates in a row
+// have changed nothing; returns the steps made. Hebb's rule gets a loop of
+// its own, with its update inline.
+template <bool Hebb>
+long recallRandom(NeuroElement* element, long quietRun) {
+    long step = 0;        // steps made, the current one included
+    long lastChange = 0;  // the last step that changed a neuron, 0 for none
+    while (step - lastChange < quietRun) {
+        if (element->unstable <= 0) {
+            if (element->unstable < 0 && step - lastChange >= element->count) {
+                // The rule knows its neurons' targets only as it works them
+                // out: after a quiet run as long as the network, it works
+                // out the rest.
+                processCheck(element);
+            }
+            if (element->unstable == 0) {
+                // Nothing can change any more: the rest of the quiet run
+                // would only draw neurons that keep their state.
+                randSkip(quietRun - (step - lastChange));
+                step = lastChange + quietRun;
+                break;
+            }
+        }
+        ++step;
+        const int r = randScan(0, element->count - 1);
+        if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
+            lastChange = step;
+            if (runChoice.watch != nullptr) {
+                element->steps = step;
+                runChoice.watch->changed(runChoice.watch->context, element, r);
+            }
+        }
+    }
+    return step;
+}
+
+// The sync order: updates every neuron at once, from the state of the step
+// before, until a step changes nothing, brings back the state of two steps
+// before, or is step quietRun; returns the steps made.
+long recallSync(NeuroElement* element, long quietRun) {
+    int before[cellCount];   // the state two steps back, once there is one
+    int flipped[cellCount];  // the neurons the step changed
+    long step = 0;
+    for (bool cycle = false; step < quietRun && !cycle;) {
+        int previous[cellCount];
+        std::copy(element->state, element->state + element->count, previous);
+        ++step;
+        int flips = 0;
+        for (int i = 0; i < element->count; ++i) {
+            if (processTarget(element, i) != element->state[i]) {
+                flipped[flips++] = i;
+            }
+        }
+        if (flips == 0) {
+            break;  // a fixed point
+        }
+        changeAll(element, flipped, flips);
+        if (runChoice.watch != nullptr) {
+            element->steps = step;
+            for (int k = 0; k < flips; ++k) {
+                runChoice.watch->changed(runChoice.watch->context, element, flipped[k]);
+            }
+        }
+        cycle = step > 1 && std::equal(element->state, element->state + element->count, before);
+        std::copy(previous, previous + element->count, before);
+    }
+    return step;
+}
+
 }  // namespace
 
 void initialElement(NeuroElement* element) {
@@ -217,88 +314,20 @@ void processFields(NeuroElement* element) {
 
 void processNeuro(NeuroElement* element) {
     const long quietRun = static_cast<long>(element->count) * trainIter;
-    long step = 0;        // steps made, the current one included
-    long lastChange = 0;  // the last step that changed a neuron, 0 for none
+    long steps = 0;
     if (runChoice.update == UpdateOrder::sync) {
-        // Every neuron at once, from the state of the step before.
-        int before[cellCount];   // the state two steps back, once there is one
-        int flipped[cellCount];  // the neurons the step changed
-        for (bool cycle = false; step < quietRun && !cycle;) {
-            int previous[cellCount];
-            std::copy(element->state, element->state + element->count, previous);
-            ++step;
-            int flips = 0;
-            for (int i = 0; i < element->count; ++i) {
-                if (processTarget(element, i) != element->state[i]) {
-                    flipped[flips++] = i;
-                }
-            }
-            if (flips == 0) {
-                break;  // a fixed point
-            }
-            changeAll(element, flipped, flips);
-            if (runChoice.watch != nullptr) {
-                element->steps = step;
-                for (int k = 0; k < flips; ++k) {
-                    runChoice.watch->changed(runChoice.watch->context, element, flipped[k]);
-                }
-            }
-            cycle = step > 1 && std::equal(element->state, element->state + element->count, before);
-            std::copy(previous, previous + element->count, before);
-        }
-        processCheck(element);
-        element->steps = step;
-        return;
-    }
-    while (step - lastChange < quietRun) {
-        if (element->unstable < 0 && step - lastChange >= element->count) {
-            // The rule knows its neurons' targets only as it works them out:
-            // after a quiet run as long as the network, it works out the rest.
-            processCheck(element);
-        }
-        if (element->unstable == 0) {
-            // Nothing can change any more: the rest of the quiet run would
-            // only draw neurons that keep their state.
-            randSkip(quietRun - (step - lastChange));
-            step = lastChange + quietRun;
-            break;
-        }
-        ++step;
-        const int r = randScan(0, element->count - 1);
-        if (processPixData(element, r)) {
-            lastChange = step;
-            if (runChoice.watch != nullptr) {
-                element->steps = step;
-                runChoice.watch->changed(runChoice.watch->context, element, r);
-            }
-        }
+        steps = recallSync(element, quietRun);
+    } else if (runChoice.rule == RecallRule::hebb) {
+        steps = recallRandom<true>(element, quietRun);
+    } else {
+        steps = recallRandom<false>(element, quietRun);
     }
     processCheck(element);
-    element->steps = step;
+    element->steps = steps;
 }
 
 bool processPixData(NeuroElement* element, int r) {
-    if (runChoice.rule != RecallRule::hebb) {
-        const int target = ruleTarget(element, r);
-        if (target == element->state[r]) {
-            return false;
-        }
-        ruleChange(element, r, target);
-        return true;
-    }
-    const int target = targetState(element, r);
-    const int change = target - element->state[r];
-    if (change == 0) {
-        return false;
-    }
-    element->state[r] = target;
-    // Neuron r enters every field through its column of the weights, which
-    // equals its row, as training makes the weights symmetric: the row lies
-    // in one piece of memory and the loop vectorizes.
-    addScaled(element->field, element->weight[r], change, element->count);
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
-    return true;
+    return runChoice.rule == RecallRule::hebb ? hebbPixData(element, r) : rulePixData(element, r);
 }
 
 int processTarget(NeuroElement* element, int r) {

@@ -60,9 +60,15 @@ void recordChanged(void* context, const NeuroElement* element, int neuron) {
     if (!p.recorded) {
         return;
     }
-    const bool again = !p.changes.empty() && p.changes.back().step == element->steps;
-    recorder->energy = again ? recorder->energy : processEnergy(element);  // one per sync step
-    p.changes.push_back({element->steps, neuron, element->state[neuron], recorder->energy});
+    const int state = element->state[neuron];
+    if (runChoice.rule == RecallRule::hebb && runChoice.update == UpdateOrder::random) {
+        // Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy
+        // moves by -2 * state * field(r): the field of r does not depend on r.
+        recorder->energy -= 2 * state * element->field[neuron];
+    } else if (p.changes.empty() || p.changes.back().step != element->steps) {
+        recorder->energy = processEnergy(element);  // once per step, for a sync step's changes
+    }
+    p.changes.push_back({element->steps, neuron, state, recorder->energy});
 }
 
 void recordSettled(void* context, const NeuroElement* element) {
@@ -101,19 +107,13 @@ std::string replayChoiceJson(const ReplayTrace& trace) {
     if (!trace.answers.choiceNamed) {
         return "";
     }
-    const char* energy = "";
-    switch (c.rule) {
-        case RecallRule::hebb:
-        case RecallRule::storkey:
-        case RecallRule::projection:
-            energy = "-1/2 sum of w(i,j) s(i) s(j)";
-            break;
-        case RecallRule::dense:
-            energy = "-sum over pictures of (x . s)^n";
-            break;
-        case RecallRule::exp:
-            energy = "-log2 of the sum over pictures of 2^(x . s)";
-            break;
+    std::string energy = "\u2212\u00bd \u03a3 w(i,j) s(i) s(j)";
+    if (c.rule == RecallRule::dense) {
+        energy = "\u2212\u03a3 over pictures of (x \u00b7 s)^" + std::to_string(c.degree);
+    } else if (c.rule == RecallRule::exp) {
+        energy =
+            "\u2212log\u2082 \u03a3 over pictures of 2^(x \u00b7 s), a rescaling of "
+            "\u2212\u03a3 2^(x \u00b7 s)";
     }
     return ",\"rule\":" + pageJsonString(choiceRuleName(c)) +
            ",\"update\":" + pageJsonString(choiceUpdateName(c.update)) +
@@ -194,8 +194,12 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
-        std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy ", p.label.c_str(),
-                      p.changes.size(), p.steps);
+        // A sync step changes many neurons: the changes are counted, then the steps.
+        std::snprintf(line, sizeof line,
+                      runChoice.update == UpdateOrder::sync
+                          ? "%s: %zu changes in %ld steps, energy "
+                          : "%s: %zu changing steps of %ld, energy ",
+                      p.label.c_str(), p.changes.size(), p.steps);
         text += line + judgeEnergyText(p.energyPresented) + " -> " +
                 judgeEnergyText(p.energySettled) + ", settled into " + judgeVerdictText(p.verdict) +
                 replayNamed(trace) + "\n";

@@ -12,9 +12,9 @@
 // What a sweep tries: every answer set of the lists, with every seed. An
 // answer set is the three answers and a number of stored pictures.
 struct SweepSettings {
-    std::vector<RecallChoice> rules;   // learning rules (rule and degree), in the order given
-    std::vector<UpdateOrder> updates;  // update orders, in the order given
-    bool choiceColumns;                // the table names each row's rule and update order
+    std::vector<RecallChoice> rules{RecallChoice{}};        // rules (and degrees), as given
+    std::vector<UpdateOrder> updates{UpdateOrder::random};  // update orders, as given
+    bool choiceColumns = false;        // the table names each row's rule and update order
     std::vector<int> iterations;       // each 1..20000, in the order given
     std::vector<int> pictures;         // stored pictures K: each of the list when random,
                                        // else one, set by sweepChoose

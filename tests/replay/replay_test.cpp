@@ -332,7 +332,54 @@ const BadArguments badArguments[] = {
      "--pictures excludes --random-pictures"},
     {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 2000"},
     {"RandomPicturesTooMany", "10 50 5 --random-pictures 2001", "2001 is outside 1 to 2000"},
+    {"UnknownRule", "10 50 5 --rule oja", "--rule: 'oja' is not a rule"},
+    {"DenseOne", "10 50 5 --rule dense:1", "--rule: 'dense:1' is not a rule"},
+    {"DenseNine", "10 50 5 --rule dense:9", "--rule: 'dense:9' is not a rule"},
+    {"DenseWord", "10 50 5 --rule dense:x", "--rule: 'dense:x' is not a rule"},
+    {"RuleEmpty", "10 50 5 --rule ''", "--rule: '' is not a rule"},
+    {"UnknownUpdate", "10 50 5 --update async", "--update: 'async' is not an update order"},
 };
+
+// dense:2's field is four times Hebb's, so it makes every decision that
+// Hebb's makes: the same steps, neurons and states, under either order.
+TEST(Pat2dReplay, DenseOfDegreeTwoDecidesAsHebbDoes) {
+    TempDir dir;
+    const std::string strip = "cut -d, -f1-4 ";
+    for (const char* run : {"2 40 2 --seed 9", "1 10 1 --random-pictures 30 --seed 3"}) {
+        for (const char* update : {"random", "sync"}) {
+            const std::string answers = std::string(run) + " --update " + update;
+            const RunResult hebb = runReplay(dir, answers + " --csv -");
+            const RunResult dense = runReplay(dir, answers + " --rule dense:2 --csv -");
+            ASSERT_EQ(hebb.status, 0) << hebb.err;
+            ASSERT_EQ(dense.status, 0) << dense.err;
+            std::vector<std::string> a = splitLines(hebb.out);
+            std::vector<std::string> b = splitLines(dense.out);
+            ASSERT_EQ(a.size(), b.size()) << answers;
+            ASSERT_GT(a.size(), 20u) << answers;
+            for (std::size_t k = 1; k < a.size(); ++k) {
+                ASSERT_EQ(a[k].substr(0, a[k].rfind(',')), b[k].substr(0, b[k].rfind(',')))
+                    << answers << ", line " << k + 1;
+            }
+        }
+    }
+}
+
+// Named rule and order: the summary names them; hebb and random named make
+// pat2d's run all the same.
+TEST(Pat2dReplay, NamedChoiceIsSaidAndChangesNothingElse) {
+    TempDir dir;
+    const RunResult plain = runReplay(dir, "3 40 2 --csv plain.csv");
+    const RunResult named = runReplay(dir, "3 40 2 --rule hebb --update random --csv named.csv");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(readFile(dir.path() / "plain.csv"), readFile(dir.path() / "named.csv"));
+    const std::vector<std::string> a = splitLines(plain.out);
+    const std::vector<std::string> b = splitLines(named.out);
+    ASSERT_EQ(a.size(), 12u);
+    ASSERT_EQ(b.size(), 12u);
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        EXPECT_EQ(a[n] + " (rule hebb, update random)", b[n]);
+    }
+}
 
 class ReplayBadArguments : public ::testing::TestWithParam<BadArguments> {};
 

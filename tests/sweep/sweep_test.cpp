@@ -200,6 +200,43 @@ TEST(Pat2dSweep, TableIsTheSameWhateverTheJobs) {
     }
 }
 
+// Rules and update orders are the outermost axes, named in two leading
+// columns; the hebb and random rows are the table without them, and
+// dense:2, which decides as Hebb's rule does, counts the same.
+TEST(Pat2dSweep, RulesAndOrdersAreTwoMoreAxes) {
+    TempDir dir;
+    const std::string lists = "--random-pictures 10,40 --iterations 2 --noise 10,30 --seeds 1:8 ";
+    const RunResult plain = runSweep(dir, lists + "--csv -");
+    const RunResult named =
+        runSweep(dir, lists + "--rule hebb,dense:2,storkey --update random,sync --csv - --jobs 1");
+    const RunResult jobs =
+        runSweep(dir, lists + "--rule hebb,dense:2,storkey --update random,sync --csv - --jobs 3");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(jobs.out, named.out);
+    const std::vector<std::string> base = splitLines(plain.out);
+    const std::vector<std::string> rows = splitLines(named.out);
+    ASSERT_EQ(base.size(), 1u + 4);
+    ASSERT_EQ(rows.size(), 1u + 3 * 2 * 4);
+    EXPECT_EQ(rows[0], "rule,update," + base[0]);
+    const char* const names[] = {"hebb,random,",  "hebb,sync,",      "dense:2,random,",
+                                 "dense:2,sync,", "storkey,random,", "storkey,sync,"};
+    for (int set = 0; set < 6; ++set) {
+        for (int k = 1; k <= 4; ++k) {
+            const std::string& row = rows[set * 4 + k];
+            ASSERT_EQ(row.find(names[set]), 0u) << row;
+            const std::string rest = row.substr(std::string(names[set]).size());
+            if (set == 0) {
+                EXPECT_EQ(rest, base[k]);
+            }
+            if (set == 2 || set == 3) {
+                const std::string& hebb = rows[(set - 2) * 4 + k];
+                EXPECT_EQ(rest, hebb.substr(hebb.find(',', 5) + 1)) << "dense:2 as hebb";
+            }
+        }
+    }
+}
+
 TEST(Pat2dSweep, NoNoiseRestoresEveryTrialUndamaged) {
     TempDir dir;
     const RunResult run = runSweep(dir, "--iterations 1,5 --noise 0 --noise-iterations 1,100");
@@ -303,6 +340,13 @@ const BadSweep badSweeps[] = {
     {"RandomPicturesOutOfRange", "--random-pictures 0:250:50",
      "--random-pictures: 0 is outside 1 to 2000"},
     {"RandomPicturesTooMany", "--random-pictures 10,2001", "2001 is outside 1 to 2000"},
+    {"UnknownRule", "--rule hebb,oja", "--rule: 'oja' is not a rule"},
+    {"DenseOne", "--rule dense:1", "--rule: 'dense:1' is not a rule"},
+    {"DenseNine", "--rule dense:9", "--rule: 'dense:9' is not a rule"},
+    {"DenseWord", "--rule dense:x", "--rule: 'dense:x' is not a rule"},
+    {"RuleEmptyItem", "--rule hebb,,exp", "--rule: an empty item in 'hebb,,exp'"},
+    {"UnknownUpdate", "--update random,async", "--update: 'async' is not an update order"},
+    {"UpdateEmpty", "--update ''", "--update: an empty item in ''"},
     {"TableBeyondMemory", "--iterations 1:20000 --noise 0:100 --noise-iterations 1:100",
      "the lists make 202000000 answer sets, whose table would take"},
     {"LongListsBeyondMemory",

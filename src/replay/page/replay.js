@@ -17,7 +17,11 @@ function start() {
   const a = pageData.answers;
   $("settings").textContent = "The run of pat2d with answers " + a.iterations + ", " +
     a.noiseLevel + " and " + a.noiseIterations + ", seed " + a.seed + ", storing " +
-    pageData.source + ". Choose a presentation and press play.";
+    pageData.source + (a.rule ? ", under the rule " + a.rule + " with " +
+      (a.update === "sync" ? "all neurons updated at once (sync)" : "one random neuron a step") +
+      "; theory's limit at 250 neurons: " + a.limit : "") +
+    ". Choose a presentation and press play.";
+  if (a.energyWords) $("energyTitle").textContent = "Energy E = " + a.energyWords;
   playerInit();
   player.onShow = () => history.replaceState(null, "", "#p=" + player.n + "&k=" + player.k);
   window.addEventListener("hashchange", () => {
