@@ -130,12 +130,7 @@ void straightRecall(const RecallChoice& choice, const int* vector, int count, in
 // The straightforward trial: pictures and noise as the run makes them, then
 // every presentation recalled step by step. Returns the noisy copies restored.
 int straightTrial(const SweepAnswers& answers) {
-    trainIter = answers.iterations;
-    levelNoise = answers.noiseLevel * answers.noiseIterations;
-    runChoice.seed = trialSeed;
-    runChoice.source = RandSource::own;
-    runChoice.report = nullptr;
-    runChoice.patternCount = answers.pictures;
+    sweepSet(answers, trialSeed);
     randSeed();
     progInit(nullptr);
     int restored = 0;

@@ -195,10 +195,12 @@ int expSign(const NeuroElement* element, int r) {
         if (m != level) {
             const int shift = level - m;
             const std::int64_t left = 4 * static_cast<std::int64_t>(pictures - k);
-            if (sum != 0 && (shift >= 16 || std::llabs(sum) << shift > left)) {
-                break;
+            if (sum != 0) {
+                if (shift >= 16 || std::llabs(sum) * (std::int64_t{1} << shift) > left) {
+                    break;
+                }
+                sum *= std::int64_t{1} << shift;  // a negative sum may not be shifted
             }
-            sum <<= shift;
             level = m;
         }
         const int x = row[mu] != 0 ? -1 : 1;

@@ -75,6 +75,7 @@ void recordSettled(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     p.steps = element->steps;
+    p.unstableSettled = element->unstable;
     if (p.recorded) {
         std::copy(element->state, element->state + cellCount, p.settled);
         p.energySettled = recorder->energy;  // the presented energy moved by every change
@@ -194,12 +195,19 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
-        // A sync step changes many neurons: the changes are counted, then the steps.
-        std::snprintf(line, sizeof line,
-                      runChoice.update == UpdateOrder::sync
-                          ? "%s: %zu changes in %ld steps, energy "
-                          : "%s: %zu changing steps of %ld, energy ",
-                      p.label.c_str(), p.changes.size(), p.steps);
+        if (runChoice.update == UpdateOrder::sync) {
+            // A sync step changes many neurons: the changes are counted, then
+            // the steps, and how the recall ended.
+            const char* end = p.unstableSettled == 0 ? "a fixed point"
+                              : p.steps < static_cast<long>(cellCount) * trainIter
+                                  ? "a 2-cycle"
+                                  : "the last step allowed";
+            std::snprintf(line, sizeof line, "%s: %zu changes in %ld steps, ending at %s, energy ",
+                          p.label.c_str(), p.changes.size(), p.steps, end);
+        } else {
+            std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy ",
+                          p.label.c_str(), p.changes.size(), p.steps);
+        }
         text += line + judgeEnergyText(p.energyPresented) + " -> " +
                 judgeEnergyText(p.energySettled) + ", settled into " + judgeVerdictText(p.verdict) +
                 replayNamed(trace) + "\n";

@@ -25,6 +25,7 @@ struct ReplayPresentation {
     long steps;                 // every step of the recall, the quiet run included
     long changed;               // steps that changed a neuron
     int unstable;               // neurons an update would change in the state as presented
+    int unstableSettled;        // ... and in the settled state
     bool recorded;              // whether the fields below are filled
     int presented[cellCount];   // the state as loaded, bipolar
     int settled[cellCount];     // the state when the recall ended

@@ -308,10 +308,7 @@ void sweepPrepare(NeuroElement* element) {
     }
 }
 
-void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
-                SweepOutcome* outcome) {
-    TrialWatch trial{outcome, 0};
-    RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
+void sweepSet(const SweepAnswers& answers, std::uint32_t seed) {
     trainIter = answers.iterations;
     levelNoise = answers.noiseLevel * answers.noiseIterations;
     runChoice.seed = seed;
@@ -319,6 +316,13 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     runChoice.report = nullptr;
     runChoice.patternCount = answers.pictures;
     choiceApply(answers.choice);
+}
+
+void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
+                SweepOutcome* outcome) {
+    TrialWatch trial{outcome, 0};
+    RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
+    sweepSet(answers, seed);
     runChoice.watch = &watch;
     // pat2d's run from the seed on, on a record that keeps its storage:
     // pictures of a file or the table are trained once per rule, random
@@ -389,8 +393,10 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
     };
     std::string rules;
     std::string limits;
+    std::string limitWords;
     for (const RecallChoice& rule : settings.rules) {
         rules += (rules.empty() ? "" : ",") + pageJsonString(choiceRuleName(rule));
+        limitWords += (limitWords.empty() ? "" : ",") + pageJsonString(choiceLimitText(rule));
         char limit[32];
         std::snprintf(limit, sizeof limit, "%s%.1f", limits.empty() ? "" : ",", choiceLimit(rule));
         limits += limit;
@@ -408,6 +414,7 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                        ",\"firstSeed\":" + std::to_string(settings.firstSeed) +
                        ",\"lastSeed\":" + std::to_string(settings.lastSeed) + ",\"rules\":[" +
                        rules + "],\"updates\":[" + updates + "],\"limits\":[" + limits +
+                       "],\"limitWords\":[" + limitWords +
                        "],\"choiceNamed\":" + (settings.choiceColumns ? "true" : "false") +
                        ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
                        "\"picture\",\"pictures\",\"rule\",\"update\"";

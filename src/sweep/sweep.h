@@ -127,6 +127,10 @@ void sweepChoose(SweepSettings* settings);
 // pictures alone.
 void sweepPrepare(NeuroElement* element);
 
+// Makes the answers and seed those of the runs that follow, with the tools'
+// random source and without a report.
+void sweepSet(const SweepAnswers& answers, std::uint32_t seed);
+
 // Runs pat2d's run with the answers and seed, without a report, on the record
 // that sweepPrepare made; random pictures are drawn and trained first. Fills
 // outcome[p] for each of the K pictures.

@@ -9,6 +9,8 @@
 
 const measure = {
   data: null,     // the table being drawn
+  rule: 0,        // the rule and update order (indexes into data.rules and data.updates)
+  update: 0,      // whose rows the charts of one choice draw
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
@@ -19,6 +21,14 @@ const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
 
 // Where each row field stands, by the names of the JSON's columns.
 let F = {};
+
+// Whether a row is of the rule and update order chosen for the charts of one choice.
+const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update;
+
+// The name of rule k with update order u: "storkey", "dense:3 sync".
+const choiceName = (k, u) => measure.data.rules[k] +
+  (measure.data.updates.length > 1 || measure.data.updates[u] !== "random"
+    ? " " + measure.data.updates[u] : "");
 
 // Stored pictures, unless they are random.
 const measurePictures = () => measure.data.pictures[0];
@@ -37,7 +47,7 @@ function wilson(k, n) {
 function answerSets(iterations) {
   const sets = new Map();
   for (const row of measure.data.rows) {
-    if (row[F.iterations] !== iterations) continue;
+    if (row[F.iterations] !== iterations || !chosen(row)) continue;
     const key = row[F.noiseLevel] + "x" + row[F.noiseIterations];
     if (!sets.has(key)) sets.set(key, { nl: row[F.noiseLevel], ni: row[F.noiseIterations], rows: [] });
     sets.get(key).rows[row[F.picture]] = row;
@@ -222,6 +232,10 @@ function glance() {
 
 // A card of charts per iterations value, made when trials first reach it.
 function damageView() {
+  ruleChoice("damageChoice", () => {
+    forgetCharts();
+    damageView();
+  });
   glance();
   const holder = $("perIterations");
   for (const it of distinct(measure.data.iterations)) {
@@ -260,40 +274,60 @@ const capacityColours = ["#56b4e9", "#0072b2", "#d55e00", "#009e73"];
 const theoryLoad = 0.138;
 
 // The rows of one choice of answers, by growing K.
-function capacityRows(it, nl, ni) {
-  return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl && r[F.noiseIterations] === ni)
+function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) {
+  return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl &&
+    r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update)
     .sort((a, b) => a[F.pictures] - b[F.pictures]);
 }
 
-// A dashed line at the load where theory puts the end of recall.
-const theoryPlugin = {
-  hooks: {
-    draw: [(u) => {
-      const x = u.valToPos(theoryLoad, "x", true);
-      if (x < u.bbox.left || x > u.bbox.left + u.bbox.width) return;
-      const ctx = u.ctx;
-      ctx.save();
-      ctx.strokeStyle = "#6b7280";
-      ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
-      ctx.lineWidth = devicePixelRatio;
-      ctx.beginPath();
-      ctx.moveTo(x, u.bbox.top);
-      ctx.lineTo(x, u.bbox.top + u.bbox.height);
-      ctx.stroke();
-      ctx.fillStyle = "#4b5563";
-      ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
-      // Left of the line and low, where the falling curves have not yet come.
-      ctx.textAlign = "right";
-      ctx.fillText(String(theoryLoad), x - 4 * devicePixelRatio, u.bbox.top + 0.8 * u.bbox.height);
-      ctx.restore();
-    }],
-  },
+// Dashed lines at the loads where theory puts the end of recall: marks()
+// gives each line's load, colour and label.
+function theoryPlugin(marks) {
+  return {
+    hooks: {
+      draw: [(u) => {
+        const ctx = u.ctx;
+        marks().forEach((mark, k) => {
+          const x = u.valToPos(mark.load, "x", true);
+          if (!(x >= u.bbox.left && x <= u.bbox.left + u.bbox.width)) return;
+          ctx.save();
+          ctx.strokeStyle = mark.colour;
+          ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
+          ctx.lineWidth = devicePixelRatio;
+          ctx.beginPath();
+          ctx.moveTo(x, u.bbox.top);
+          ctx.lineTo(x, u.bbox.top + u.bbox.height);
+          ctx.stroke();
+          ctx.fillStyle = mark.colour === "#6b7280" ? "#4b5563" : mark.colour;
+          ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
+          // Left of the line and low, where the falling curves have not yet come;
+          // several labels step up so that they do not overlap.
+          ctx.textAlign = "right";
+          ctx.fillText(mark.label, x - 4 * devicePixelRatio,
+            u.bbox.top + (0.8 - 0.09 * k) * u.bbox.height);
+          ctx.restore();
+        });
+      }],
+    },
+  };
+}
+
+// Theory's load for the chosen rule, when it has one on a chart.
+const chosenLimit = () => {
+  const limit = measure.data.limits[measure.rule] / measureCells;
+  return limit > 0 ? [{ load: limit, colour: "#6b7280", label: String(+limit.toFixed(3)) }] : [];
 };
 
-function loadAxes(yLabel) {
+// The load axis, linear, or logarithmic (log set) with ticks at 1, 2 and 5
+// times the powers of ten, and at 8, where the tools' loads end.
+const logTicks = [0.004, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 4, 8];
+function loadAxes(yLabel, log) {
   return [
     { label: "load K / 250", stroke: "#4b5563", grid: { stroke: "#e5e7eb" },
-      values: (u, vals) => vals.map((v) => v.toFixed(2)) },
+      splits: log ? (u, axis, min, max) => logTicks.filter((t) => t >= min && t <= max)
+        : undefined,
+      filter: log ? (u, splits) => splits : undefined,
+      values: (u, vals) => vals.map((v) => (log ? String(v) : v.toFixed(2))) },
     { label: yLabel, stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
       values: (u, vals) => vals.map((v) => Math.round(v * 100) + "%") },
   ];
@@ -310,6 +344,7 @@ function holdsUpTo(rows, share) {
 }
 
 function drawCapacity() {
+  if (measure.data.random) compareView();
   const data = measure.data;
   const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
   const it = pick("choiceIt", data.iterations);
@@ -330,9 +365,12 @@ function drawCapacity() {
     label: name, stroke: colours[k], width: names === capacityNames && k === 0 ? 4 : 2,
     value: (u, v) => percent(v),
     dash: names === capacityNames && k === 3 ? [7, 5] : undefined })));
+  // Loads over more than a factor of 20 read best on a log axis.
+  const log = xs[xs.length - 1] > 20 * xs[0];
+  const x = log ? { time: false, distr: 3, log: 10 } : { time: false };
   const options = (names, colours, yLabel) => ({ height: 260, legend: { show: false },
-    plugins: [theoryPlugin], series: series(names, colours),
-    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: loadAxes(yLabel) });
+    plugins: [theoryPlugin(chosenLimit)], series: series(names, colours),
+    scales: { x, y: { range: [0, 1] } }, axes: loadAxes(yLabel, log) });
   const point = (idx) => ({ iterations: it, noiseLevel: nl, noiseIterations: ni,
     pictures: rows[idx][F.pictures], picture: -1 });
   measureChart($("capacityChart"), options(capacityNames, capacityColours, "share"),
@@ -345,7 +383,9 @@ function drawCapacity() {
     ? "not even at K = " + rows[0][F.pictures] + " did 90\u00a0% of " + what
     : "up to K = " + k + " (load " + (k / measureCells).toFixed(3) + "), 90\u00a0% or more of " +
       what);
-  $("capacitySummary").textContent = "With iterations " + it + ", noise level " + nl +
+  $("capacitySummary").textContent = (measure.data.choiceNamed ? "Under " +
+    choiceName(measure.rule, measure.update) + ", with" : "With") + " iterations " + it +
+    ", noise level " + nl +
     " and noise iterations " + ni + ": " + say(fixedUpTo, "clean pictures were fixed points") +
     "; " + say(noisyUpTo, "noisy copies came back") + ".";
   $("capacitySummary").dataset.fixed = fixedUpTo == null ? "" : String(fixedUpTo);
@@ -353,7 +393,9 @@ function drawCapacity() {
 
 // A menu for one answer, where the sweep tried more than one value; a menu
 // that is there already keeps its choice when its values are the same.
-function choice(id, label, values) {
+// names, when given, are the words shown for the values; onPick is called
+// with the value picked.
+function choice(id, label, values, holder = "capacityChoice", names = null, onPick = null) {
   const old = $(id);
   const once = distinct(values);
   if (old && old.dataset.values === once.join(",")) return;
@@ -366,15 +408,82 @@ function choice(id, label, values) {
   for (const v of once) {
     const option = document.createElement("option");
     option.value = String(v);
-    option.textContent = String(v);
+    option.textContent = names ? names[v] : String(v);
     select.appendChild(option);
   }
-  select.addEventListener("change", drawCapacity);
+  select.addEventListener("change", () => {
+    if (onPick) onPick(Number(select.value));
+    else drawCapacity();
+  });
   wrap.append(label + " ", select);
-  $("capacityChoice").appendChild(wrap);
+  $(holder).appendChild(wrap);
+}
+
+// Menus for the rule and the update order, where the sweep tried several,
+// in holder; a pick draws the charts of one choice again with redraw.
+function ruleChoice(holder, redraw) {
+  const data = measure.data;
+  const rules = data.rules.map((_, k) => k);
+  const updates = data.updates.map((_, k) => k);
+  choice(holder + "Rule", "rule", rules, holder, data.rules, (v) => {
+    measure.rule = v;
+    redraw();
+  });
+  choice(holder + "Update", "update order", updates, holder, data.updates, (v) => {
+    measure.update = v;
+    redraw();
+  });
+}
+
+// ---- rules compared, with random pictures -------------------------------------
+
+// One line per rule and update order: the share of noisy copies restored, or
+// of clean pictures that are fixed points, against the load on a log axis
+// that reaches from 0.1 to 8, with each rule's limit in theory marked.
+function compareView() {
+  const data = measure.data;
+  const many = data.rules.length * data.updates.length > 1;
+  $("compareCard").hidden = !many && !data.choiceNamed;
+  if ($("compareCard").hidden) return;
+  const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
+  const it = pick("choiceIt", data.iterations);
+  const nl = pick("choiceNl", data.noiseLevels);
+  const ni = pick("choiceNi", data.noiseIterations);
+  const lines = [];
+  data.rules.forEach((_, k) => data.updates.forEach((_, u) => {
+    lines.push({ k, u, rows: capacityRows(it, nl, ni, k, u), name: choiceName(k, u),
+      colour: pageColours[k % 6], dash: data.updates[u] === "sync" ? [7, 5] : undefined });
+  }));
+  const xs = distinct(lines.flatMap((l) => l.rows.map((r) => r[F.pictures]))).sort((a, b) => a - b);
+  if (xs.length === 0) return;
+  const loads = xs.map((k) => k / measureCells);
+  const marks = () => data.rules.map((name, k) => ({ load: data.limits[k] / measureCells,
+    colour: pageColours[k % 6], label: name })).filter((m) => m.load > 0);
+  const draw = (el, share, yLabel) => {
+    const series = [{ label: "load" }].concat(lines.map((l) => ({ label: l.name,
+      stroke: l.colour, width: 2, dash: l.dash, spanGaps: true, value: (u, v) => percent(v) })));
+    const values = [loads].concat(lines.map((l) => {
+      const at = new Map(l.rows.map((r) => [r[F.pictures], share(r)]));
+      return xs.map((x) => (at.has(x) ? at.get(x) : null));
+    }));
+    const low = Math.min(0.1, loads[0]) * 0.9;
+    const high = Math.max(8, loads[loads.length - 1]) * 1.1;
+    const axes = loadAxes(yLabel, true);
+    measureChart(el, { height: 260, legend: { show: false }, series, axes,
+      plugins: [theoryPlugin(marks)],
+      scales: { x: { time: false, distr: 3, log: 10, range: () => [low, high] },
+        y: { range: [0, 1] } } }, values);
+  };
+  draw($("compareNoisy"), (r) => r[F.restored] / r[F.trials], "restored");
+  draw($("compareFixed"), (r) => r[F.cleanFixed] / r[F.trials], "fixed points");
+  legend($("compareLegend"), lines.map((l) => l.name + (l.dash ? " (dashed)" : "")),
+    lines.map((l) => l.colour));
+  $("compareLimits").textContent = "Theory's limits at N = 250: " + data.rules.map((name, k) =>
+    name + ", " + data.limitWords[k]).join("; ") + ".";
 }
 
 function capacityView() {
+  ruleChoice("capacityChoice", () => { drawCapacity(); });
   choice("choiceIt", "iterations", measure.data.iterations);
   choice("choiceNl", "noise level", measure.data.noiseLevels);
   choice("choiceNi", "noise iterations", measure.data.noiseIterations);
@@ -397,8 +506,13 @@ function forgetCharts() {
 // drawn before, or into the same charts when it is the same sweep grown.
 function measureDraw(data) {
   const shape = JSON.stringify([data.iterations, data.pictures, data.random, data.pictureFile,
-    data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed]);
-  if (shape !== measure.shape) forgetCharts();
+    data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
+    data.updates]);
+  if (shape !== measure.shape) {
+    forgetCharts();
+    measure.rule = 0;
+    measure.update = 0;
+  }
   measure.shape = shape;
   measure.data = data;
   F = Object.fromEntries(data.columns.map((name, k) => [name, k]));

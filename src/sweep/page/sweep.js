@@ -31,6 +31,7 @@ function shellWord(text) {
 }
 
 function start() {
+  measureDraw(sweep);
   const trials = sweep.rows.reduce((t, r) =>
     t + (sweep.random ? r[F.trials] / r[F.pictures] : r[F.picture] === 0 ? r[F.trials] : 0), 0);
   const seeds = sweep.lastSeed - sweep.firstSeed + 1;
@@ -38,17 +39,22 @@ function start() {
     listText(sweep.iterations) + (sweep.random ? "; pictures " + listText(sweep.pictures) : "") +
     "; noise levels " + listText(sweep.noiseLevels) + "; noise iterations " +
     listText(sweep.noiseIterations) + "; seeds " + sweep.firstSeed + " to " + sweep.lastSeed +
-    " (" + seeds.toLocaleString("en") + " per answer set); storing " + source() + ".";
+    " (" + seeds.toLocaleString("en") + " per answer set); storing " + source() +
+    (sweep.choiceNamed ? "; rules " + sweep.rules.join(", ") + "; update orders " +
+      sweep.updates.join(", ") : "") + ".";
   if (sweep.random) $("title").textContent = "How many pictures can one network hold?";
-  measureDraw(sweep);
   const nl = sweep.noiseLevels[Math.floor(sweep.noiseLevels.length / 2)];
   const stored = sweep.random
     ? " --random-pictures " + sweep.pictures[Math.floor(sweep.pictures.length / 2)]
     : sweep.pictureFile ? " --pictures " + shellWord(sweep.pictureFile) : "";
+  const named = sweep.choiceNamed ? " --rule " + sweep.rules[0] + " --update " + sweep.updates[0]
+    : "";
   $("replay").textContent =
     "pat2d-replay --seed SEED" + (sweep.random ? " --random-pictures K" : stored) +
+    (sweep.choiceNamed ? " --rule RULE --update ORDER" : "") +
     " ITERATIONS NOISE_LEVEL NOISE_ITERATIONS --html replay.html\n" +
-    "pat2d-replay --seed " + sweep.firstSeed + stored + " " + sweep.iterations[0] + " " + nl +
+    "pat2d-replay --seed " + sweep.firstSeed + stored + named + " " + sweep.iterations[0] + " " +
+    nl +
     " " + sweep.noiseIterations[0] + " --html replay.html";
 }
 
