@@ -95,7 +95,22 @@ try {
     await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
       fullPage: true });
   }
-  checkQuiet([{ errors, requests }, linked, many]);
+  // Under another rule and order the page says which, and charts that rule's energy.
+  const denseFile = join(dir, "dense.html");
+  const denseReport = join(dir, "dense.txt");
+  execFileSync(exe, ["10", "50", "5", "--rule", "dense:3", "--update", "sync", "--report",
+    denseReport, "--html", denseFile]);
+  const dense = await openPage(browser, denseFile, "#p=9&k=0", { width: 1280, height: 900 });
+  const denseLines = readFileSync(denseReport, "utf8").split("\n");
+  check((await dense.page.$eval("#settings", (e) => e.textContent)).includes(
+    "under the rule dense:3 with all neurons updated at once"), "the page names rule and order");
+  check((await dense.page.$eval("#energyTitle", (e) => e.textContent)).includes("^3"),
+    "the energy chart is the dense rule's");
+  await dense.page.keyboard.press("End");
+  check(await dense.page.$$eval("#picture .cell",
+    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join("")) ===
+    denseLines.slice(26 * 19, 26 * 19 + 25).join(""), "the sync recall ends at the report's grid");
+  checkQuiet([{ errors, requests }, linked, many, dense]);
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

@@ -81,6 +81,32 @@ try {
   if (screenshot) {
     await random.screenshot({ path: screenshot.replace(/\.png$/, "-capacity.png"), fullPage: true });
   }
+  check(await random.$eval("#compareCard", (e) => e.hidden), "one rule compares nothing");
+
+  // Rules and orders compared: a curve for each, on a load axis out to 8; the
+  // menus pick the rule of the other charts.
+  const rules = await sweepPage("rules", ["--random-pictures", "10,40,100", "--iterations", "5",
+    "--noise", "20", "--seeds", "1:3", "--rule", "hebb,storkey,dense:3", "--update", "random,sync"]);
+  check(!(await rules.$eval("#compareCard", (e) => e.hidden)), "the rules are compared");
+  check(await rules.$$eval("#compareLegend span", (s) => s.length) === 6,
+    "a legend entry per rule and order");
+  const x = await rules.$eval("#compareNoisy", (e) => [e.chart.series.length, e.chart.scales.x.min,
+    e.chart.scales.x.max, e.chart.scales.x.distr]);
+  check(x[0] === 1 + 6 && x[1] <= 0.1 && x[2] >= 8 && x[3] === 3,
+    "a line per rule and order on a log load axis from 0.1 to 8: " + x);
+  check((await rules.$eval("#compareLimits", (e) => e.textContent)).includes("storkey, N / sqrt"),
+    "theory's limits are named");
+  await rules.selectOption("#capacityChoiceRule", "2");
+  check((await rules.$eval("#capacitySummary", (e) => e.textContent)).startsWith("Under dense:3 random"),
+    "the rule menu redraws the view");
+  check((await rules.$eval("#settings", (e) => e.textContent)).includes("rules hebb, storkey, dense:3"),
+    "the settings name the rules");
+  check((await rules.$eval("#replay", (e) => e.textContent)).includes("--rule hebb --update random"),
+    "the replay command names the rule");
+  const narrow = await openPage(browser, join(dir, "rules.html"), "", { width: 390, height: 800 });
+  opened.push(narrow);
+  check(await narrow.page.evaluate(() => document.documentElement.scrollWidth <= 390),
+    "the page fits 390 px");
   checkQuiet(opened);
 } finally {
   await browser.close();

@@ -212,7 +212,8 @@ test("a sweep run in pieces by several engines and merged is the whole table", a
   // The charts' rows: one per answer set and picture, as the table has them.
   const json = JSON.parse(main.sweepTable("json"));
   assert.equal(json.rows.length, answerSets * 3);
-  assert.ok(json.rows.every((r) => r[4] === 31));
+  const trialsAt = json.columns.indexOf("trials");
+  assert.ok(json.rows.every((r) => r[trialsAt] === 31));
 });
 
 test("a sweep stopped early keeps the rows its trials reached", () => {
