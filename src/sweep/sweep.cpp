@@ -280,11 +280,10 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     answers.pictures = pick(settings.pictures);
     answers.iterations = pick(settings.iterations);
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
-    answers.choice.update = settings.updates[static_cast<std::size_t>(a % updates)];
-    a /= updates;
-    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(a)];
-    answers.choice.rule = rule.rule;
-    answers.choice.degree = rule.degree;
+    answers.updateAt = static_cast<int>(a % updates);
+    answers.ruleAt = static_cast<int>(a / updates);
+    answers.choice = settings.rules[static_cast<std::size_t>(answers.ruleAt)];
+    answers.choice.update = settings.updates[static_cast<std::size_t>(answers.updateAt)];
     return answers;
 }
 
@@ -432,15 +431,10 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
-        const std::int64_t set =
-            static_cast<std::int64_t>(settings.randomPictures ? k : k / settings.pictures[0]);
-        const std::int64_t perRule =
-            sweepAnswerSets(settings) / static_cast<std::int64_t>(settings.rules.size());
-        const std::int64_t perUpdate = perRule / static_cast<std::int64_t>(settings.updates.size());
         json += (first ? "[" : ",[") + std::to_string(a.iterations) + "," +
                 std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
                 std::to_string(picture) + "," + std::to_string(a.pictures) + "," +
-                std::to_string(set / perRule) + "," + std::to_string(set % perRule / perUpdate);
+                std::to_string(a.ruleAt) + "," + std::to_string(a.updateAt);
         for (const SweepSum& sum : sweepSums) {
             json += "," + std::to_string(sum.of(r));
         }

@@ -33,6 +33,8 @@ struct SweepAnswers {
     int noiseLevel;
     int noiseIterations;
     RecallChoice choice{};  // the rule and the update order
+    int ruleAt = 0;         // where they stand in the settings' lists
+    int updateAt = 0;
 };
 
 // What one trial did to one picture p.
