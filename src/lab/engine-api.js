@@ -14,13 +14,17 @@ function runArguments(options) {
   ];
 }
 
+// The rule and update order of a run (absent: hebb and random, unnamed).
+const choiceArguments = (options) => [options.rule, options.update]
+  .map((value) => (value === undefined || value === null ? null : String(value)));
+
 // The options of a sweep as the C layer takes them: the lists as text in the
 // sweep's syntax, absent for the tool's default.
 function sweepArguments(options) {
   const text = (value) => (value === undefined || value === null ? null : String(value));
   return [text(options.iterations), text(options.noise), text(options.noiseIterations),
     text(options.seeds), text(options.pictures), text(options.randomPictures),
-    options.pictureName || "pictures.txt"];
+    options.pictureName || "pictures.txt", ...choiceArguments(options)];
 }
 
 export async function load() {
@@ -51,7 +55,8 @@ export async function load() {
     return body;
   };
   const run = (kind, options = {}, focus = -1) => call("labRun",
-    [kind, ...runArguments(options), options.pictureName || "pictures.txt", focus]);
+    [kind, ...runArguments(options), options.pictureName || "pictures.txt", focus,
+      ...choiceArguments(options)]);
   const sweepBegin = (options = {}) => {
     const [trials, answerSets, rows, pictures] =
       call("labSweepBegin", sweepArguments(options)).split(" ").map(Number);
@@ -70,7 +75,7 @@ export async function load() {
     recall: (options, presented, picture) => {
       const [iterations, , , seed, pictures, random] = runArguments(options);
       return JSON.parse(call("labRecall", [iterations, seed, pictures, random, presented,
-        picture]));
+        picture, ...choiceArguments(options)]));
     },
     // The stored pictures (random ones drawn from the seed) and, once the
     // network is trained on all of them, how many of each one's neurons an
@@ -82,8 +87,8 @@ export async function load() {
         flips: trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable) };
     },
     // What pat2d-sweep --csv writes for the options: {iterations, noise,
-    // noiseIterations, seeds} lists in the sweep's syntax, and pictures (a
-    // picture file's text) or randomPictures (a list of K).
+    // noiseIterations, seeds, rule, update} lists in the sweep's syntax, and
+    // pictures (a picture file's text) or randomPictures (a list of K).
     sweep: (options = {}) => {
       call("labSweepRun", [0, sweepBegin(options).trials]);
       return call("labSweepTable", ["csv"]);
@@ -99,7 +104,8 @@ export async function load() {
     sweepMerge: (piece) => { call("labSweepMerge", [piece]); },
     sweepTable: (kind) => call("labSweepTable", [kind]),
     sweepPoint: (a, firstSeed, count) => call("labSweepPoint", [a.iterations, a.noiseLevel,
-      a.noiseIterations, a.pictures, firstSeed, count]).split("\n").filter((l) => l)
+      a.noiseIterations, a.pictures, firstSeed, count, a.ruleAt || 0, a.updateAt || 0])
+      .split("\n").filter((l) => l)
       .map((line) => {
         const [seed, picture, outcome, damage, changes] = line.split(" ").map(Number);
         return { seed, picture, outcome, damage, changes };

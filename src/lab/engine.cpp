@@ -57,7 +57,8 @@ bool readWhole(const char* name, const char* text, long long low, long long high
 // messages. Returns false with *problem set for anything the tool refuses.
 bool readChoices(const char* iterations, const char* noiseLevel, const char* noiseIterations,
                  const char* seed, const char* pictures, const char* random, const char* name,
-                 ReplayAnswers* answers, std::string* problem) {
+                 const char* rule, const char* update, ReplayAnswers* answers,
+                 std::string* problem) {
     long long values[5] = {0, 0, 0, randomSeed, 0};
     if (!readWhole("ITERATIONS", iterations, trainIterMin, trainIterMax, true, &values[0],
                    problem) ||
@@ -72,6 +73,15 @@ bool readChoices(const char* iterations, const char* noiseLevel, const char* noi
     *answers = {static_cast<int>(values[0]), static_cast<int>(values[1]),
                 static_cast<int>(values[2]), static_cast<unsigned>(values[3])};
     answers->randomPictures = static_cast<int>(values[4]);
+    if (rule != nullptr && !choiceReadRule(rule, &answers->choice, problem)) {
+        *problem = "--rule: " + *problem;
+        return false;
+    }
+    if (update != nullptr && !choiceReadUpdate(update, &answers->choice, problem)) {
+        *problem = "--update: " + *problem;
+        return false;
+    }
+    answers->choiceNamed = rule != nullptr || update != nullptr;
     if (pictures == nullptr) {
         return true;
     }
@@ -144,15 +154,17 @@ extern "C" {
 
 // What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
 // its --report, "json" the trace its page plays, with presentation focus
-// alone recorded in full unless focus is -1.
+// alone recorded in full unless focus is -1. rule and update are its --rule
+// and --update, null when not given.
 EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations,
                                         const char* noiseLevel, const char* noiseIterations,
                                         const char* seed, const char* pictures, const char* random,
-                                        const char* name, int focus) {
+                                        const char* name, int focus, const char* rule,
+                                        const char* update) {
     ReplayAnswers answers{};
     std::string problem;
-    if (!readChoices(iterations, noiseLevel, noiseIterations, seed, pictures, random, name,
-                     &answers, &problem)) {
+    if (!readChoices(iterations, noiseLevel, noiseIterations, seed, pictures, random, name, rule,
+                     update, &answers, &problem)) {
         return fail(problem);
     }
     const std::string what = kind;
@@ -168,11 +180,12 @@ EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations
 // '1'), a copy of stored picture picture damaged by hand.
 EMSCRIPTEN_KEEPALIVE const char* labRecall(const char* iterations, const char* seed,
                                            const char* pictures, const char* random,
-                                           const char* presented, int picture) {
+                                           const char* presented, int picture, const char* rule,
+                                           const char* update) {
     ReplayAnswers answers{};
     std::string problem;
-    if (!readChoices(iterations, "0", "1", seed, pictures, random, "pictures", &answers,
-                     &problem)) {
+    if (!readChoices(iterations, "0", "1", seed, pictures, random, "pictures", rule, update,
+                     &answers, &problem)) {
         return fail(problem);
     }
     const std::string bits = presented;
@@ -232,7 +245,8 @@ EMSCRIPTEN_KEEPALIVE const char* labGrids(const char* bits) {
 EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const char* noise,
                                                const char* noiseIterations, const char* seeds,
                                                const char* pictures, const char* randomPictures,
-                                               const char* name) {
+                                               const char* name, const char* rules,
+                                               const char* updates) {
     if (sweep.prepared) {
         freeElement(&sweep.element);
         sweep.prepared = false;
@@ -248,12 +262,15 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const cha
                                       {noise, &lists.noise},
                                       {noiseIterations, &lists.noiseIterations},
                                       {seeds, &lists.seeds},
-                                      {randomPictures, &lists.randomPictures}}) {
+                                      {randomPictures, &lists.randomPictures},
+                                      {rules, &lists.rules},
+                                      {updates, &lists.updates}}) {
         if (given != nullptr) {
             *list = given;
         }
     }
     lists.random = randomPictures != nullptr;
+    lists.choiceNamed = rules != nullptr || updates != nullptr;
     SweepSettings settings{};
     std::string problem;
     if (!sweepReadLists(lists, &settings, &problem)) {
@@ -366,18 +383,25 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepTable(const char* kind) {
 // are random): for each seed and picture a line "seed picture outcome
 // damage changes", the outcome a JudgeOutcome.
 EMSCRIPTEN_KEEPALIVE const char* labSweepPoint(int iterations, int noiseLevel, int noiseIterations,
-                                               int pictures, double first, int count) {
+                                               int pictures, double first, int count, int ruleAt,
+                                               int updateAt) {
     const SweepSettings& settings = sweep.settings;
     const std::int64_t seed = wholeOf(first);
     if (sweep.rows.empty() || iterations < trainIterMin || iterations > trainIterMax ||
         noiseLevel < noiseLevelMin || noiseLevel > noiseLevelMax ||
         noiseIterations < noiseIterMin || noiseIterations > noiseIterMax || pictures < 1 ||
         pictures > pictureMax || (!settings.randomPictures && pictures != settings.pictures[0]) ||
-        seed < 0 || count < 0 || count > 1000 || seed + count - 1 > UINT32_MAX) {
+        seed < 0 || count < 0 || count > 1000 || seed + count - 1 > UINT32_MAX || ruleAt < 0 ||
+        ruleAt >= static_cast<int>(settings.rules.size()) || updateAt < 0 ||
+        updateAt >= static_cast<int>(settings.updates.size())) {
         return sweepFail("no such point in the sweep begun");
     }
     sweepReady();
-    const SweepAnswers answers{iterations, pictures, noiseLevel, noiseIterations};
+    SweepAnswers answers{iterations, pictures, noiseLevel, noiseIterations};
+    answers.ruleAt = ruleAt;
+    answers.updateAt = updateAt;
+    answers.choice = settings.rules[static_cast<std::size_t>(ruleAt)];
+    answers.choice.update = settings.updates[static_cast<std::size_t>(updateAt)];
     std::vector<SweepOutcome> outcome(pictureMax);
     std::string text;
     for (int k = 0; k < count; ++k) {

@@ -54,6 +54,25 @@ const choices = [
   { name: "40 random pictures",
     options: { iterations: 2, noiseLevel: 10, noiseIterations: 1, seed: 5, pictures: 40 },
     args: ["2", "10", "1", "--seed", "5", "--random-pictures", "40"] },
+  { name: "hebb and random named",
+    options: { iterations: 3, noiseLevel: 40, noiseIterations: 2, rule: "hebb", update: "random" },
+    args: ["3", "40", "2", "--rule", "hebb", "--update", "random"] },
+  { name: "storkey, sync, 60 random pictures",
+    options: { iterations: 2, noiseLevel: 20, noiseIterations: 1, seed: 8, pictures: 60,
+      rule: "storkey", update: "sync" },
+    args: ["2", "20", "1", "--seed", "8", "--random-pictures", "60", "--rule", "storkey",
+      "--update", "sync"] },
+  { name: "projection on a picture file",
+    options: { iterations: 4, noiseLevel: 25, noiseIterations: 1, pictures: pictureFile,
+      rule: "projection" },
+    args: ["4", "25", "1", "--pictures", "pictures.txt", "--rule", "projection"] },
+  { name: "dense:8, 300 random pictures",
+    options: { iterations: 1, noiseLevel: 30, noiseIterations: 1, seed: 2, pictures: 300,
+      rule: "dense:8" },
+    args: ["1", "30", "1", "--seed", "2", "--random-pictures", "300", "--rule", "dense:8"] },
+  { name: "exp, sync",
+    options: { iterations: 2, noiseLevel: 50, noiseIterations: 5, rule: "exp", update: "sync" },
+    args: ["2", "50", "5", "--rule", "exp", "--update", "sync"] },
 ];
 
 for (const c of choices) {
@@ -91,6 +110,18 @@ const bad = [
       pictures: pictureFile.replace("1111100000", "11111x0000") },
     file: pictureFile.replace("1111100000", "11111x0000"),
     args: ["1", "5", "1", "--pictures", "broken.txt"] },
+  { name: "rule dense:1", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    rule: "dense:1" }, args: ["1", "5", "1", "--rule", "dense:1"] },
+  { name: "rule dense:9", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    rule: "dense:9" }, args: ["1", "5", "1", "--rule", "dense:9"] },
+  { name: "rule dense:x", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    rule: "dense:x" }, args: ["1", "5", "1", "--rule", "dense:x"] },
+  { name: "an unknown rule", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    rule: "oja" }, args: ["1", "5", "1", "--rule", "oja"] },
+  { name: "an empty rule", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    rule: "" }, args: ["1", "5", "1", "--rule", ""] },
+  { name: "an unknown order", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
+    update: "async" }, args: ["1", "5", "1", "--update", "async"] },
   { name: "an empty picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: "" },
     file: "", args: ["1", "5", "1", "--pictures", "broken.txt"] },
@@ -183,6 +214,16 @@ const sweeps = [
     options: { iterations: "3", noise: "10,30", seeds: "1:12", randomPictures: "1,20:60:20" },
     args: ["--iterations", "3", "--noise", "10,30", "--seeds", "1:12",
       "--random-pictures", "1,20:60:20"] },
+  { name: "rules and orders",
+    options: { iterations: "2", noise: "20", seeds: "1:5", randomPictures: "5,40",
+      rule: "hebb,storkey,projection,dense:3,exp", update: "random,sync" },
+    args: ["--iterations", "2", "--noise", "20", "--seeds", "1:5", "--random-pictures", "5,40",
+      "--rule", "hebb,storkey,projection,dense:3,exp", "--update", "random,sync"] },
+  { name: "a rule on a picture file",
+    options: { iterations: "1,5", noise: "0:60:30", seeds: "0:9", pictures: pictureFile,
+      rule: "dense:4" },
+    args: ["--iterations", "1,5", "--noise", "0:60:30", "--seeds", "0:9",
+      "--pictures", "pictures.txt", "--rule", "dense:4"] },
 ];
 
 for (const c of sweeps) {
@@ -249,15 +290,36 @@ test("a point's trials are the sweep's, picture by picture", () => {
   }
 });
 
+test("a point's trials under a rule and order are that rule's rows", () => {
+  const options = { iterations: "5", noise: "70", seeds: "1:6", rule: "hebb,exp",
+    update: "random,sync" };
+  engine.sweepBegin(options);
+  const csv = engine.sweep(options).trimEnd().split("\n");
+  for (const [ruleAt, updateAt, name] of [[1, 0, "exp,random"], [1, 1, "exp,sync"],
+    [0, 1, "hebb,sync"]]) {
+    engine.sweepBegin(options);
+    const trials = engine.sweepPoint({ iterations: 5, noiseLevel: 70, noiseIterations: 1,
+      pictures: 6, ruleAt, updateAt }, 1, 6);
+    const rows = csv.filter((line) => line.startsWith(name + ","));
+    assert.equal(rows.length, 6);
+    for (let p = 0; p < 6; p++) {
+      const restored = trials.filter((t) => t.picture === p && t.outcome === 0).length;
+      assert.equal(restored, Number(rows[p].split(",")[8]), name + ", picture " + p);
+    }
+  }
+});
+
 const badSweeps = [
   { iterations: "0" }, { noise: "5:1" }, { noiseIterations: "1:2:0" }, { seeds: "1:2:3" },
   { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "2001" },
   { randomPictures: "" }, { iterations: "1:20000", noise: "0:100", noiseIterations: "1:100" },
+  { rule: "hebb,,exp" }, { rule: "dense:9" }, { update: "random,async" }, { update: "" },
 ];
 
 test("bad sweep lists throw the tool's line", () => {
   const option = { iterations: "--iterations", noise: "--noise",
-    noiseIterations: "--noise-iterations", seeds: "--seeds", randomPictures: "--random-pictures" };
+    noiseIterations: "--noise-iterations", seeds: "--seeds", randomPictures: "--random-pictures",
+    rule: "--rule", update: "--update" };
   for (const b of badSweeps) {
     const run = tool([...Object.entries(b).flatMap(([k, v]) => [option[k], v]), "--csv", "-"],
       sweepTool);
