@@ -100,6 +100,18 @@ try {
   check((await drawn(first, "editor"))[4] === "0", "Ctrl+Z takes the last cell back");
   await first.keyboard.press("Control+y");
   check(await drawn(first, "editor") === wanted, "Ctrl+Y paints it again");
+  // A fast swipe down column 7, its events several rows apart, paints the whole column.
+  const box = async (i) => (await cells[i].boundingBox());
+  const top = await box(7), bottom = await box(247);
+  await first.mouse.move(top.x + top.width / 2, top.y + top.height / 2);
+  await first.mouse.down();
+  await first.mouse.move(bottom.x + bottom.width / 2, bottom.y + bottom.height / 2, { steps: 3 });
+  await first.mouse.up();
+  const swiped = await drawn(first, "editor");
+  check(Array.from({ length: 25 }, (_, r) => swiped[r * 10 + 7]).join("") === "1".repeat(25),
+    "a fast swipe paints every cell of the column: " + swiped);
+  await first.keyboard.press("Control+z");
+  check(await drawn(first, "editor") === wanted, "Ctrl+Z takes the whole stroke back");
   check((await text(first, "command")).includes("--pictures pictures.txt"),
     "drawn pictures: the command names the saved file");
 

@@ -4,6 +4,7 @@
 // engine's (pat2d's C++ in WebAssembly); this script only draws and asks.
 
 const cellTotal = 250;
+const columnTotal = 10;
 const mostPictures = 250;
 const storageKey = "pat2d-lab";
 
@@ -232,6 +233,7 @@ function buildEditor() {
     editor.appendChild(cell);
   }
   let stroke = null;  // the colour being painted, while a stroke lasts
+  let last = -1;      // the cell the stroke reached last
   const cellAt = (e) => {
     const el = document.elementFromPoint(e.clientX, e.clientY);
     return el && el.parentElement === editor ? Number(el.dataset.i) : -1;
@@ -241,6 +243,22 @@ function buildEditor() {
     setCell(lab.current, i, stroke);
     editor.children[i].classList.toggle("on", stroke);
   };
+  // Paints every cell on the line from cell a to cell b (Bresenham's), so
+  // that a fast stroke, whose events lie cells apart, leaves no gaps.
+  const paintLine = (a, b) => {
+    let r = Math.floor(a / columnTotal), c = a % columnTotal;
+    const r1 = Math.floor(b / columnTotal), c1 = b % columnTotal;
+    const dr = Math.abs(r1 - r), dc = Math.abs(c1 - c);
+    const sr = r < r1 ? 1 : -1, sc = c < c1 ? 1 : -1;
+    let err = dc - dr;
+    for (;;) {
+      paint(r * columnTotal + c);
+      if (r === r1 && c === c1) return;
+      const twice = 2 * err;
+      if (twice > -dr) { err -= dr; c += sc; }
+      if (twice < dc) { err += dc; r += sr; }
+    }
+  };
   editor.addEventListener("pointerdown", (e) => {
     const i = cellAt(e);
     if (i < 0) return;
@@ -249,12 +267,19 @@ function buildEditor() {
     remember();
     stroke = lab.pictures[lab.current][i] !== "1";
     lab.cursor = i;
+    last = i;
     paint(i);
   });
-  editor.addEventListener("pointermove", (e) => { if (stroke !== null) paint(cellAt(e)); });
+  editor.addEventListener("pointermove", (e) => {
+    const i = stroke === null ? -1 : cellAt(e);
+    if (i < 0) return;
+    paintLine(last, i);
+    last = i;
+  });
   const end = () => {
     if (stroke === null) return;
     stroke = null;
+    last = -1;
     lab.source = { kind: "drawn" };
     changed(false);
   };
