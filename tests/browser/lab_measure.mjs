@@ -143,7 +143,7 @@ try {
     "drawn pictures: the saved table is pat2d-sweep's with the saved picture file");
   check((await text(pics, "measureCommand")).includes("--pictures pictures.txt"),
     "the command names the picture file");
-  await pics.selectOption("#pointSet", "1,40,1,4");
+  await pics.selectOption("#pointSet", "1,40,1,4,0,0");
   await pics.waitForFunction(() =>
     document.getElementById("pointSummary").textContent.includes("noise level 40"));
   check(await pics.$$eval("#pointTrials .trial", (t) => t.length) === 24,
@@ -170,6 +170,18 @@ try {
     await pics.$eval("#measureCard", (e) => e.scrollIntoView());
     await pics.screenshot({ path: screenshots + "-capacity.png", fullPage: true });
   }
+
+  // ---- rules compared: the saved table is pat2d-sweep's with the same lists ----------
+  await fill(pics, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:4",
+    mPictures: "10,60", mRules: "hebb,dense:3", mUpdates: "random,sync" });
+  const rules = await measureAndSave(pics);
+  check(rules.csv === tool(sweepTool, ["--iterations", "5", "--noise", "20", "--seeds", "1:4",
+    "--random-pictures", "10,60", "--rule", "hebb,dense:3", "--update", "random,sync", "--csv",
+    "-"]), "rules compared: the saved table is pat2d-sweep's");
+  check((await text(pics, "measureCommand")).includes("--rule hebb,dense:3 --update random,sync"),
+    "the command names the rules and orders");
+  check(!(await pics.$eval("#compareCard", (e) => e.hidden)), "the rules are compared in charts");
+  await fill(pics, "capacity", { mRules: "hebb", mUpdates: "random" });
 
   // ---- bad lists ----------------------------------------------------------------------
   await fill(pics, "damage", { mNoise: "0:101" });

@@ -197,6 +197,11 @@ try {
     { fragment: "#seed=0&a=1,60,1&p=3&k=end", args: ["--seed", "0", "1", "60", "1"], grid: 7 },
     { fragment: "#seed=5&a=2,30,1&p=15&k=end&random=12",
       args: ["--seed", "5", "--random-pictures", "12", "2", "30", "1"], grid: 31 },
+    { fragment: "#seed=9&a=5,50,3&p=9&k=end&rule=dense:3&update=sync",
+      args: ["--seed", "9", "--rule", "dense:3", "--update", "sync", "5", "50", "3"], grid: 19 },
+    { fragment: "#seed=3&a=2,20,1&p=70&k=end&random=40&rule=storkey",
+      args: ["--seed", "3", "--random-pictures", "40", "--rule", "storkey", "2", "20", "1"],
+      grid: 141 },
   ];
   for (const link of links) {
     const page = await open(null, link.fragment);
@@ -205,6 +210,26 @@ try {
       link.fragment + ": the picture of pat2d-replay's report");
     await page.close();
   }
+
+  // A rule and order chosen in the page: the command, the limit and the recall follow.
+  const ruled = await open(null, "#seed=7&a=3,40,2&p=8&k=0");
+  await ruled.selectOption("#rule", "exp");
+  await ruled.selectOption("#update", "sync");
+  await ruled.click("#end");
+  check((await text(ruled, "command")).startsWith("pat2d-replay --seed 7 --rule exp --update " +
+    "sync 3 40 2"), "the command names the rule and order: " + await text(ruled, "command"));
+  check((await text(ruled, "limit")).includes("exponential in N"), "the rule's limit is said");
+  check(new URL(ruled.url()).hash.includes("&rule=exp&update=sync"), "the link carries them");
+  const exp = reportGrids(["--seed", "7", "--rule", "exp", "--update", "sync", "3", "40", "2"]);
+  check(await drawn(ruled, "picture") === exp[2 * 8 + 1], "the exp recall settles as the tool's");
+  await ruled.close();
+  const unknown = await open(null, "#seed=7&a=3,40,2&p=8&k=end&rule=dense:9");
+  check((await text(unknown, "answerMessage")).startsWith("pat2d-replay: --rule: 'dense:9' is " +
+    "not a rule"), "a link with an unknown rule: the tool's line");
+  check(await unknown.$eval("#rule", (e) => e.value) === "hebb" &&
+    await drawn(unknown, "picture") === reportGrids(["--seed", "7", "3", "40", "2"])[17],
+  "and the lab opens with hebb");
+  await unknown.close();
 
   const refusing = await open(null, "#seed=7&a=0,50,5&p=99&k=0");
   check((await text(refusing, "answerMessage")).startsWith("pat2d-replay: ITERATIONS: 0 is " +

@@ -122,7 +122,7 @@ function restoredNames() {
 
 // The answers of answer set s at iterations it, and picture p (-1: any).
 const setPoint = (it, s, p) => ({ iterations: it, noiseLevel: s.nl, noiseIterations: s.ni,
-  pictures: measurePictures(), picture: p });
+  pictures: measurePictures(), picture: p, ruleAt: measure.rule, updateAt: measure.update });
 
 // Share restored per picture (or pooled over all pictures), with its Wilson
 // band. A click picks the answer set and the picture whose line is nearest.
@@ -372,7 +372,8 @@ function drawCapacity() {
     plugins: [theoryPlugin(chosenLimit)], series: series(names, colours),
     scales: { x, y: { range: [0, 1] } }, axes: loadAxes(yLabel, log) });
   const point = (idx) => ({ iterations: it, noiseLevel: nl, noiseIterations: ni,
-    pictures: rows[idx][F.pictures], picture: -1 });
+    pictures: rows[idx][F.pictures], picture: -1, ruleAt: measure.rule,
+    updateAt: measure.update });
   measureChart($("capacityChart"), options(capacityNames, capacityColours, "share"),
     [xs].concat(lines), point);
   measureChart($("settledChart"), options(outcomeNames, outcomeColours, "share"),

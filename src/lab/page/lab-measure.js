@@ -39,6 +39,12 @@ function measureOptions() {
   const value = (id) => $(id).value;
   const options = { iterations: value("mIterations"), noise: value("mNoise"),
     noiseIterations: value("mNoiseIterations"), seeds: value("mSeeds") };
+  // Rules and orders are named only where they are not pat2d's alone, as
+  // pat2d-sweep's table then gains its two columns.
+  if (value("mRules") !== "hebb" || value("mUpdates") !== "random") {
+    options.rule = value("mRules");
+    options.update = value("mUpdates");
+  }
   if (measureKind() === "capacity") {
     options.randomPictures = value("mPictures");
   } else if (lab.source.kind !== "table") {
@@ -59,6 +65,9 @@ function measureCommand(options) {
     command += " --random-pictures " + word(options.randomPictures);
   }
   if (options.pictures !== undefined) command += " --pictures pictures.txt";
+  if (options.rule !== undefined) {
+    command += " --rule " + word(options.rule) + " --update " + word(options.update);
+  }
   return command + " --csv sweep.csv" +
     (options.pictures !== undefined ? "\n# after saving the pictures as pictures.txt" : "");
 }
@@ -244,7 +253,12 @@ function saveTable() {
 
 // ---- the trials of a point ----------------------------------------------------
 
-const pointKey = (p) => [p.iterations, p.noiseLevel, p.noiseIterations, p.pictures].join(",");
+const pointKey = (p) => [p.iterations, p.noiseLevel, p.noiseIterations, p.pictures,
+  p.ruleAt || 0, p.updateAt || 0].join(",");
+
+// The words for a point's rule and order, where the sweep tried several.
+const pointChoice = (p) => (measure.data.rules.length * measure.data.updates.length > 1
+  ? ", " + measure.data.rules[p.ruleAt || 0] + " " + measure.data.updates[p.updateAt || 0] : "");
 const outcomeWords = ["restored", "inverse", "other picture", "spurious"];
 
 // The menu of answer sets that trials have reached, kept while it is the same.
@@ -252,8 +266,9 @@ function fillPointSets() {
   const data = measure.data;
   const seen = new Map();
   for (const r of data.rows) {
-    const p = { iterations: r[F.iterations], noiseLevel: r[F.noiseLevel], noiseIterations: r[F.noiseIterations],
-      pictures: r[F.pictures] };
+    const p = { iterations: r[F.iterations], noiseLevel: r[F.noiseLevel],
+      noiseIterations: r[F.noiseIterations], pictures: r[F.pictures], ruleAt: r[F.rule],
+      updateAt: r[F.update] };
     seen.set(pointKey(p), p);
   }
   const select = $("pointSet");
@@ -265,7 +280,8 @@ function fillPointSets() {
       const option = document.createElement("option");
       option.value = key;
       option.textContent = "iterations " + p.iterations + ", noise level " + p.noiseLevel +
-        ", noise iterations " + p.noiseIterations + (data.random ? ", K = " + p.pictures : "");
+        ", noise iterations " + p.noiseIterations + (data.random ? ", K = " + p.pictures : "") +
+        pointChoice(p);
       select.appendChild(option);
     }
     select.dataset.keys = keys.join(";");
@@ -336,7 +352,7 @@ function listTrials(point, trials) {
     (point.picture < 0 ? "all pictures" : "picture " + point.picture) + " at iterations " +
     point.iterations + ", noise level " + point.noiseLevel + ", noise iterations " +
     point.noiseIterations + (measuring.kind === "capacity" ? ", K = " + point.pictures : "") +
-    ". A trial opens the noisy copy of " + (point.picture < 0 ? "its first lost picture" :
+    pointChoice(point) + ". A trial opens the noisy copy of " + (point.picture < 0 ? "its first lost picture" :
       "the picture") + ".";
 }
 
@@ -359,6 +375,8 @@ function openTrial(point, seed, p) {
   $("noiseLevel").value = String(point.noiseLevel);
   $("noiseIterations").value = String(point.noiseIterations);
   $("seed").value = String(seed);
+  $("rule").value = measure.data.rules[point.ruleAt || 0];
+  $("update").value = measure.data.updates[point.updateAt || 0];
   lab.current = p;
   changed(false);
   $("picture").scrollIntoView({ block: "center" });
@@ -378,10 +396,10 @@ function measureInit() {
   $("measureCancel").addEventListener("click", () => finishMeasure(true));
   $("measureSave").addEventListener("click", saveTable);
   const pointFromMenus = () => {
-    const [iterations, noiseLevel, noiseIterations, pictures] =
+    const [iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt] =
       $("pointSet").value.split(",").map(Number);
     if (!iterations) return;
-    showPoint({ iterations, noiseLevel, noiseIterations, pictures,
+    showPoint({ iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt,
       picture: Number($("pointPicture").value) });
   };
   $("pointSet").addEventListener("change", pointFromMenus);

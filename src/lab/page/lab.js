@@ -29,7 +29,14 @@ const lab = {
 function answers() {
   const value = (id) => $(id).value.trim();
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
-    noiseIterations: value("noiseIterations"), seed: value("seed") };
+    noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
+    update: value("update") };
+}
+
+// The rule and order as options of the tools, where they are not pat2d's.
+function choiceWords(a) {
+  return (a.rule !== "hebb" ? " --rule " + a.rule : "") +
+    (a.update !== "random" ? " --update " + a.update : "");
 }
 
 // The engine's options for the stored pictures: none for pat2d's six, K for
@@ -55,6 +62,9 @@ function rerun(n, k) {
     return false;
   }
   $("answerMessage").textContent = "";
+  $("limit").textContent = "Where theory puts this rule's limit for 250 neurons: " +
+    trace.answers.limit + ".";
+  $("energyTitle").textContent = "Energy E = " + trace.answers.energyWords;
   playerLoad(trace, n, k);
   lab.lastRecall = performance.now() - started;
   showTiming();
@@ -403,13 +413,28 @@ function writeFragment() {
     a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
   if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
   if (lab.source.kind === "drawn") fragment += "&pics=" + packPictures(lab.pictures);
+  if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
+  if (a.update !== "random") fragment += "&update=" + a.update;
   history.replaceState(null, "", "#" + fragment);
 }
 
 // Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
-// &pics=... for other pictures than pat2d's six; returns where to start.
+// &pics=... for other pictures than pat2d's six and &rule=R&update=U for
+// another rule and order; returns where to start, and the engine's line for
+// a rule or order that it refuses (the page then keeps hebb and random).
 function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
+  let refused = "";
+  for (const id of ["rule", "update"]) {
+    if (!params.has(id)) continue;
+    try {
+      lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1,
+        [id]: params.get(id) });
+      $(id).value = params.get(id);
+    } catch (e) {
+      refused = e.message;
+    }
+  }
   if (params.has("seed")) $("seed").value = params.get("seed");
   const a = (params.get("a") || "").split(",");
   if (a.length === 3) {
@@ -426,7 +451,9 @@ function readFragment() {
   }
   const k = params.get("k");
   return {
-    given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics"),
+    refused,
+    given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
+      params.has("rule") || params.has("update"),
     n: Number.parseInt(params.get("p"), 10),
     k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
   };
@@ -445,8 +472,8 @@ function showCommand() {
   let command = "pat2d-replay --seed " + a.seed;
   if (lab.source.kind === "random") command += " --random-pictures " + lab.source.count;
   if (lab.source.kind === "drawn") command += " --pictures pictures.txt";
-  command += " " + a.iterations + " " + a.noiseLevel + " " + a.noiseIterations +
-    " --html replay.html";
+  command += choiceWords(a) + " " + a.iterations + " " + a.noiseLevel + " " +
+    a.noiseIterations + " --html replay.html";
   $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
     p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
     "pictures.txt" : "");
@@ -502,6 +529,9 @@ async function start() {
   } else if (at.k) {
     playerGo(at.k);
   }
+  if (at.refused) {
+    $("answerMessage").textContent = at.refused + " (the link's; this is hebb with random updates)";
+  }
 
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
@@ -543,6 +573,8 @@ async function start() {
   for (const id of ["iterations", "noiseLevel", "noiseIterations"]) {
     $(id).addEventListener("change", () => rerun(player.n, 0));
   }
+  // Another rule trains another network: the fixed marks follow.
+  for (const id of ["rule", "update"]) $(id).addEventListener("change", () => changed(true));
   $("seed").addEventListener("change", () => {
     // Random pictures come from the seed, so a new seed draws new ones.
     if (lab.source.kind === "random") changed(true);
