@@ -1,5 +1,7 @@
 // Associative network: storage of the record, Hebbian training, and recall
-// by updating one randomly drawn neuron at a time.
+// by updating one randomly drawn neuron at a time, or every neuron at once.
+// The other learning rules (rules.cpp) plug into the same recall through
+// their own target, change and check.
 //
 // Recall keeps every neuron's local field up to date instead of summing a
 // weight row at each step: a step that changes nothing, nearly every step,
