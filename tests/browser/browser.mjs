@@ -1,6 +1,7 @@
 // Starting Debian's chromium for the page tests, headless and with its
 // background traffic off, and watching a page for errors and requests.
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 
 export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
@@ -47,6 +48,17 @@ export async function openPage(browser, file, fragment, viewport) {
 }
 
 let failures = 0;
+
+// Runs the accessibility checker axe-core (pinned beside the driver) over
+// the page as it stands, and checks that it finds no violation.
+export async function checkAccessible(page, what) {
+  const source = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+    "utf8");
+  await page.evaluate(source);
+  const found = await page.evaluate(async () => (await window.axe.run()).violations
+    .map((v) => v.id + " at " + v.nodes.map((n) => n.target.join(" ")).join(", ")));
+  check(found.length === 0, what + ": no accessibility violation: " + found.join("; "));
+}
 
 // Checks that none of the opened pages logged an error or made a request.
 export function checkQuiet(opened) {

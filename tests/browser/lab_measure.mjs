@@ -8,7 +8,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [labFile, sweepTool, replay, screenshots] =
   process.argv.slice(2).map((p) => p && resolve(p));
@@ -181,6 +181,7 @@ try {
   check((await text(pics, "measureCommand")).includes("--rule hebb,dense:3 --update random,sync"),
     "the command names the rules and orders");
   check(!(await pics.$eval("#compareCard", (e) => e.hidden)), "the rules are compared in charts");
+  await checkAccessible(pics, "the lab's measure view with rules compared");
   await fill(pics, "capacity", { mRules: "hebb", mUpdates: "random" });
 
   // ---- bad lists ----------------------------------------------------------------------

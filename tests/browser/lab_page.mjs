@@ -9,7 +9,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [labFile, replay, screenshots] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!existsSync(labFile)) {
@@ -75,6 +75,10 @@ try {
   const first = await open(null, "", { width: 1280, height: 900 });
   const context = first.context();
   check(await thumbs(first) === 6, "opens with pat2d's six pictures");
+  await checkAccessible(first, "the lab at 1280 px");
+  const narrow = await open(null, "", { width: 390, height: 844 });
+  await checkAccessible(narrow, "the lab at 390 px");
+  await narrow.close();
   check((await text(first, "command")).startsWith("pat2d-replay --seed 4711 10 20 1"),
     "the command of pat2d's own run");
   await first.click("#add");

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [exe, screenshot] = process.argv.slice(2);
 const browser = await launchOrSkip();
@@ -88,6 +88,8 @@ try {
   const linked = await openPage(browser, pageFile, "#p=8&k=3", { width: 390, height: 844 });
   check(await linked.page.$eval("#change", (e) => e.textContent.startsWith("3 of ")),
     "a fragment opens the page at its presentation and step");
+  await checkAccessible(page, "the replay page at 1280 px");
+  await checkAccessible(linked.page, "the replay page at 390 px");
   if (screenshot) {
     await many.page.screenshot({ path: screenshot.replace(/\.png$/, "-many.png"), fullPage: true });
     await page.evaluate(() => { location.hash = "p=7&k=60"; });

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [exe, screenshot] = process.argv.slice(2);
 const browser = await launchOrSkip();
@@ -42,6 +42,10 @@ try {
   check((await page.$eval("#replay", (e) => e.textContent)).includes("pat2d-replay --seed"),
     "the page says how to replay a trial");
   check(await page.$eval("#capacityView", (e) => e.hidden), "no capacity view without random pictures");
+  await checkAccessible(page, "the damage view at 1280 px");
+  const sixNarrow = await openPage(browser, join(dir, "six.html"), "", { width: 390, height: 800 });
+  opened.push(sixNarrow);
+  await checkAccessible(sixNarrow.page, "the damage view at 390 px");
   if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
 
   // Eight pictures from a file: a glance row each, one pooled restored line.
@@ -88,6 +92,7 @@ try {
   const rules = await sweepPage("rules", ["--random-pictures", "10,40,100", "--iterations", "5",
     "--noise", "20", "--seeds", "1:3", "--rule", "hebb,storkey,dense:3", "--update", "random,sync"]);
   check(!(await rules.$eval("#compareCard", (e) => e.hidden)), "the rules are compared");
+  await checkAccessible(rules, "the capacity view with rules compared at 1280 px");
   check(await rules.$$eval("#compareLegend span", (s) => s.length) === 6,
     "a legend entry per rule and order");
   const x = await rules.$eval("#compareNoisy", (e) => [e.chart.series.length, e.chart.scales.x.min,
@@ -107,6 +112,7 @@ try {
   opened.push(narrow);
   check(await narrow.page.evaluate(() => document.documentElement.scrollWidth <= 390),
     "the page fits 390 px");
+  await checkAccessible(narrow.page, "the capacity view with rules compared at 390 px");
   checkQuiet(opened);
 } finally {
   await browser.close();
