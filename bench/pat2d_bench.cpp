@@ -235,7 +235,7 @@ void BM_CapacityTrial(benchmark::State& state) {
     settings.pictures = {count};
     sweepChoose(&settings);
     NeuroElement element{};
-    sweepPrepare(&element);
+    initialElement(&element);
     std::vector<SweepOutcome> outcome(count);
     for (auto _ : state) {
         sweepTrial(&element, {capacityIterations, count, capacityNoise, 1}, 1, outcome.data());

@@ -107,10 +107,9 @@ struct RunChoice {
     RecallRule rule = RecallRule::hebb;  // the learning rule that sets the fields
     int degree = 2;                      // n of the dense rule's F(x) = x^n, 2..8
     UpdateOrder update = UpdateOrder::random;  // the recall's update order
-    // A copy of stored picture handPicture, damaged by hand, that progPresent
-    // presents alone in place of the run's presentations; null for the run's.
+    // A copy of a stored picture, damaged by hand, that progPresent presents
+    // alone in place of the run's presentations; null for the run's.
     const int* handCopy = nullptr;
-    int handPicture = 0;
 };
 
 extern RunChoice runChoice;

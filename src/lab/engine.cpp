@@ -107,7 +107,7 @@ struct SweepSession {
     SweepSettings settings;
     std::vector<SweepRow> rows;   // the table: sweepRows rows
     std::vector<SweepRow> piece;  // what the trials of one labSweepRun added, else zero
-    NeuroElement element;         // trained by sweepPrepare at the first trial
+    NeuroElement element;         // trained under each rule by its first trial
     bool prepared;
 };
 SweepSession sweep{};
@@ -130,11 +130,12 @@ std::int64_t wholeOf(double value) {
 }
 
 // Makes the begun sweep's pictures the stored ones again (another call may
-// have chosen others since) and trains the sweep's record at the first use.
+// have chosen others since) and gives the sweep's record its storage at the
+// first use; each rule's first trial trains it.
 void sweepReady() {
     sweepChoose(&sweep.settings);
     if (!sweep.prepared) {
-        sweepPrepare(&sweep.element);
+        initialElement(&sweep.element);
         sweep.prepared = true;
     }
 }

@@ -157,7 +157,6 @@ void replayRecall(const ReplayAnswers& answers, const int* presented, int pictur
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     chooseAnswers(answers, nullptr);
     runChoice.handCopy = presented;
-    runChoice.handPicture = picture;
     runChoice.watch = &watch;
     NeuroElement element{};
     progRun(&element);
@@ -195,11 +194,11 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
-        if (runChoice.update == UpdateOrder::sync) {
+        if (trace.answers.choice.update == UpdateOrder::sync) {
             // A sync step changes many neurons: the changes are counted, then
             // the steps, and how the recall ended.
             const char* end = p.unstableSettled == 0 ? "a fixed point"
-                              : p.steps < static_cast<long>(cellCount) * trainIter
+                              : p.steps < static_cast<long>(cellCount) * trace.answers.iterations
                                   ? "a 2-cycle"
                                   : "the last step allowed";
             std::snprintf(line, sizeof line, "%s: %zu changes in %ld steps, ending at %s, energy ",

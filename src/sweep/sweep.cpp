@@ -11,7 +11,6 @@
 #include "common/page.h"
 #include "common/tool.h"
 #include "network/network.h"
-#include "patterns/patterns.h"
 #include "run/run.h"
 
 extern const char sweepBodyHtml[];
@@ -296,17 +295,6 @@ void sweepChoose(SweepSettings* settings) {
     }
 }
 
-void sweepPrepare(NeuroElement* element) {
-    initialElement(element);
-    if (!runChoice.patternRandom) {
-        for (int p = 0; p < runChoice.patternCount; ++p) {
-            patEncode(p);
-        }
-        runChoice.rule = RecallRule::hebb;
-        patTrainNet(element);
-    }
-}
-
 void sweepSet(const SweepAnswers& answers, std::uint32_t seed) {
     trainIter = answers.iterations;
     levelNoise = answers.noiseLevel * answers.noiseIterations;
@@ -323,9 +311,6 @@ void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
     sweepSet(answers, seed);
     runChoice.watch = &watch;
-    // pat2d's run from the seed on, on a record that keeps its storage:
-    // pictures of a file or the table are trained once per rule, random
-    // ones with every seed.
     progRun(element);
     runChoice.watch = nullptr;
 }

@@ -124,18 +124,14 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 // cannot be read or breaks the grid form.
 void sweepChoose(SweepSettings* settings);
 
-// Gives the record its storage and, unless the pictures are random, trains
-// it, once for all trials of a process: the weights depend on the stored
-// pictures alone.
-void sweepPrepare(NeuroElement* element);
-
 // Makes the answers and seed those of the runs that follow, with the tools'
 // random source and without a report.
 void sweepSet(const SweepAnswers& answers, std::uint32_t seed);
 
-// Runs pat2d's run with the answers and seed, without a report, on the record
-// that sweepPrepare made; random pictures are drawn and trained first. Fills
-// outcome[p] for each of the K pictures.
+// Runs pat2d's run with the answers and seed, without a report, on a record
+// that initialElement gave its storage and that keeps it from trial to trial:
+// the stored pictures are trained once under each rule, random ones with
+// every seed. Fills outcome[p] for each of the K pictures.
 void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
                 SweepOutcome* outcome);
 

@@ -76,7 +76,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
     }
 
     static NeuroElement element{};
-    sweepPrepare(&element);
+    initialElement(&element);
     std::fflush(stdout);
     std::fflush(stderr);
     std::vector<pollfd> pipes;

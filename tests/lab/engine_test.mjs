@@ -110,21 +110,15 @@ const bad = [
       pictures: pictureFile.replace("1111100000", "11111x0000") },
     file: pictureFile.replace("1111100000", "11111x0000"),
     args: ["1", "5", "1", "--pictures", "broken.txt"] },
-  { name: "rule dense:1", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    rule: "dense:1" }, args: ["1", "5", "1", "--rule", "dense:1"] },
-  { name: "rule dense:9", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    rule: "dense:9" }, args: ["1", "5", "1", "--rule", "dense:9"] },
-  { name: "rule dense:x", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    rule: "dense:x" }, args: ["1", "5", "1", "--rule", "dense:x"] },
-  { name: "an unknown rule", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    rule: "oja" }, args: ["1", "5", "1", "--rule", "oja"] },
-  { name: "an empty rule", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    rule: "" }, args: ["1", "5", "1", "--rule", ""] },
-  { name: "an unknown order", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
-    update: "async" }, args: ["1", "5", "1", "--update", "async"] },
   { name: "an empty picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: "" },
     file: "", args: ["1", "5", "1", "--pictures", "broken.txt"] },
+  // Rules and orders the tools refuse.
+  ...[["rule", "dense:1"], ["rule", "dense:9"], ["rule", "dense:x"], ["rule", "oja"],
+    ["rule", ""], ["update", "async"]].map(([option, value]) => ({
+    name: option + " '" + value + "'",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, [option]: value },
+    args: ["1", "5", "1", "--" + option, value] })),
 ];
 
 for (const b of bad) {

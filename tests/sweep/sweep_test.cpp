@@ -100,7 +100,7 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
         SweepSettings settings{};
         sweepChoose(&settings);
         NeuroElement element{};
-        sweepPrepare(&element);
+        initialElement(&element);
         SweepOutcome outcome[pictureCount];
         sweepTrial(&element, {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711,
                    outcome);
@@ -137,7 +137,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
     settings.pictures = {count};
     sweepChoose(&settings);
     NeuroElement element{};
-    sweepPrepare(&element);
+    initialElement(&element);
     SweepOutcome outcome[count];
     sweepTrial(&element, {2, count, 40, 1}, 77, outcome);
     for (int p = 0; p < count; ++p) {

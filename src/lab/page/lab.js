@@ -426,11 +426,15 @@ function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
   let refused = "";
   for (const id of ["rule", "update"]) {
-    if (!params.has(id)) continue;
+    const value = params.get(id);
+    if (value === null) continue;
+    if (Array.from($(id).options).some((o) => o.value === value)) {
+      $(id).value = value;
+      continue;
+    }
+    // The menus hold every name the engine takes: the engine says what is wrong.
     try {
-      lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1,
-        [id]: params.get(id) });
-      $(id).value = params.get(id);
+      lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1, [id]: value });
     } catch (e) {
       refused = e.message;
     }
