@@ -122,6 +122,17 @@ std::string replayChoiceJson(const ReplayTrace& trace) {
            ",\"limit\":" + pageJsonString(choiceLimitText(c));
 }
 
+// How a sync recall of the trace ended: "a fixed point", "a 2-cycle" or
+// "the last step allowed".
+const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
+    if (p.unstableSettled == 0) {
+        return "a fixed point";
+    }
+    return p.steps < static_cast<long>(cellCount) * trace.answers.iterations
+               ? "a 2-cycle"
+               : "the last step allowed";
+}
+
 std::string bits(const int* state) {
     std::string text(cellCount, '0');
     for (int i = 0; i < cellCount; ++i) {
@@ -197,12 +208,8 @@ std::string replaySummary(const ReplayTrace& trace) {
         if (trace.answers.choice.update == UpdateOrder::sync) {
             // A sync step changes many neurons: the changes are counted, then
             // the steps, and how the recall ended.
-            const char* end = p.unstableSettled == 0 ? "a fixed point"
-                              : p.steps < static_cast<long>(cellCount) * trace.answers.iterations
-                                  ? "a 2-cycle"
-                                  : "the last step allowed";
             std::snprintf(line, sizeof line, "%s: %zu changes in %ld steps, ending at %s, energy ",
-                          p.label.c_str(), p.changes.size(), p.steps, end);
+                          p.label.c_str(), p.changes.size(), p.steps, syncEnd(trace, p));
         } else {
             std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy ",
                           p.label.c_str(), p.changes.size(), p.steps);
@@ -242,7 +249,12 @@ std::string replayJson(const ReplayTrace& trace) {
         for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
             json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
         }
-        json += "],\"energy\":" + judgeEnergyText(p.energyPresented) +
+        if (trace.answers.choice.update == UpdateOrder::sync) {
+            json += "],\"ended\":" + pageJsonString(syncEnd(trace, p)) + ",\"energy\":";
+        } else {
+            json += "],\"energy\":";
+        }
+        json += judgeEnergyText(p.energyPresented) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";
         for (std::size_t k = 0; k < p.changes.size(); ++k) {

@@ -112,6 +112,8 @@ try {
   check(await dense.page.$$eval("#picture .cell",
     (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join("")) ===
     denseLines.slice(26 * 19, 26 * 19 + 25).join(""), "the sync recall ends at the report's grid");
+  check(/the recall ended at step \d+, at a (fixed point|2-cycle)/.test(
+    await dense.page.$eval("#quiet", (e) => e.textContent)), "the page says how a sync recall ended");
   checkQuiet([{ errors, requests }, linked, many, dense]);
 } finally {
   await browser.close();

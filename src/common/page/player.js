@@ -89,7 +89,11 @@ function playerCharts() {
     pageChart($("energyChart"), {
       height: 210, plugins: [playerMarker], legend: { show: false },
       scales: { x: xScale },
-      axes: axes("energy", 70),
+      // Energies of a million and more (the dense rules') in powers of ten,
+      // so that the tick labels fit beside the axis name.
+      axes: axes("energy", 80).map((a, k) => (k === 1 ? { ...a,
+        values: (u, vals) => vals.map((v) => (Math.abs(v) >= 1e6 ? v.toExponential(1)
+          : v.toLocaleString("en"))) } : a)),
       series: [{ label: "step" }, { label: "energy", stroke: "#111827", width: 2, paths: stepped,
         points: { show: p.changes.length < 60 } }],
     }, [xs, energy]),
@@ -108,7 +112,10 @@ function playerCharts() {
       " other stored pictures that come nearest"
     : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
-  $("quiet").textContent = p.changes.length === 0
+  $("quiet").textContent = p.ended
+    ? "Every step updates all 250 neurons at once; the recall ended at step " +
+      p.steps.toLocaleString("en") + ", at " + p.ended + "."
+    : p.changes.length === 0
     ? "No step changed a neuron: the " + p.steps.toLocaleString("en") +
       " steps of the quiet run left the picture as it was."
     : "The last change came at step " + last.toLocaleString("en") + "; the quiet run of " +

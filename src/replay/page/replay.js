@@ -22,6 +22,12 @@ function start() {
       "; theory's limit at 250 neurons: " + a.limit : "") +
     ". Choose a presentation and press play.";
   if (a.energyWords) $("energyTitle").textContent = "Energy E = " + a.energyWords;
+  if (a.update === "sync") {
+    $("footnote").textContent = "Each step updates every neuron at once, from the state of the " +
+      "step before; only the changes are shown, step by step. The recall ends at a step that " +
+      "changes nothing, at one that brings back the state of two steps before, or after " +
+      "250 \u00d7 iterations steps.";
+  }
   playerInit();
   player.onShow = () => history.replaceState(null, "", "#p=" + player.n + "&k=" + player.k);
   window.addEventListener("hashchange", () => {
