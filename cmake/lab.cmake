@@ -11,10 +11,8 @@ file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 file(CREATE_LINK ${PAT2D_CLI11_DIR}/CLI ${CMAKE_CURRENT_BINARY_DIR}/cli11/CLI SYMBOLIC)
 
 # The same sources as the tools': grids, judging, files, the replay's trace
-# and its writers, the sweep's trial and table.
-add_library(pat2d_lab_engine STATIC src/common/choice.cpp src/common/grids.cpp src/common/judge.cpp
-                                    src/common/page.cpp src/common/tool.cpp src/replay/replay.cpp
-                                    src/sweep/sweep.cpp)
+# and its writers, the sweep's trial and table, and the host layer.
+add_library(pat2d_lab_engine STATIC ${PAT2D_ENGINE_SOURCES})
 target_include_directories(pat2d_lab_engine PUBLIC src)
 target_include_directories(pat2d_lab_engine SYSTEM PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)

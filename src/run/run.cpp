@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "pat2d.h"
 #include "run/random.h"
@@ -15,6 +17,7 @@ int trainIter = 0;
 int levelNoise = 0;
 RunChoice runChoice;
 const char* progName = "pat2d";
+bool progFailThrows = false;
 
 namespace {
 
@@ -113,11 +116,14 @@ void randSkip(long draws) {
 }
 
 void progFail(const char* what, int error) {
+    std::string message = std::string(progName) + ": " + what;
     if (error != 0) {
-        std::fprintf(stderr, "%s: %s: %s\n", progName, what, std::strerror(error));
-    } else {
-        std::fprintf(stderr, "%s: %s\n", progName, what);
+        message += std::string(": ") + std::strerror(error);
     }
+    if (progFailThrows) {
+        throw std::runtime_error(message);
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::exit(1);
 }
 

@@ -53,8 +53,13 @@ void randSkip(long draws);
 // The name that failure messages begin with: "pat2d", or the tool's own.
 extern const char* progName;
 
+// Set by hosts that must outlive a failed run (the Python module): progFail
+// then throws instead of ending the process.
+extern bool progFailThrows;
+
 // Writes "<progName>: <what>" and, when error is not 0, the system's reason for it
-// to standard error, then ends the process with status 1.
+// to standard error, then ends the process with status 1; or, with
+// progFailThrows set, throws that line as a std::runtime_error.
 [[noreturn]] void progFail(const char* what, int error);
 
 // Returns zero-filled storage for count items of size bytes; ends the run

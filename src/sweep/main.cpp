@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -50,19 +49,6 @@ bool showProgress = false;
 Clock::time_point started;
 Clock::time_point shown;
 
-std::string duration(double seconds) {
-    char text[32];
-    const long whole = std::lround(seconds);
-    if (whole >= 3600) {
-        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, whole / 60 % 60);
-    } else if (whole >= 60) {
-        std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%ld s", whole);
-    }
-    return text;
-}
-
 // A live line on a terminal: trials done of all, the rate, the time left.
 void progressLine(std::int64_t done, std::int64_t all, bool over) {
     if (!showProgress) {
@@ -78,11 +64,7 @@ void progressLine(std::int64_t done, std::int64_t all, bool over) {
     }
     shown = now;
     const double seconds = std::chrono::duration<double>(now - started).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const std::string left =
-        rate > 0 ? duration(static_cast<double>(all - done) / rate) + " left" : "";
-    std::fprintf(stderr, "\r\033[Kpat2d-sweep: %lld of %lld trials, %.0f per second, %s",
-                 static_cast<long long>(done), static_cast<long long>(all), rate, left.c_str());
+    std::fprintf(stderr, "\r\033[K%s", sweepProgressText(done, all, seconds).c_str());
     std::fflush(stderr);
 }
 

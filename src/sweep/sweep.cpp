@@ -4,6 +4,7 @@
 // lab.
 #include "sweep/sweep.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/grids.h"
@@ -441,4 +442,32 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
                               : "pat2d-sweep: how much damage can a picture take?",
                           body.c_str(), style.c_str(), script.c_str()};
     return pageBuild(parts, sweepJson(settings, rows));
+}
+
+namespace {
+
+// A time in seconds as "12 s", "3 min 05 s" or "2 h 07 min".
+std::string duration(double seconds) {
+    char text[32];
+    const long whole = std::lround(seconds);
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, whole / 60 % 60);
+    } else if (whole >= 60) {
+        std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld s", whole);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds) {
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    const std::string left =
+        rate > 0 ? duration(static_cast<double>(all - done) / rate) + " left" : "";
+    char text[160];
+    std::snprintf(text, sizeof text, "pat2d-sweep: %lld of %lld trials, %.0f per second, %s",
+                  static_cast<long long>(done), static_cast<long long>(all), rate, left.c_str());
+    return text;
 }

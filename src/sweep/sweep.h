@@ -147,6 +147,10 @@ void sweepMerge(SweepRow* into, const SweepRow& from);
 // Reports progress: trials done so far of all, and whether the sweep is over.
 using SweepProgress = void (*)(std::int64_t done, std::int64_t all, bool over);
 
+// Returns the progress line of a sweep: trials done of all after seconds,
+// the rate and the time left.
+std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds);
+
 // Runs every trial in jobs worker processes and sums them into the
 // sweepRows rows: answer set a, picture p at a * K + p, or with random
 // pictures answer set a at a. The sums do not depend on jobs. Ends the run

@@ -1,0 +1,348 @@
+// The engine's host layer: the tools' option checks in front of their runs,
+// for hosts that must not end on a refused choice (the lab's WebAssembly
+// module, the Python module). Pictures travel as a picture file's text and
+// are written to engineFolder, where the runs read them.
+#include "engine/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "common/grids.h"
+#include "common/tool.h"
+#include "network/network.h"
+
+std::string engineFolder;
+
+namespace {
+
+ReplayTrace trace;
+int sweepsBegun = 0;  // names each sweep's picture file
+
+EngineReply replayFail(const std::string& problem) { return {false, "pat2d-replay: " + problem}; }
+
+EngineReply sweepFail(const std::string& problem) {
+    return {false, "pat2d-sweep: " + toolLine(problem)};
+}
+
+// Reads one option as the tool reads its argument; false, with *problem the
+// tool's words, when it is missing or not a whole number from low to high.
+bool readWhole(const char* name, const char* text, long long low, long long high, bool required,
+               long long* value, std::string* problem) {
+    if (text == nullptr || *text == '\0') {
+        *problem = std::string(name) + " is required (see --help)";
+        return !required;
+    }
+    if (!toolParseWhole(text, low, high, value, problem)) {
+        *problem = std::string(name) + ": " + *problem;
+        return false;
+    }
+    return true;
+}
+
+// Reads the choices of a run into *answers, writing their pictures where
+// the replay reads them. Returns false with *problem set for anything the
+// tool refuses.
+bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* problem) {
+    long long values[5] = {0, 0, 0, randomSeed, 0};
+    if (!readWhole("ITERATIONS", c.iterations, trainIterMin, trainIterMax, true, &values[0],
+                   problem) ||
+        !readWhole("NOISE_LEVEL", c.noiseLevel, noiseLevelMin, noiseLevelMax, true, &values[1],
+                   problem) ||
+        !readWhole("NOISE_ITERATIONS", c.noiseIterations, noiseIterMin, noiseIterMax, true,
+                   &values[2], problem) ||
+        !readWhole("--seed", c.seed, 0, UINT32_MAX, false, &values[3], problem) ||
+        !readWhole("--random-pictures", c.random, 1, pictureMax, false, &values[4], problem)) {
+        return false;
+    }
+    *answers = {static_cast<int>(values[0]), static_cast<int>(values[1]),
+                static_cast<int>(values[2]), static_cast<unsigned>(values[3])};
+    answers->randomPictures = static_cast<int>(values[4]);
+    if (c.rule != nullptr && !choiceReadRule(c.rule, &answers->choice, problem)) {
+        *problem = "--rule: " + *problem;
+        return false;
+    }
+    if (c.update != nullptr && !choiceReadUpdate(c.update, &answers->choice, problem)) {
+        *problem = "--update: " + *problem;
+        return false;
+    }
+    answers->choiceNamed = c.rule != nullptr || c.update != nullptr;
+    if (c.pictures == nullptr) {
+        return true;
+    }
+    if (answers->randomPictures > 0) {
+        *problem = "--pictures excludes --random-pictures";
+        return false;
+    }
+    std::vector<int> cells;
+    GridFault fault;
+    if (!gridParse(c.pictures, 1, pictureMax, &cells, &fault)) {
+        *problem = gridFaultText(c.name != nullptr ? c.name : "pictures", fault);
+        return false;
+    }
+    answers->pictureFile = engineFolder + "pictures.txt";
+    toolWrite(answers->pictureFile,
+              gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
+    return true;
+}
+
+// Makes the sweep's pictures the stored ones again (another call may have
+// chosen others since) and gives the sweep's record its storage at the
+// first use; each rule's first trial trains it.
+void sweepReady(EngineSweep* sweep) {
+    sweepChoose(&sweep->settings);
+    if (!sweep->prepared) {
+        initialElement(&sweep->element);
+        sweep->prepared = true;
+    }
+}
+
+// One row of a piece: its index and its sums, in the order of sweepSums.
+std::string pieceLine(std::size_t k, SweepRow r) {
+    std::string line = std::to_string(k);
+    for (const SweepSum& sum : sweepSums) {
+        line += " " + std::to_string(sum.of(r));
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+EngineReply engineRun(const char* kind, const EngineChoices& choices, int focus) {
+    ReplayAnswers answers{};
+    std::string problem;
+    if (!readChoices(choices, &answers, &problem)) {
+        return replayFail(problem);
+    }
+    const std::string what = kind;
+    const std::string reportFile = engineFolder + "report.txt";
+    replayRun(answers, what == "report" ? reportFile.c_str() : nullptr, &trace,
+              what == "json" ? focus : -1);
+    if (what == "report") {
+        std::string text = toolRead(reportFile);
+        std::remove(reportFile.c_str());
+        return {true, std::move(text)};
+    }
+    if (what == "csv") {
+        return {true, replayCsv(trace)};
+    }
+    if (what == "summary") {
+        return {true, replaySummary(trace)};
+    }
+    return {true, what == "json" ? replayJson(trace) : std::string()};
+}
+
+const ReplayTrace& engineTrace() { return trace; }
+
+EngineReply engineRecall(const EngineChoices& choices, const char* presented, int picture) {
+    EngineChoices recall = choices;
+    recall.noiseLevel = "0";
+    recall.noiseIterations = "1";
+    ReplayAnswers answers{};
+    std::string problem;
+    if (!readChoices(recall, &answers, &problem)) {
+        return replayFail(problem);
+    }
+    const std::string bits = presented;
+    if (bits.size() != static_cast<std::size_t>(cellCount) ||
+        bits.find_first_not_of("01") != std::string::npos) {
+        return replayFail("the damaged copy is not 250 characters '0' or '1'");
+    }
+    gridChoosePictures(answers.pictureFile, answers.randomPictures);
+    if (picture < 0 || picture >= runChoice.patternCount) {
+        return replayFail("there is no stored picture " + std::to_string(picture));
+    }
+    std::vector<int> vector(cellCount);
+    for (int i = 0; i < cellCount; ++i) {
+        vector[i] = bits[i] == '1' ? 1 : -1;
+    }
+    replayRecall(answers, vector.data(), picture, &trace);
+    return {true, replayJson(trace)};
+}
+
+EngineReply engineParse(const char* text, const char* name) {
+    std::vector<int> cells;
+    GridFault fault;
+    if (!gridParse(text, 1, pictureMax, &cells, &fault)) {
+        return {false, gridFaultText(name, fault)};
+    }
+    std::string bits;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        bits += cells[i] > 0 ? '1' : '0';
+        if (i % cellCount == cellCount - 1) {
+            bits += '\n';
+        }
+    }
+    return {true, bits};
+}
+
+std::string engineGrids(const std::string& bits) {
+    std::vector<int> cells(bits.size());
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        cells[i] = bits[i] == '1' ? 1 : -1;
+    }
+    return gridText(cells.data(), static_cast<int>(bits.size()) / cellCount);
+}
+
+// ---- the sweep -------------------------------------------------------------
+
+EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& given, double most, int texts,
+                             const char* have) {
+    engineSweepEnd(sweep);
+    if (given.pictures != nullptr && given.randomPictures != nullptr) {
+        return sweepFail("--pictures excludes --random-pictures");
+    }
+    SweepLists lists;
+    for (const auto& [text, list] : {std::pair{given.iterations, &lists.iterations},
+                                     {given.noise, &lists.noise},
+                                     {given.noiseIterations, &lists.noiseIterations},
+                                     {given.seeds, &lists.seeds},
+                                     {given.randomPictures, &lists.randomPictures},
+                                     {given.rules, &lists.rules},
+                                     {given.updates, &lists.updates}}) {
+        if (text != nullptr) {
+            *list = text;
+        }
+    }
+    lists.random = given.randomPictures != nullptr;
+    lists.choiceNamed = given.rules != nullptr || given.updates != nullptr;
+    SweepSettings settings{};
+    std::string problem;
+    if (!sweepReadLists(lists, &settings, &problem)) {
+        return sweepFail(problem);
+    }
+    if (given.pictures != nullptr) {
+        std::vector<int> cells;
+        GridFault fault;
+        if (!gridParse(given.pictures, 1, pictureMax, &cells, &fault)) {
+            return sweepFail(gridFaultText(given.name != nullptr ? given.name : "pictures", fault));
+        }
+        sweep->pictureFile =
+            engineFolder + "sweep-pictures-" + std::to_string(++sweepsBegun) + ".txt";
+        toolWrite(sweep->pictureFile,
+                  gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
+        settings.pictureFile = sweep->pictureFile;
+    }
+    sweepChoose(&settings);
+    if (!sweepFits(settings, texts, most, have, &problem)) {
+        engineSweepEnd(sweep);
+        return sweepFail(problem);
+    }
+    sweep->settings = settings;
+    sweep->rows.assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
+    sweep->piece = sweep->rows;
+    return {true, std::to_string(sweepTrials(settings)) + " " +
+                      std::to_string(sweepAnswerSets(settings)) + " " +
+                      std::to_string(sweep->rows.size()) + " " +
+                      std::to_string(settings.randomPictures ? 0 : settings.pictures[0])};
+}
+
+EngineReply engineSweepRun(EngineSweep* sweep, std::int64_t first, std::int64_t count, bool bySet) {
+    const SweepSettings& settings = sweep->settings;
+    if (sweep->rows.empty() || first < 0 || count < 0 || first + count > sweepTrials(settings)) {
+        return sweepFail("no such trials in the sweep begun");
+    }
+    sweepReady(sweep);
+    const std::int64_t sets = sweepAnswerSets(settings);
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const std::int64_t perSet = settings.randomPictures ? 1 : settings.pictures[0];
+    std::vector<SweepOutcome> outcome(pictureMax);
+    std::vector<std::int64_t> reached;  // the answer sets that the piece reached
+    for (std::int64_t u = first; u < first + count; ++u) {
+        const std::int64_t set = bySet ? u / seeds : u % sets;
+        const std::int64_t seed = bySet ? u % seeds : u / sets;
+        const SweepAnswers answers = sweepAnswers(settings, set);
+        sweepTrial(&sweep->element, answers, static_cast<std::uint32_t>(settings.firstSeed + seed),
+                   outcome.data());
+        if (sweep->piece[static_cast<std::size_t>(set * perSet)].trials == 0) {
+            reached.push_back(set);
+        }
+        for (int p = 0; p < answers.pictures; ++p) {
+            sweepAdd(settings, set * seeds + seed, p, outcome[p], &sweep->piece);
+        }
+    }
+    std::string text;
+    for (const std::int64_t set : reached) {
+        for (std::int64_t k = set * perSet; k < (set + 1) * perSet; ++k) {
+            SweepRow& row = sweep->piece[static_cast<std::size_t>(k)];
+            text += pieceLine(static_cast<std::size_t>(k), row);
+            sweepMerge(&sweep->rows[static_cast<std::size_t>(k)], row);
+            row = SweepRow{};
+        }
+    }
+    return {true, text};
+}
+
+EngineReply engineSweepMerge(EngineSweep* sweep, const char* piece) {
+    constexpr int fields = 1 + sweepSumCount;  // a row as engineSweepRun gives it: index, sums
+    const char* at = piece;
+    while (*at != '\0') {
+        long long v[fields];
+        for (long long& value : v) {
+            char* end = nullptr;
+            value = std::strtoll(at, &end, 10);
+            if (end == at || value < 0) {
+                return sweepFail("a worker's piece of the table is not readable");
+            }
+            at = end;
+        }
+        if (static_cast<unsigned long long>(v[0]) >= sweep->rows.size()) {
+            return sweepFail("a worker's piece of the table is not of this sweep");
+        }
+        SweepRow row{};
+        for (int f = 0; f < sweepSumCount; ++f) {
+            sweepSums[f].of(row) = v[1 + f];
+        }
+        sweepMerge(&sweep->rows[static_cast<std::size_t>(v[0])], row);
+        while (*at == '\n' || *at == ' ') {
+            ++at;
+        }
+    }
+    return {true, ""};
+}
+
+std::string engineSweepTable(const EngineSweep& sweep, const char* kind) {
+    return std::string(kind) == "csv" ? sweepCsv(sweep.settings, sweep.rows)
+                                      : sweepJson(sweep.settings, sweep.rows);
+}
+
+EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std::int64_t first,
+                             int count) {
+    const SweepSettings& settings = sweep->settings;
+    if (sweep->rows.empty() || point.iterations < trainIterMin || point.iterations > trainIterMax ||
+        point.noiseLevel < noiseLevelMin || point.noiseLevel > noiseLevelMax ||
+        point.noiseIterations < noiseIterMin || point.noiseIterations > noiseIterMax ||
+        point.pictures < 1 || point.pictures > pictureMax ||
+        (!settings.randomPictures && point.pictures != settings.pictures[0]) || first < 0 ||
+        count < 0 || count > 1000 || first + count - 1 > UINT32_MAX || point.ruleAt < 0 ||
+        point.ruleAt >= static_cast<int>(settings.rules.size()) || point.updateAt < 0 ||
+        point.updateAt >= static_cast<int>(settings.updates.size())) {
+        return sweepFail("no such point in the sweep begun");
+    }
+    sweepReady(sweep);
+    SweepAnswers answers = point;
+    answers.choice = settings.rules[static_cast<std::size_t>(point.ruleAt)];
+    answers.choice.update = settings.updates[static_cast<std::size_t>(point.updateAt)];
+    std::vector<SweepOutcome> outcome(pictureMax);
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        sweepTrial(&sweep->element, answers, static_cast<std::uint32_t>(first + k), outcome.data());
+        for (int p = 0; p < answers.pictures; ++p) {
+            text += std::to_string(first + k) + " " + std::to_string(p) + " " +
+                    std::to_string(outcome[p].noisyOutcome) + " " +
+                    std::to_string(outcome[p].damage) + " " + std::to_string(outcome[p].changes) +
+                    "\n";
+        }
+    }
+    return {true, text};
+}
+
+void engineSweepEnd(EngineSweep* sweep) {
+    if (sweep->prepared) {
+        freeElement(&sweep->element);
+    }
+    if (!sweep->pictureFile.empty()) {
+        std::remove(sweep->pictureFile.c_str());
+    }
+    *sweep = EngineSweep{};
+}

@@ -1,0 +1,122 @@
+// The engine's host layer: what the lab's WebAssembly module and the Python
+// module call to run the tools' runs without their command lines. Every call
+// takes the tools' options as text (null: not given), checks them as the
+// tool would, and answers with the tool's output or the tool's one line of
+// refusal, so that a refused choice never reaches the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pat2d.h"
+#include "replay/replay.h"
+#include "sweep/sweep.h"
+
+// What a call gives: the tool's output, or the tool's line when ok is false.
+struct EngineReply {
+    bool ok;
+    std::string text;
+};
+
+// The folder (ending in '/', or empty for the working folder) in which the
+// engine keeps the picture files and the report that it hands to the runs.
+extern std::string engineFolder;
+
+// The options of a replay, as pat2d-replay takes them; null is not given.
+// pictures is a picture file's text, named name in messages.
+struct EngineChoices {
+    const char* iterations;
+    const char* noiseLevel;
+    const char* noiseIterations;
+    const char* seed;
+    const char* pictures;
+    const char* random;  // --random-pictures
+    const char* name;
+    const char* rule;
+    const char* update;
+};
+
+// What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
+// its --report, "json" the trace its page plays (with presentation focus
+// alone recorded in full unless focus is -1), "summary" what it prints,
+// "trace" nothing: the run stays in engineTrace.
+EngineReply engineRun(const char* kind, const EngineChoices& choices, int focus = -1);
+
+// The trace of the last engineRun or engineRecall.
+const ReplayTrace& engineTrace();
+
+// The trace, as JSON, of one recall of presented (250 characters '0' and
+// '1'), a copy of stored picture picture damaged by hand; the noise answers
+// of choices are not read.
+EngineReply engineRecall(const EngineChoices& choices, const char* presented, int picture);
+
+// Checks text as a picture file named name: its pictures as 250 characters
+// '0' and '1' each, one per line, or the parser's line.
+EngineReply engineParse(const char* text, const char* name);
+
+// The picture file of pictures given as 250 characters '0' and '1' each,
+// one after another.
+std::string engineGrids(const std::string& bits);
+
+// A sweep that runs in pieces: each worker runs trials of it into its own
+// table and hands on what a piece added; the caller sums those pieces into
+// the table it keeps. Start it with engineSweepBegin, end it with
+// engineSweepEnd.
+struct EngineSweep {
+    SweepSettings settings;
+    std::vector<SweepRow> rows;   // the table: sweepRows rows
+    std::vector<SweepRow> piece;  // what the trials of one engineSweepRun added, else zero
+    NeuroElement element;         // trained under each rule by its first trial
+    bool prepared;                // element has storage
+    std::string pictureFile;      // where the sweep's picture file lives, when it has one
+};
+
+// The lists of a sweep, as pat2d-sweep takes them; null is not given.
+struct EngineLists {
+    const char* iterations;
+    const char* noise;
+    const char* noiseIterations;
+    const char* seeds;
+    const char* pictures;  // a picture file's text, named name in messages
+    const char* randomPictures;
+    const char* name;
+    const char* rules;
+    const char* updates;
+};
+
+// Starts *sweep as pat2d-sweep would run the lists, with an empty table,
+// unless the table and texts of it would take more than most bytes (the
+// refusal says "<have> <most>"). Answers the number
+// of trials, of answer sets and of the table's rows, and the number of
+// stored pictures (0 when random), separated by blanks.
+EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, double most, int texts,
+                             const char* have);
+
+// Runs count trials from trial first of *sweep and adds them to its table.
+// Trials go seed by seed, so that the first pieces already reach every
+// answer set (trial u is answer set u % sets with the (u / sets)-th seed),
+// or with bySet answer set by answer set, as pat2d-sweep's workers take
+// them (answer set u / seeds with the (u % seeds)-th seed), which spares
+// the network changes of rule between trials. Answers what the piece added,
+// one line per row that it reached: the row's index and its sums, as
+// engineSweepMerge reads them.
+EngineReply engineSweepRun(EngineSweep* sweep, std::int64_t first, std::int64_t count,
+                           bool bySet = false);
+
+// Adds a piece that engineSweepRun answered, for the same sweep, to the
+// table of *sweep.
+EngineReply engineSweepMerge(EngineSweep* sweep, const char* piece);
+
+// The table so far: kind "csv" as pat2d-sweep --csv writes it, "json" as
+// the charts draw it.
+std::string engineSweepTable(const EngineSweep& sweep, const char* kind);
+
+// The trials of one point of the charts, seeds first to first + count - 1,
+// with the answers and K stored pictures: for each seed and picture a line
+// "seed picture outcome damage changes", the outcome a JudgeOutcome.
+EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std::int64_t first,
+                             int count);
+
+// Releases what *sweep holds and removes its picture file.
+void engineSweepEnd(EngineSweep* sweep);
