@@ -74,3 +74,13 @@ install(CODE "
 install(TARGETS pat2d_python LIBRARY DESTINATION \${PAT2D_PYTHON_DIR}/pat2d COMPONENT python)
 install(FILES ${PAT2D_PYTHON_PACKAGE}/pat2d/__init__.py DESTINATION \${PAT2D_PYTHON_DIR}/pat2d
         COMPONENT python)
+install(FILES packaging/copyright DESTINATION share/doc/python3-pat2d COMPONENT python)
+
+# The Debian package's dependencies beyond the shared libraries: this Python
+# version and numpy.
+execute_process(COMMAND ${Python3_EXECUTABLE} -c
+                        "import sys; v = sys.version_info; print(f'{v[0]}.{v[1]};{v[0]}.{v[1] + 1}')"
+                OUTPUT_VARIABLE pythonRange OUTPUT_STRIP_TRAILING_WHITESPACE)
+list(GET pythonRange 0 pythonLeast)
+list(GET pythonRange 1 pythonBeyond)
+set(PAT2D_PYTHON_DEPENDS "python3 (>= ${pythonLeast}), python3 (<< ${pythonBeyond}), python3-numpy")

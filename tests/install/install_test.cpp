@@ -49,7 +49,19 @@ std::set<std::string> filesBelow(const fs::path& root) {
 
 const char* const programs[] = {"pat2d", "pat2d-view", "pat2d-replay", "pat2d-sweep"};
 
-// The files an install holds below its prefix.
+// The files of the Python module's package, below python, the folder that
+// holds the package: none where the module is not built.
+std::set<std::string> pythonFiles(const std::string& python) {
+#ifdef PAT2D_PYTHON_MODULE
+    return {python + "/pat2d/__init__.py", python + "/pat2d/" + PAT2D_PYTHON_MODULE,
+            "share/doc/python3-pat2d/copyright"};
+#else
+    (void)python;
+    return {};
+#endif
+}
+
+// The files that the package pat2d holds below its prefix.
 std::set<std::string> expectedFiles() {
     std::set<std::string> files = {"share/doc/pat2d/README.md", "share/doc/pat2d/LICENSE",
                                    "share/doc/pat2d/copyright"};
@@ -68,7 +80,15 @@ TEST(Install, PutsExactlyTheProgramsPagesAndDocumentsUnderThePrefix) {
     const Shell install = shell(dir, std::string("'") + PAT2D_CMAKE + "' --install '" +
                                          PAT2D_BINARY_DIR + "' --prefix prefix");
     ASSERT_EQ(install.status, 0) << install.err;
-    EXPECT_EQ(filesBelow(dir / "prefix"), expectedFiles());
+    std::set<std::string> expected = expectedFiles();
+#ifdef PAT2D_PYTHON_MODULE
+    const std::string python = std::string("lib/") + PAT2D_PYTHON_VERSION + "/dist-packages";
+    expected.merge(pythonFiles(python));
+    const Shell imported = shell(dir, "PYTHONPATH=prefix/" + python + " '" + PAT2D_PYTHON +
+                                          "' -c 'import pat2d; print(pat2d.__version__)'");
+    EXPECT_EQ(imported.out, std::string(PAT2D_VERSION) + "\n") << imported.err;
+#endif
+    EXPECT_EQ(filesBelow(dir / "prefix"), expected);
 
     for (const char* program : programs) {
         SCOPED_TRACE(program);
@@ -105,13 +125,13 @@ TEST(Install, ManualPagesReadCleanly) {
     }
 }
 
-// Builds the Debian package into dir; returns its file name, or "" after a
-// failure has been recorded.
-std::string buildPackage(const TempDir& dir) {
+// Builds the Debian packages into dir; returns the file name of package
+// (pat2d or python3-pat2d), or "" after a failure has been recorded.
+std::string buildPackage(const TempDir& dir, const std::string& package = "pat2d") {
     const Shell cpack = shell(dir, std::string("'") + PAT2D_CPACK + "' -G DEB --config '" +
                                        PAT2D_BINARY_DIR + "/CPackConfig.cmake' -B .");
     EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    const std::string name = std::string("pat2d_") + PAT2D_VERSION + "_amd64.deb";
+    const std::string name = package + "_" + PAT2D_VERSION + "_amd64.deb";
     EXPECT_TRUE(fs::exists(dir / name.c_str())) << cpack.out;
     return cpack.status == 0 && fs::exists(dir / name.c_str()) ? name : "";
 }
@@ -155,6 +175,34 @@ TEST(Package, HasItsControlFieldsAndTheInstalledFilesBelowUsr) {
     EXPECT_NE(copyright.find("Leon Sorokin"), std::string::npos) << "uPlot's notice";
 }
 
+#ifdef PAT2D_PYTHON_MODULE
+// The Python module's own package: where Debian's Python finds it, needing
+// numpy and this Python; the programs' package stays free of Python.
+TEST(Package, PythonModuleHasAPackageOfItsOwn) {
+    if (!have("dpkg-deb") || !have("dpkg-shlibdeps")) {
+        GTEST_SKIP() << "dpkg-dev is not installed";
+    }
+    TempDir dir;
+    const std::string deb = buildPackage(dir, "python3-pat2d");
+    ASSERT_NE(deb, "");
+    EXPECT_EQ(shell(dir, "dpkg-deb -f " + deb + " Package").out, "python3-pat2d\n");
+    EXPECT_EQ(shell(dir, "dpkg-deb -f " + deb + " Section").out, "python\n");
+    const std::string depends = shell(dir, "dpkg-deb -f " + deb + " Depends").out;
+    for (const char* needed : {"python3-numpy", "python3 (>= 3.", "libstdc++6"}) {
+        EXPECT_NE(depends.find(needed), std::string::npos) << depends;
+    }
+    ASSERT_EQ(shell(dir, "dpkg-deb -x " + deb + " root").status, 0);
+    std::set<std::string> expected;
+    for (const std::string& file : pythonFiles("lib/python3/dist-packages")) {
+        expected.insert("usr/" + file);
+    }
+    EXPECT_EQ(filesBelow(dir / "root"), expected);
+    const std::string programs =
+        shell(dir, "dpkg-deb -f pat2d_" + std::string(PAT2D_VERSION) + "_amd64.deb Depends").out;
+    EXPECT_EQ(programs.find("python"), std::string::npos) << programs;
+}
+#endif
+
 // Installs the package for real, so only where that is meant to happen: under
 // CI, as root, with apt.
 TEST(Package, InstallsWithAptRunsAnywhereAndRemovesCleanly) {
@@ -186,6 +234,19 @@ TEST(Package, InstallsWithAptRunsAnywhereAndRemovesCleanly) {
     EXPECT_EQ(readFile(elsewhere / "0pattern.txt"), referenceReport(10, 50, 5));
     EXPECT_EQ(shell(dir, "man -w pat2d-sweep").out, "/usr/share/man/man1/pat2d-sweep.1.gz\n");
 
+#ifdef PAT2D_PYTHON_MODULE
+    const std::string python = buildPackage(dir, "python3-pat2d");
+    ASSERT_NE(python, "");
+    const Shell withPython = shell(dir, "DEBIAN_FRONTEND=noninteractive apt-get install -y -q '" +
+                                            (dir.path() / python).string() + "'");
+    ASSERT_EQ(withPython.status, 0) << withPython.out << withPython.err;
+    const Shell imported = shell(
+        elsewhere, "/usr/bin/python3 -c 'import pat2d; print(pat2d.report(10, 50, 5), end=\"\")'");
+    EXPECT_EQ(imported.out, referenceReport(10, 50, 5)) << imported.err;
+    ASSERT_EQ(
+        shell(dir, "DEBIAN_FRONTEND=noninteractive apt-get remove -y -q python3-pat2d").status, 0);
+    EXPECT_FALSE(fs::exists("/usr/lib/python3/dist-packages/pat2d"));
+#endif
     const Shell remove = shell(dir, "DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pat2d");
     ASSERT_EQ(remove.status, 0) << remove.out << remove.err;
     for (const std::string& file : files) {
