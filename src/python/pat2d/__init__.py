@@ -122,8 +122,9 @@ def _seeds(value):
 
 def _pictures(pictures, random_pictures, listed):
     """The stored pictures as (picture file text, its name, random count):
-    pictures may be a picture file's text, a path, an int K for K random
-    pictures, or an array of shape (K, 25, 10) of 0/1 or booleans."""
+    pictures may be a picture file's text (str or bytes), a path
+    (os.PathLike), an int K for K random pictures, or an array of shape
+    (K, 25, 10) of 0/1 or booleans."""
     random_text = (_list if listed else _whole)(random_pictures, "random_pictures")
     if pictures is None:
         return None, "pictures", random_text
@@ -131,9 +132,9 @@ def _pictures(pictures, random_pictures, listed):
         if random_text is not None:
             raise ValueError(f"{_tool(listed)}: --pictures excludes --random-pictures")
         return None, "pictures", str(pictures)
-    if isinstance(pictures, str):
+    if isinstance(pictures, (str, bytes)):
         return pictures, "pictures", random_text
-    if isinstance(pictures, (bytes, os.PathLike)):
+    if isinstance(pictures, os.PathLike):
         path = os.fspath(pictures)
         with open(path, "rb") as file:
             return file.read(), os.fsdecode(path), random_text
