@@ -56,7 +56,11 @@ target_link_libraries(pat2d_python PRIVATE pat2d_python_engine)
 target_compile_definitions(pat2d_python PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
 set_target_properties(pat2d_python PROPERTIES OUTPUT_NAME _pat2d
                                               LIBRARY_OUTPUT_DIRECTORY ${PAT2D_PYTHON_PACKAGE}/pat2d)
-configure_file(src/python/pat2d/__init__.py ${PAT2D_PYTHON_PACKAGE}/pat2d/__init__.py COPYONLY)
+set(pythonFiles)
+foreach(file __init__.py _worker.py)
+  configure_file(src/python/pat2d/${file} ${PAT2D_PYTHON_PACKAGE}/pat2d/${file} COPYONLY)
+  list(APPEND pythonFiles ${PAT2D_PYTHON_PACKAGE}/pat2d/${file})
+endforeach()
 
 # Installed where Debian's Python finds it: below /usr (the Debian package)
 # in lib/python3/dist-packages, below any other prefix in
@@ -72,7 +76,7 @@ install(CODE "
     set(PAT2D_PYTHON_DIR lib/${pythonVersion}/dist-packages)
   endif()" COMPONENT python)
 install(TARGETS pat2d_python LIBRARY DESTINATION \${PAT2D_PYTHON_DIR}/pat2d COMPONENT python)
-install(FILES ${PAT2D_PYTHON_PACKAGE}/pat2d/__init__.py DESTINATION \${PAT2D_PYTHON_DIR}/pat2d
+install(FILES ${pythonFiles} DESTINATION \${PAT2D_PYTHON_DIR}/pat2d
         COMPONENT python)
 install(FILES packaging/copyright DESTINATION share/doc/python3-pat2d COMPONENT python)
 

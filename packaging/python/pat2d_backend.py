@@ -82,7 +82,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     with tempfile.TemporaryDirectory(prefix="pat2d-wheel-") as folder:
         package = _build_module(folder)
         files = {f"pat2d/{p.name}": p.read_bytes() for p in sorted(package.iterdir())
-                 if p.name == "__init__.py" or p.name.startswith("_pat2d.")}
+                 if p.suffix == ".py" or p.name.startswith("_pat2d.")}
         files[f"{info}/METADATA"] = _metadata(project).encode()
         files[f"{info}/WHEEL"] = ("Wheel-Version: 1.0\nGenerator: pat2d_backend\n"
                                   f"Root-Is-Purelib: false\nTag: {_tag()}\n").encode()

@@ -232,6 +232,15 @@ def test_sweep_on_a_dask_cluster_of_two_worker_processes():
     assert table == expected
 
 
+def test_a_script_without_a_main_guard_sweeps_in_workers(tmp_path):
+    script = tmp_path / "script.py"
+    script.write_text('import pat2d\nprint(pat2d.sweep(seeds="1:40", jobs=2, progress=False, '
+                      'csv=True), end="")\n')
+    run = subprocess.run([sys.executable, script], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == tool(SWEEP, "--seeds", "1:40", "--csv", "-", "--quiet").stdout
+
+
 def session_members(session):
     """The processes still alive in a session."""
     members = []

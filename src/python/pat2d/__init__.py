@@ -18,7 +18,7 @@ import atexit
 import numbers
 import os
 import shutil
-import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -257,12 +257,6 @@ def _run_piece(spec, first, count):
     return _worker[1].run(first, count)
 
 
-def _quiet_worker():
-    # Ctrl-C reaches every process of the terminal's group; the caller alone
-    # answers it, by ending the workers.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-
-
 class _Progress:
     """The sweep's progress: tqdm's bar where it is installed, else the
     tool's own line on standard error."""
@@ -372,28 +366,56 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
 
 
 def _sweep_in_workers(jobs, spec, table, shown):
-    import multiprocessing
+    """Runs the sweep's pieces in jobs worker processes (pat2d._worker):
+    fresh interpreters that import this package, not forks of this one, and
+    that never run the caller's own script again."""
+    from multiprocessing.connection import Connection, wait
 
-    # Fresh interpreters, not forks of this one: the engine's run state and
-    # the caller's threads stay out of the workers.
-    pool = multiprocessing.get_context("spawn").Pool(jobs, initializer=_quiet_worker)
+    package = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    path = os.environ.get("PYTHONPATH")
+    env = {**os.environ, "PYTHONPATH": package + (os.pathsep + path if path else "")}
+    workers = []
     try:
+        for _ in range(jobs):
+            process = subprocess.Popen([sys.executable, "-m", "pat2d._worker"], env=env,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            workers.append((process,
+                            Connection(os.dup(process.stdin.fileno()), readable=False),
+                            Connection(os.dup(process.stdout.fileno()), writable=False)))
         pieces = _pieces(shown.total, jobs)
-        results = pool.imap_unordered(_run_counted, [(spec, f, c) for f, c in pieces])
-        for count, piece in results:
-            table.merge(piece)
-            shown.add(count)
-        pool.close()
+        busy = {}  # the answering end of each busy worker: its piece's count
+        for worker in workers:
+            if pieces:
+                first, count = pieces.pop(0)
+                worker[1].send((spec, first, count))
+                busy[worker[2]] = (worker, count)
+        while busy:
+            for ready in wait(list(busy)):
+                worker, count = busy.pop(ready)
+                try:
+                    ok, answer = ready.recv()
+                except EOFError:
+                    raise RuntimeError("pat2d: a worker ended before its trials were done") \
+                        from None
+                if not ok:
+                    raise RuntimeError(answer)
+                table.merge(answer)
+                shown.add(count)
+                if pieces:
+                    first, count = pieces.pop(0)
+                    worker[1].send((spec, first, count))
+                    busy[ready] = (worker, count)
     except BaseException:
-        pool.terminate()
+        for process, _, _ in workers:
+            process.kill()
         raise
     finally:
-        pool.join()
-
-
-def _run_counted(task):
-    spec, first, count = task
-    return count, _run_piece(spec, first, count)
+        for process, tasks, answers in workers:
+            tasks.close()
+            answers.close()
+            process.stdin.close()
+            process.stdout.close()
+            process.wait()
 
 
 def _sweep_on(executor, spec, table, shown):
