@@ -186,36 +186,36 @@ std::string engineGrids(const std::string& bits) {
 
 // ---- the sweep -------------------------------------------------------------
 
-EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& given, double most, int texts,
+EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, double most, int texts,
                              const char* have) {
     engineSweepEnd(sweep);
-    if (given.pictures != nullptr && given.randomPictures != nullptr) {
+    if (lists.pictures != nullptr && lists.randomPictures != nullptr) {
         return sweepFail("--pictures excludes --random-pictures");
     }
-    SweepLists lists;
-    for (const auto& [text, list] : {std::pair{given.iterations, &lists.iterations},
-                                     {given.noise, &lists.noise},
-                                     {given.noiseIterations, &lists.noiseIterations},
-                                     {given.seeds, &lists.seeds},
-                                     {given.randomPictures, &lists.randomPictures},
-                                     {given.rules, &lists.rules},
-                                     {given.updates, &lists.updates}}) {
+    SweepLists read;
+    for (const auto& [text, list] : {std::pair{lists.iterations, &read.iterations},
+                                     {lists.noise, &read.noise},
+                                     {lists.noiseIterations, &read.noiseIterations},
+                                     {lists.seeds, &read.seeds},
+                                     {lists.randomPictures, &read.randomPictures},
+                                     {lists.rules, &read.rules},
+                                     {lists.updates, &read.updates}}) {
         if (text != nullptr) {
             *list = text;
         }
     }
-    lists.random = given.randomPictures != nullptr;
-    lists.choiceNamed = given.rules != nullptr || given.updates != nullptr;
+    read.random = lists.randomPictures != nullptr;
+    read.choiceNamed = lists.rules != nullptr || lists.updates != nullptr;
     SweepSettings settings{};
     std::string problem;
-    if (!sweepReadLists(lists, &settings, &problem)) {
+    if (!sweepReadLists(read, &settings, &problem)) {
         return sweepFail(problem);
     }
-    if (given.pictures != nullptr) {
+    if (lists.pictures != nullptr) {
         std::vector<int> cells;
         GridFault fault;
-        if (!gridParse(given.pictures, 1, pictureMax, &cells, &fault)) {
-            return sweepFail(gridFaultText(given.name != nullptr ? given.name : "pictures", fault));
+        if (!gridParse(lists.pictures, 1, pictureMax, &cells, &fault)) {
+            return sweepFail(gridFaultText(lists.name != nullptr ? lists.name : "pictures", fault));
         }
         sweep->pictureFile =
             engineFolder + "sweep-pictures-" + std::to_string(++sweepsBegun) + ".txt";

@@ -24,7 +24,14 @@ namespace {
 
 using Text = std::optional<std::string>;  // an option's text; None: not given
 
-const char* given(const Text& text) { return text ? text->c_str() : nullptr; }
+// The option's text for the engine, which reads it up to its first NUL: one
+// within it, which no command line can hold, is refused.
+const char* given(const Text& text) {
+    if (text && text->find('\0') != std::string::npos) {
+        throw py::value_error("pat2d: an option or picture text holds a NUL character");
+    }
+    return text ? text->c_str() : nullptr;
+}
 
 // Returns the reply's text, or raises ValueError with the tool's line.
 std::string answer(const EngineReply& reply) {

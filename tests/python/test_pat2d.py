@@ -152,6 +152,8 @@ def test_refused_pictures(tmp_path):
         pat2d.report(10, 50, 5, pictures=np.full((1, 25, 10), 2))
     with pytest.raises(TypeError):
         pat2d.report(10, 50.5, 5)
+    with pytest.raises(ValueError, match="NUL"):
+        pat2d.report(10, 50, 5, rule="hebb\0storkey")
     with pytest.raises(FileNotFoundError):
         pat2d.report(10, 50, 5, pictures=tmp_path / "missing.txt")
 

@@ -145,9 +145,10 @@ def _grids(pictures):
     """An array of shape (K, 25, 10) of 0/1 or booleans as a picture file's text."""
     np = _numpy()
     cells = np.asarray(pictures)
-    if cells.ndim != 3 or cells.shape[1:] != (ROWS, COLUMNS) or not 1 <= len(cells) <= _pat2d.picture_most:
+    most = _pat2d.picture_most
+    if cells.ndim != 3 or cells.shape[1:] != (ROWS, COLUMNS) or not 1 <= len(cells) <= most:
         raise ValueError(f"pictures must have the shape (K, {ROWS}, {COLUMNS}) with K from 1 to "
-                         f"{_pat2d.picture_most}, not {cells.shape}")
+                         f"{most}, not {cells.shape}")
     if cells.dtype != np.bool_:
         if not np.issubdtype(cells.dtype, np.number) or not np.isin(cells, (0, 1)).all():
             raise ValueError("pictures must hold 0 and 1 (or booleans) only")
