@@ -39,9 +39,20 @@ async function open(fragment, viewport) {
 const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
 
 // Fills the measure form: lists by their field ids, and the kind.
+// Fills the measure form: text lists, and for the rules and orders (mRules,
+// mUpdates) the boxes of a comma list ticked, the others cleared.
 async function fill(page, kind, lists) {
   await page.check(`input[name=measureKind][value=${kind}]`);
-  for (const [id, value] of Object.entries(lists)) await page.fill("#" + id, value);
+  for (const [id, value] of Object.entries(lists)) {
+    if (id === "mRules" || id === "mUpdates") {
+      const wanted = value.split(",");
+      for (const box of await page.$$(`#${id} input`)) {
+        await (wanted.includes(await box.getAttribute("value")) ? box.check() : box.uncheck());
+      }
+    } else {
+      await page.fill("#" + id, value);
+    }
+  }
 }
 
 // Measures with the form as it is and waits for the end; returns the saved table.
@@ -190,6 +201,12 @@ try {
   const bad = spawnSync(sweepTool, ["--noise", "0:101"], { encoding: "utf8" });
   check(await text(pics, "measureMessage") === bad.stderr.trimEnd(),
     "a bad list gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
+  await fill(pics, "damage", { mNoise: "0:100:5", mRules: "" });
+  await pics.click("#measureStart");
+  const none = spawnSync(sweepTool, ["--rule", "", "--update", "random"], { encoding: "utf8" });
+  check(await text(pics, "measureMessage") === none.stderr.trimEnd(),
+    "no rule ticked gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
+  await fill(pics, "damage", { mRules: "hebb" });
 
   // ---- a large sweep: it asks first; cancelled, it is partial -----------------------
   const big = await open("", { width: 390, height: 844 });

@@ -37,13 +37,16 @@ function measureKind() {
 // The engine's sweep options for the form, and the pictures they store.
 function measureOptions() {
   const value = (id) => $(id).value;
+  const ticked = (id) => [...$(id).querySelectorAll("input:checked")].map((c) => c.value)
+    .join(",");
   const options = { iterations: value("mIterations"), noise: value("mNoise"),
     noiseIterations: value("mNoiseIterations"), seeds: value("mSeeds") };
   // Rules and orders are named only where they are not pat2d's alone, as
-  // pat2d-sweep's table then gains its two columns.
-  if (value("mRules") !== "hebb" || value("mUpdates") !== "random") {
-    options.rule = value("mRules");
-    options.update = value("mUpdates");
+  // pat2d-sweep's table then gains its two columns. None ticked is an empty
+  // list, which the engine refuses as the tool does.
+  if (ticked("mRules") !== "hebb" || ticked("mUpdates") !== "random") {
+    options.rule = ticked("mRules");
+    options.update = ticked("mUpdates");
   }
   if (measureKind() === "capacity") {
     options.randomPictures = value("mPictures");
