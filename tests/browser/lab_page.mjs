@@ -215,6 +215,33 @@ try {
     await page.close();
   }
 
+  // A sync recall steps a whole network at a time, and a 2-cycle says so.
+  const cycleArgs = ["--seed", "1", "--random-pictures", "40", "--update", "sync", "2", "30", "1"];
+  const csv = spawnSync(replay, [...cycleArgs, "--csv", "-"], { encoding: "utf8" }).stdout;
+  const rows = csv.trim().split("\n").slice(1).map((l) => l.split(",").map(Number))
+    .filter((r) => r[0] === 12);
+  const steps = [...new Set(rows.map((r) => r[1]))];
+  const lastStep = rows.filter((r) => r[1] === steps[steps.length - 1]).length;
+  const cycle = await open(null, "#seed=1&a=2,30,1&p=12&k=end&random=40&update=sync");
+  const cycleGrids = reportGrids(cycleArgs);
+  const cycleShown = async () => !(await cycle.$eval("#cycle", (e) => e.hidden));
+  check(await text(cycle, "wholeStepValue") === steps.length + " of " + steps.length &&
+    await cycleShown(), "the whole step and the 2-cycle: " + await text(cycle, "wholeStepValue"));
+  check((await text(cycle, "quiet")).includes("flips between the last two states"),
+    "the note says what a 2-cycle is");
+  await cycle.click("#back");
+  check(new URL(cycle.url()).hash.includes("&k=" + (rows.length - lastStep)) &&
+    await cycle.$$eval("#picture .flip", (c) => c.length) === lastStep,
+  "a step back undoes the whole last step: " + lastStep + " neurons");
+  check(await cycleShown(), "the two states of the cycle are both marked");
+  await cycle.keyboard.press("ArrowRight");
+  check(await drawn(cycle, "picture") === cycleGrids[2 * 12 + 1] &&
+    await text(cycle, "wholeStepValue") === steps.length + " of " + steps.length,
+  "and forward again to the settled state");
+  await cycle.keyboard.press("Home");
+  check(!(await cycleShown()), "the cycle is not marked before it");
+  await cycle.close();
+
   // A rule and order chosen in the page: the command, the limit and the recall follow.
   const ruled = await open(null, "#seed=7&a=3,40,2&p=8&k=0");
   await ruled.selectOption("#rule", "exp");

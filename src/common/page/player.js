@@ -1,6 +1,7 @@
 // The player of recorded recalls, shared by pat2d-replay's page and pat2d-lab:
 // one presentation of a trace at a time, its changing steps applied to the
-// presented picture one by one, with the energy and the overlaps. A trace is
+// presented picture one by one (under the sync order, a whole-network step at
+// a time), with the energy and the overlaps. A trace is
 // the JSON that the replay writes: the stored pictures and, per
 // presentation, the presented state, its overlaps, energy, steps, verdict and
 // changing steps [step, neuron, state, energy].
@@ -12,9 +13,11 @@ const player = {
   cellCount: 250,
   n: 0,          // presentation shown
   k: 0,          // changes applied, 0 = as presented
+  stops: null,   // under sync: the values of k at which a whole-network step ends, 0 first;
+                 // null: every change is a step
   state: [],     // the state after k changes
   timer: null,   // the play timer, while playing
-  flipped: -1,   // the neuron the last step changed
+  flipped: new Set(),  // the neurons the last step changed, or undid
   charts: [],
   onShow: null,  // called after every change of what is shown
   // Called with n when presentation n is chosen but the trace holds only its
@@ -113,8 +116,12 @@ function playerCharts() {
     : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
   $("quiet").textContent = p.ended
-    ? "Every step updates all 250 neurons at once; the recall ended at step " +
-      p.steps.toLocaleString("en") + ", at " + p.ended + "."
+    ? "Every step updates all 250 neurons at once, and the player moves a whole step at a " +
+      "time; the recall ended at step " + p.steps.toLocaleString("en") + ", at " + p.ended +
+      (p.ended === "a 2-cycle"
+        ? ": from there the network flips between the last two states for ever (step back and " +
+          "forth to see them)."
+        : ".")
     : p.changes.length === 0
     ? "No step changed a neuron: the " + p.steps.toLocaleString("en") +
       " steps of the quiet run left the picture as it was."
@@ -130,7 +137,7 @@ function playerDraw() {
     const on = player.state[i] > 0, diff = player.state[i] !== x[i];
     damage += diff ? 1 : 0;
     cells[i].className = "cell" + (on ? " on" : "") + (diff ? " diff" : "") +
-      (i === player.flipped ? " flip" : "");
+      (player.flipped.has(i) ? " flip" : "");
   }
   return damage;
 }
@@ -146,12 +153,16 @@ function playerShow() {
     ? step.toLocaleString("en") + " (of " + p.steps.toLocaleString("en") + ")"
     : step.toLocaleString("en");
   $("change").textContent = player.k + " of " + count;
+  $("wholeStep").hidden = !player.stops;
+  if (player.stops) $("wholeStepValue").textContent = playerAt() + " of " + playerLast();
+  $("cycle").hidden = !(player.stops && p.ended === "a 2-cycle" &&
+    playerAt() >= playerLast() - 1);
   $("energy").textContent = energy.toLocaleString("en");
   $("damage").textContent = damage + (damage === 1 ? " cell" : " cells");
   $("verdict").textContent = atEnd ? p.verdict : "recalling\u2026";
   $("verdict").dataset.end = atEnd ? "1" : "0";
-  $("scrub").max = count;
-  $("scrub").value = player.k;
+  $("scrub").max = playerLast();
+  $("scrub").value = playerAt();
   $("picture").dataset.state = player.state.map((s) => (s > 0 ? "1" : "0")).join("");
   $("play").textContent = player.timer ? "pause" : "play";
   $("play").setAttribute("aria-label", player.timer ? "pause" : "play");
@@ -159,29 +170,69 @@ function playerShow() {
   if (player.onShow) player.onShow();
 }
 
-// Moves to change k, applying or undoing the flips in between.
+// Moves to change k, applying or undoing the flips in between; the cells of
+// the step crossed last flash.
 function playerGo(k) {
   const changes = player.data.presentations[player.n].changes;
   k = Math.max(0, Math.min(changes.length, k));
+  const forward = k >= player.k;
   while (player.k < k) {
     const [, neuron, state] = changes[player.k++];
     player.state[neuron] = state;
-    player.flipped = neuron;
   }
   while (player.k > k) {
     const [, neuron, state] = changes[--player.k];
     player.state[neuron] = -state;
-    player.flipped = neuron;
   }
-  if (k === 0) player.flipped = -1;
+  player.flipped = new Set();
+  const edge = forward ? k - 1 : k;  // the change applied last, or undone last
+  if (k > 0 && edge >= 0 && edge < changes.length) {
+    const step = changes[edge][0];
+    for (let j = edge; j >= 0 && changes[j][0] === step; j--) player.flipped.add(changes[j][1]);
+    for (let j = edge + 1; j < changes.length && changes[j][0] === step; j++) {
+      player.flipped.add(changes[j][1]);
+    }
+  }
   playerShow();
+}
+
+// The steps' ends of a sync recall, as values of k; null for the random order.
+function playerStops(p) {
+  if (!p.ended) return null;
+  const stops = [0];
+  p.changes.forEach((c, k) => {
+    if (k + 1 === p.changes.length || p.changes[k + 1][0] !== c[0]) stops.push(k + 1);
+  });
+  return stops;
+}
+
+// Where the player stands, as the scrub and the step buttons count: the
+// change, or under sync the whole-network step, last reached.
+function playerAt() {
+  if (!player.stops) return player.k;
+  let i = 0;
+  while (i + 1 < player.stops.length && player.stops[i + 1] <= player.k) i++;
+  return i;
+}
+
+// The last position: the number of changes, or of whole-network steps.
+function playerLast() {
+  return player.stops ? player.stops.length - 1
+    : player.data.presentations[player.n].changes.length;
+}
+
+// Moves to position i (see playerAt).
+function playerMove(i) {
+  i = Math.max(0, Math.min(playerLast(), i));
+  playerGo(player.stops ? player.stops[i] : i);
 }
 
 function playerChoose(n, k) {
   playerPause();
   player.n = n;
   player.k = 0;
-  player.flipped = -1;
+  player.flipped = new Set();
+  player.stops = playerStops(player.data.presentations[n]);
   player.state = Array.from(player.data.presentations[n].presented, (b) => (b === "1" ? 1 : -1));
   $("presentation").value = String(n);
   playerCharts();
@@ -199,11 +250,10 @@ function playerToggle() {
     playerShow();
     return;
   }
-  const count = player.data.presentations[player.n].changes.length;
-  if (player.k === count) playerGo(0);
+  if (playerAt() === playerLast()) playerGo(0);
   player.timer = setInterval(() => {
-    playerGo(player.k + 1);
-    if (player.k === player.data.presentations[player.n].changes.length) {
+    playerMove(playerAt() + 1);
+    if (playerAt() === playerLast()) {
       playerPause();
       playerShow();
     }
@@ -244,10 +294,10 @@ function playerInit() {
       playerChoose(n, 0);
     }
   });
-  $("scrub").addEventListener("input", (e) => { playerPause(); playerGo(Number(e.target.value)); });
+  $("scrub").addEventListener("input", (e) => { playerPause(); playerMove(Number(e.target.value)); });
   $("start").addEventListener("click", () => { playerPause(); playerGo(0); });
-  $("back").addEventListener("click", () => { playerPause(); playerGo(player.k - 1); });
-  $("forward").addEventListener("click", () => { playerPause(); playerGo(player.k + 1); });
+  $("back").addEventListener("click", () => { playerPause(); playerMove(playerAt() - 1); });
+  $("forward").addEventListener("click", () => { playerPause(); playerMove(playerAt() + 1); });
   $("end").addEventListener("click", () => { playerPause(); playerGo(Infinity); });
   $("play").addEventListener("click", playerToggle);
   $("speed").addEventListener("change", () => {
@@ -259,8 +309,8 @@ function playerInit() {
     if (e.target.closest && e.target.closest("[data-own-keys]")) return;
     if (e.key === " " && tag !== "BUTTON") { e.preventDefault(); playerToggle(); }
     else if (tag === "INPUT" || tag === "TEXTAREA") return;
-    else if (e.key === "ArrowLeft") { e.preventDefault(); playerPause(); playerGo(player.k - 1); }
-    else if (e.key === "ArrowRight") { e.preventDefault(); playerPause(); playerGo(player.k + 1); }
+    else if (e.key === "ArrowLeft") { e.preventDefault(); playerPause(); playerMove(playerAt() - 1); }
+    else if (e.key === "ArrowRight") { e.preventDefault(); playerPause(); playerMove(playerAt() + 1); }
     else if (e.key === "Home") { e.preventDefault(); playerPause(); playerGo(0); }
     else if (e.key === "End") { e.preventDefault(); playerPause(); playerGo(Infinity); }
   });
