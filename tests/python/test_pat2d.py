@@ -206,8 +206,10 @@ def test_refused_sweeps_raise_the_tools_line(keywords, args):
     with pytest.raises(ValueError) as raised:
         pat2d.sweep(**keywords, progress=False)
     assert str(raised.value) == expected
-    with pytest.raises(ValueError, match="--jobs"):
-        pat2d.sweep(jobs=0)
+    for jobs in (0, 2000):
+        with pytest.raises(ValueError) as raised:
+            pat2d.sweep(jobs=jobs)
+        assert str(raised.value) == tool(SWEEP, "--jobs", jobs).stderr.strip()
 
 
 def test_sweep_shows_the_tools_progress_line_unless_told_not_to(capfd, monkeypatch):

@@ -324,7 +324,7 @@ def _table(text):
 
 
 def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pictures=None,
-          random_pictures=None, rule=None, update=None, jobs=1, executor=None, progress=True,
+          random_pictures=None, rule=None, update=None, jobs=None, executor=None, progress=True,
           csv=False):
     """Recall measured over many answer sets and seeds: the table of
     ``pat2d-sweep --csv`` as a mapping from its column names to numpy arrays
@@ -334,7 +334,8 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     Lists take the tool's syntax ("0:100:5", "10,100") or a sequence of
     whole numbers; seeds "FIRST:LAST", a range or a pair; rule and update a
     comma list or a sequence of names. The trials run in jobs worker
-    processes, or as pieces handed to executor (any
+    processes (by default one per core; with 1, in this process), or as
+    pieces handed to executor (any
     concurrent.futures.Executor, a cluster's included); the table is the
     same for any. progress=False hides the progress bar.
     """
@@ -343,9 +344,10 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
             _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
             name, _names(rule, "rule"), _names(update, "update"))
     if executor is None:
-        jobs = int(_whole(jobs, "jobs"))
+        # The tool's default: a worker for each core this process may use.
+        jobs = len(os.sched_getaffinity(0)) if jobs is None else int(_whole(jobs, "jobs"))
         if not 1 <= jobs <= 1024:
-            raise ValueError(f"pat2d-sweep: --jobs: {jobs} is not in 1..1024")
+            raise ValueError(f"pat2d-sweep: --jobs: {jobs} is outside 1 to 1024")
     if text is not None:
         _files()
     table = _pat2d.Sweep()
