@@ -4,8 +4,11 @@
 // are written to engineFolder, where the runs read them.
 #include "engine/engine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/grids.h"
@@ -184,7 +187,59 @@ std::string engineGrids(const std::string& bits) {
     return gridText(cells.data(), static_cast<int>(bits.size()) / cellCount);
 }
 
+std::string engineWord(const std::string& text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::strchr("_.:,-", c) != nullptr;
+    });
+    if (plain) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+namespace {
+
+// Appends " name value" to *command when value is given.
+void addOption(std::string* command, const char* name, const char* value) {
+    if (value != nullptr) {
+        *command += std::string(" ") + name + " " + engineWord(value);
+    }
+}
+
+}  // namespace
+
+std::string engineReplayCommand(const EngineChoices& c) {
+    std::string command = "pat2d-replay";
+    addOption(&command, "--seed", c.seed);
+    addOption(&command, "--random-pictures", c.random);
+    addOption(&command, "--pictures", c.pictures != nullptr ? c.name : nullptr);
+    addOption(&command, "--rule", c.rule);
+    addOption(&command, "--update", c.update);
+    for (const char* answer : {c.iterations, c.noiseLevel, c.noiseIterations}) {
+        command += " " + engineWord(answer != nullptr ? answer : "");
+    }
+    return command;
+}
+
 // ---- the sweep -------------------------------------------------------------
+
+std::string engineSweepCommand(const EngineLists& lists) {
+    std::string command = "pat2d-sweep";
+    addOption(&command, "--iterations", lists.iterations);
+    addOption(&command, "--noise", lists.noise);
+    addOption(&command, "--noise-iterations", lists.noiseIterations);
+    addOption(&command, "--seeds", lists.seeds);
+    addOption(&command, "--random-pictures", lists.randomPictures);
+    addOption(&command, "--pictures", lists.pictures != nullptr ? lists.name : nullptr);
+    addOption(&command, "--rule", lists.rules);
+    addOption(&command, "--update", lists.updates);
+    return command;
+}
 
 EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, double most, int texts,
                              const char* have) {

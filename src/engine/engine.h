@@ -59,6 +59,15 @@ EngineReply engineParse(const char* text, const char* name);
 // one after another.
 std::string engineGrids(const std::string& bits);
 
+// Returns text as one word for a POSIX shell: as it stands when it is
+// letters, digits and _ . : , - only, else in single quotes.
+std::string engineWord(const std::string& text);
+
+// Returns the pat2d-replay command that makes the run of the choices: --seed,
+// the pictures (a picture file by its name), --rule and --update where given,
+// then the three answers; the words quoted where a shell needs it.
+std::string engineReplayCommand(const EngineChoices& choices);
+
 // A sweep that runs in pieces: each worker runs trials of it into its own
 // table and hands on what a piece added; the caller sums those pieces into
 // the table it keeps. Start it with engineSweepBegin, end it with
@@ -84,6 +93,10 @@ struct EngineLists {
     const char* rules;
     const char* updates;
 };
+
+// Returns the pat2d-sweep command that runs the lists, given ones only, in
+// the order of pat2d-sweep --help; the words quoted where a shell needs it.
+std::string engineSweepCommand(const EngineLists& lists);
 
 // Starts *sweep as pat2d-sweep would run the lists, with an empty table,
 // unless the table and texts of it would take more than most bytes (the

@@ -110,6 +110,12 @@ export async function load() {
         const [seed, picture, outcome, damage, changes] = line.split(" ").map(Number);
         return { seed, picture, outcome, damage, changes };
       }),
+    // The pat2d-replay command that makes the run of the options (the
+    // pictures named by their file name), and the pat2d-sweep command that
+    // runs the sweep of the options; words quoted where a shell needs it.
+    replayCommand: (options) => call("labReplayCommand", [...runArguments(options),
+      options.pictureName || "pictures.txt", ...choiceArguments(options)]),
+    sweepCommand: (options) => call("labSweepCommand", sweepArguments(options)),
     // The pictures of a picture file, 250 characters each; throws the parser's line.
     parse: (text, name) => call("labParse", [text, name]).split("\n").filter((b) => b),
     // The picture file of pictures given as 250 characters each.

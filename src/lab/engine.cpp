@@ -73,6 +73,28 @@ EMSCRIPTEN_KEEPALIVE const char* labGrids(const char* bits) {
     return reply({true, engineGrids(bits)});
 }
 
+// The pat2d-replay command for the choices, as labRun takes them
+// (engineReplayCommand).
+EMSCRIPTEN_KEEPALIVE const char* labReplayCommand(const char* iterations, const char* noiseLevel,
+                                                  const char* noiseIterations, const char* seed,
+                                                  const char* pictures, const char* random,
+                                                  const char* name, const char* rule,
+                                                  const char* update) {
+    return reply({true, engineReplayCommand({iterations, noiseLevel, noiseIterations, seed,
+                                             pictures, random, name, rule, update})});
+}
+
+// The pat2d-sweep command for the lists, as labSweepBegin takes them
+// (engineSweepCommand).
+EMSCRIPTEN_KEEPALIVE const char* labSweepCommand(const char* iterations, const char* noise,
+                                                 const char* noiseIterations, const char* seeds,
+                                                 const char* pictures, const char* randomPictures,
+                                                 const char* name, const char* rules,
+                                                 const char* updates) {
+    return reply({true, engineSweepCommand({iterations, noise, noiseIterations, seeds, pictures,
+                                            randomPictures, name, rules, updates})});
+}
+
 // Starts the page's sweep as pat2d-sweep would run it for the lists (null:
 // the tool's default); see engineSweepBegin.
 EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const char* noise,

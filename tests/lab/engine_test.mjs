@@ -80,6 +80,9 @@ for (const c of choices) {
     const csv = tool([...c.args, "--csv", "-"]);
     assert.equal(csv.status, 0, csv.err);
     assert.equal(engine.trace(c.options), csv.out);
+    const [name, ...words] = engine.replayCommand(c.options).split(" ");
+    assert.equal(name, "pat2d-replay");
+    assert.equal(tool([...words, "--csv", "-"]).out, csv.out, "the command makes the run");
     const report = tool([...c.args, "--report", "r.txt"]);
     assert.equal(report.status, 0, report.err);
     assert.equal(engine.report(c.options), readFileSync(join(dir, "r.txt"), "utf8"));
@@ -225,8 +228,21 @@ for (const c of sweeps) {
     const run = tool([...c.args, "--csv", "-", "--jobs", "2"], sweepTool);
     assert.equal(run.status, 0, run.err);
     assert.equal(engine.sweep(c.options), run.out);
+    const [name, ...words] = engine.sweepCommand(c.options).split(" ");
+    assert.equal(name, "pat2d-sweep");
+    assert.equal(tool([...words, "--csv", "-", "--jobs", "2"], sweepTool).out, run.out,
+      "the command runs the sweep");
   });
 }
+
+test("commands quote what a shell would read otherwise, and only that", () => {
+  assert.equal(engine.replayCommand({ iterations: "10; rm -rf ~", noiseLevel: "it's",
+    noiseIterations: "", seed: 4711 }), "pat2d-replay --seed 4711 '10; rm -rf ~' 'it'\\''s' ''");
+  assert.equal(engine.sweepCommand({ seeds: "1:5", rule: "hebb,dense:3", pictures: "x",
+    pictureName: "my pictures.txt" }),
+  "pat2d-sweep --seeds 1:5 --pictures 'my pictures.txt' --rule hebb,dense:3");
+  assert.equal(engine.sweepCommand({}), "pat2d-sweep");
+});
 
 test("a sweep run in pieces by several engines and merged is the whole table", async () => {
   const c = sweeps[2];

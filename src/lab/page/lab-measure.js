@@ -59,19 +59,7 @@ function measureOptions() {
 
 // The pat2d-sweep command that writes the same table.
 function measureCommand(options) {
-  const word = (text) => (/^[\w.:,-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") +
-    "'");
-  let command = "pat2d-sweep --iterations " + word(options.iterations) + " --noise " +
-    word(options.noise) + " --noise-iterations " + word(options.noiseIterations) +
-    " --seeds " + word(options.seeds);
-  if (options.randomPictures !== undefined) {
-    command += " --random-pictures " + word(options.randomPictures);
-  }
-  if (options.pictures !== undefined) command += " --pictures pictures.txt";
-  if (options.rule !== undefined) {
-    command += " --rule " + word(options.rule) + " --update " + word(options.update);
-  }
-  return command + " --csv sweep.csv" +
+  return lab.engine.sweepCommand(options) + " --csv sweep.csv" +
     (options.pictures !== undefined ? "\n# after saving the pictures as pictures.txt" : "");
 }
 

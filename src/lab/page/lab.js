@@ -33,12 +33,6 @@ function answers() {
     update: value("update") };
 }
 
-// The rule and order as options of the tools, where they are not pat2d's.
-function choiceWords(a) {
-  return (a.rule !== "hebb" ? " --rule " + a.rule : "") +
-    (a.update !== "random" ? " --update " + a.update : "");
-}
-
 // The engine's options for the stored pictures: none for pat2d's six, K for
 // random ones, else the picture file.
 function pictureOption() {
@@ -473,11 +467,12 @@ function showCommand() {
       "draws from seed " + a.seed + " as the first presentation of a replay would.";
     return;
   }
-  let command = "pat2d-replay --seed " + a.seed;
-  if (lab.source.kind === "random") command += " --random-pictures " + lab.source.count;
-  if (lab.source.kind === "drawn") command += " --pictures pictures.txt";
-  command += choiceWords(a) + " " + a.iterations + " " + a.noiseLevel + " " +
-    a.noiseIterations + " --html replay.html";
+  // The rule and order are named where they are not pat2d's.
+  const command = lab.engine.replayCommand({ ...a,
+    rule: a.rule !== "hebb" ? a.rule : undefined,
+    update: a.update !== "random" ? a.update : undefined,
+    pictures: lab.source.kind === "random" ? lab.source.count
+      : lab.source.kind === "drawn" ? "" : undefined }) + " --html replay.html";
   $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
     p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
     "pictures.txt" : "");
