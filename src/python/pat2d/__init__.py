@@ -187,9 +187,6 @@ def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=Non
                 random_pictures, rule, update)
 
 
-TRACE_COLUMNS = ("presentation", "step", "neuron", "state", "energy")
-
-
 def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
           random_pictures=None, rule=None, update=None, csv=False):
     """Every step of the run that changed a neuron: the rows of
@@ -244,17 +241,18 @@ def read_report(text):
 _worker = (None, None)
 
 
-def _run_piece(spec, first, count):
-    """Runs trials first .. first + count - 1 of the sweep that spec (the
-    options' texts) describes, in this process, and returns what they add to
-    the table: the text that the caller's sweep merges."""
+def _run_piece(options, first, count):
+    """Runs trials first .. first + count - 1 of the sweep that options (its
+    lists and pictures as the tool's texts, in the order Sweep.begin takes
+    them) describes, in this process, and returns what they add to the
+    table: the text that the caller's sweep merges."""
     global _worker
-    if _worker[0] != spec:
-        if spec[4] is not None:
+    if _worker[0] != options:
+        if options[4] is not None:  # a picture file's text, written for the engine
             _files()
         table = _pat2d.Sweep()
-        table.begin(*spec)
-        _worker = (spec, table)
+        table.begin(*options)
+        _worker = (options, table)
     return _worker[1].run(first, count)
 
 
@@ -340,7 +338,7 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     same for any. progress=False hides the progress bar.
     """
     text, name, random_text = _pictures(pictures, random_pictures, True)
-    spec = (_list(iterations, "iterations"), _list(noise, "noise"),
+    options = (_list(iterations, "iterations"), _list(noise, "noise"),
             _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
             name, _names(rule, "rule"), _names(update, "update"))
     if executor is None:
@@ -351,24 +349,24 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     if text is not None:
         _files()
     table = _pat2d.Sweep()
-    trials = table.begin(*spec)[0]
+    trials = table.begin(*options)[0]
     shown = _Progress(trials, progress)
     try:
         if executor is not None:
-            _sweep_on(executor, spec, table, shown)
+            _sweep_on(executor, options, table, shown)
         elif jobs == 1:
             for first, count in _pieces(trials, 4):
                 table.run(first, count)
                 shown.add(count)
         else:
-            _sweep_in_workers(min(jobs, trials), spec, table, shown)
+            _sweep_in_workers(min(jobs, trials), options, table, shown)
     finally:
         shown.close()
     result = table.table("csv")
     return result if csv else _table(result)
 
 
-def _sweep_in_workers(jobs, spec, table, shown):
+def _sweep_in_workers(jobs, options, table, shown):
     """Runs the sweep's pieces in jobs worker processes (pat2d._worker):
     fresh interpreters that import this package, not forks of this one, and
     that never run the caller's own script again."""
@@ -390,7 +388,7 @@ def _sweep_in_workers(jobs, spec, table, shown):
         for worker in workers:
             if pieces:
                 first, count = pieces.pop(0)
-                worker[1].send((spec, first, count))
+                worker[1].send((options, first, count))
                 busy[worker[2]] = (worker, count)
         while busy:
             for ready in wait(list(busy)):
@@ -406,7 +404,7 @@ def _sweep_in_workers(jobs, spec, table, shown):
                 shown.add(count)
                 if pieces:
                     first, count = pieces.pop(0)
-                    worker[1].send((spec, first, count))
+                    worker[1].send((options, first, count))
                     busy[ready] = (worker, count)
     except BaseException:
         for process, _, _ in workers:
@@ -421,10 +419,10 @@ def _sweep_in_workers(jobs, spec, table, shown):
             process.wait()
 
 
-def _sweep_on(executor, spec, table, shown):
+def _sweep_on(executor, options, table, shown):
     import concurrent.futures
 
-    futures = {executor.submit(_run_piece, spec, first, count): count
+    futures = {executor.submit(_run_piece, options, first, count): count
                for first, count in _pieces(shown.total, 8)}
     try:
         for future in concurrent.futures.as_completed(futures):

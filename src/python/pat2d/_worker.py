@@ -1,5 +1,5 @@
 """A sweep's worker process: python -m pat2d._worker. It reads pieces of a
-sweep (the options' texts, the first trial and the count) from standard
+sweep (its options' texts, the first trial and the count) from standard
 input and answers each with what the trials add to the table, or with the
 reason they failed, until its input ends. Messages are
 multiprocessing.connection's: a length, then a pickle."""
@@ -23,11 +23,11 @@ def main():
     os.dup2(sys.stderr.fileno(), sys.stdout.fileno())
     while True:
         try:
-            spec, first, count = tasks.recv()
+            options, first, count = tasks.recv()
         except EOFError:
             return
         try:
-            answers.send((True, pat2d._run_piece(spec, first, count)))
+            answers.send((True, pat2d._run_piece(options, first, count)))
         except Exception as failure:  # handed to the caller, which raises it
             answers.send((False, f"{type(failure).__name__}: {failure}"))
 
