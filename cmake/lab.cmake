@@ -21,8 +21,8 @@ target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
 target_compile_options(pat2d_core PRIVATE -msimd128)
 target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
-pat2d_page_sources(replaySources replay)
-pat2d_page_sources(sweepSources sweep)
+pat2d_page_sources(replaySources replay pat2d_lab_engine)
+pat2d_page_sources(sweepSources sweep pat2d_lab_engine)
 pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS} ${replaySources} ${sweepSources})
 
 set(engineApi ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-api.js)
@@ -43,17 +43,16 @@ target_link_options(pat2d_engine PRIVATE
 # and the engine module, all inline in one file. Emscripten runs on Node, so
 # Node assembles it.
 find_program(PAT2D_NODE node REQUIRED)
+pat2d_bundle(labBundle src/lab/page/lab.js pat2d_lab)
 set(labSources
-  src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css src/lab/page/lab.js
-  src/lab/page/lab-measure.js src/lab/page/worker.js src/common/page/measure.html
-  src/common/page/measure.css src/common/page/measure.js
-  src/common/page/base.css src/common/page/base.js src/common/page/player.html
-  src/common/page/player.css src/common/page/player.js src/common/page/uplot/uPlot.min.css
+  src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css src/lab/page/worker.js
+  src/common/page/measure.html src/common/page/measure.css src/common/page/base.css
+  src/common/page/player.html src/common/page/player.css src/common/page/uplot/uPlot.min.css
   src/common/page/uplot/uPlot.iife.min.js)
 list(TRANSFORM labSources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
   COMMAND ${PAT2D_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/assemble.mjs ${CMAKE_CURRENT_SOURCE_DIR}
-          $<TARGET_FILE:pat2d_engine> ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
-  DEPENDS pat2d_engine ${labSources}
+          $<TARGET_FILE:pat2d_engine> ${labBundle} ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
+  DEPENDS pat2d_engine ${labSources} ${labBundle}
   COMMENT "Assembling pat2d-lab.html" VERBATIM)
 add_custom_target(pat2d_lab ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html)

@@ -8,7 +8,6 @@
 // The embedded page sources, generated at build time.
 extern const char pageShellHtml[];
 extern const char pageBaseCss[];
-extern const char pageBaseJs[];
 extern const char pageUplotCss[];
 extern const char pageUplotJs[];
 
@@ -21,9 +20,9 @@ const char* markerText(const std::string& name, const PageParts& parts, const st
         const char* text;
     };
     const Marker markers[] = {
-        {"TITLE", parts.title},      {"BODY", parts.body},      {"PAGE_CSS", parts.style},
-        {"PAGE_JS", parts.script},   {"BASE_CSS", pageBaseCss}, {"BASE_JS", pageBaseJs},
-        {"UPLOT_CSS", pageUplotCss}, {"UPLOT_JS", pageUplotJs}, {"DATA", json.c_str()},
+        {"TITLE", parts.title},    {"BODY", parts.body},      {"PAGE_CSS", parts.style},
+        {"PAGE_JS", parts.script}, {"BASE_CSS", pageBaseCss}, {"UPLOT_CSS", pageUplotCss},
+        {"UPLOT_JS", pageUplotJs}, {"DATA", json.c_str()},
     };
     for (const Marker& m : markers) {
         if (name == m.name) {

@@ -10,22 +10,20 @@ struct PageParts {
     const char* title;   // the document title, plain text without markup
     const char* body;    // the tool's HTML, placed in the body
     const char* style;   // the tool's CSS
-    const char* script;  // the tool's JavaScript, run after pageData and uPlot are defined
+    const char* script;  // the tool's script, bundled; run after pageData and uPlot are defined
 };
 
 // Returns the whole page: the shared shell, styles and chart library, the
 // tool's parts, and json (a JSON value) as the script constant pageData.
 std::string pageBuild(const PageParts& parts, const std::string& json);
 
-// The shared player of recorded recalls: its markup, styles and script.
+// The shared player of recorded recalls and the shared charts of a sweep's
+// table: their markup and styles. Their scripts come bundled with the
+// tool's script.
 extern const char playerHtml[];
 extern const char playerCss[];
-extern const char playerJs[];
-
-// The shared charts of a sweep's table: their markup, styles and script.
 extern const char measureHtml[];
 extern const char measureCss[];
-extern const char measureJs[];
 
 // Returns text as a JSON string literal that is also safe inside a script
 // element.

@@ -1,11 +1,11 @@
 // Assembles pat2d-lab.html: every @@NAME@@ marker of lab.html is replaced by
-// the file it names, the engine module among them; what a marker brings in
-// is not scanned again. Run by the build:
-//   node assemble.mjs SOURCE_DIR ENGINE_MJS OUT_HTML
+// the file it names, the engine module and the page's bundled script among
+// them; what a marker brings in is not scanned again. Run by the build:
+//   node assemble.mjs SOURCE_DIR ENGINE_MJS LAB_BUNDLE_JS OUT_HTML
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [source, engine, out] = process.argv.slice(2);
+const [source, engine, bundle, out] = process.argv.slice(2);
 const parts = {
   BASE_CSS: "src/common/page/base.css",
   PLAYER_CSS: "src/common/page/player.css",
@@ -13,23 +13,19 @@ const parts = {
   UPLOT_CSS: "src/common/page/uplot/uPlot.min.css",
   UPLOT_JS: "src/common/page/uplot/uPlot.iife.min.js",
   PLAYER_HTML: "src/common/page/player.html",
-  BASE_JS: "src/common/page/base.js",
-  PLAYER_JS: "src/common/page/player.js",
-  LAB_JS: "src/lab/page/lab.js",
   MEASURE_HTML: "src/common/page/measure.html",
   MEASURE_CSS: "src/common/page/measure.css",
-  MEASURE_JS: "src/common/page/measure.js",
-  LAB_MEASURE_JS: "src/lab/page/lab-measure.js",
   WORKER_JS: "src/lab/page/worker.js",
 };
 const text = (name) => {
   if (name === "ENGINE_JS") return readFileSync(engine, "utf8");
+  if (name === "LAB_JS") return readFileSync(bundle, "utf8");
   if (!(name in parts)) throw new Error("lab.html names no known part: @@" + name + "@@");
   return readFileSync(join(source, parts[name]), "utf8");
 };
-// The engine and the worker travel as text in script elements, which end
-// at the first "</script"; neither may hold one.
-for (const name of ["ENGINE_JS", "WORKER_JS"]) {
+// The scripts sit in script elements, which end at the first "</script";
+// none may hold one.
+for (const name of ["ENGINE_JS", "WORKER_JS", "LAB_JS"]) {
   if (/<\/script/i.test(text(name))) throw new Error(name + " holds </script");
 }
 const page = readFileSync(join(source, "src/lab/page/lab.html"), "utf8")

@@ -273,8 +273,7 @@ std::string replayPage(const ReplayTrace& trace) {
     const std::string marker = "@@PLAYER_HTML@@";
     body.replace(body.find(marker), marker.size(), playerHtml);
     const std::string style = std::string(playerCss) + replayStyleCss;
-    const std::string script = std::string(playerJs) + replayScriptJs;
     const PageParts parts{"pat2d-replay: the network heals, step by step", body.c_str(),
-                          style.c_str(), script.c_str()};
+                          style.c_str(), replayScriptJs};
     return pageBuild(parts, replayJson(trace));
 }

@@ -436,11 +436,10 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
     const std::string marker = "@@MEASURE_HTML@@";
     body.replace(body.find(marker), marker.size(), measureHtml);
     const std::string style = std::string(measureCss) + sweepStyleCss;
-    const std::string script = std::string(measureJs) + sweepScriptJs;
     const PageParts parts{settings.randomPictures
                               ? "pat2d-sweep: how many pictures can one network hold?"
                               : "pat2d-sweep: how much damage can a picture take?",
-                          body.c_str(), style.c_str(), script.c_str()};
+                          body.c_str(), style.c_str(), sweepScriptJs};
     return pageBuild(parts, sweepJson(settings, rows));
 }
 

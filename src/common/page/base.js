@@ -1,11 +1,9 @@
 // Shared helpers of the pat2d pages.
-"use strict";
-
 // The element with the given id.
-const $ = (id) => document.getElementById(id);
+export const $ = (id) => document.getElementById(id);
 
 // Draws a uPlot chart into el that follows el's width until it is destroyed.
-function pageChart(el, options, data) {
+export function pageChart(el, options, data) {
   const width = () => Math.max(240, el.clientWidth);
   const chart = new uPlot(Object.assign({ width: width() }, options), data, el);
   const observer = new ResizeObserver(() =>
@@ -20,4 +18,4 @@ function pageChart(el, options, data) {
 }
 
 // Six colours that tell the stored pictures apart, also for colour-blind readers.
-const pageColours = ["#0072b2", "#e69f00", "#009e73", "#cc79a7", "#56b4e9", "#d55e00"];
+export const pageColours = ["#0072b2", "#e69f00", "#009e73", "#cc79a7", "#56b4e9", "#d55e00"];

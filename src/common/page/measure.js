@@ -5,9 +5,9 @@
 // the same shares against the load, the number of pictures stored per neuron.
 // measureDraw(data) draws the table that the engine wrote as JSON, and draws
 // it again, in place, as a running sweep's table grows.
-"use strict";
+import { $, pageChart, pageColours } from "./base.js";
 
-const measure = {
+export const measure = {
   data: null,     // the table being drawn
   rule: 0,        // the rule and update order (indexes into data.rules and data.updates)
   update: 0,      // whose rows the charts of one choice draw
@@ -20,7 +20,7 @@ const outcomeNames = ["restored", "inverse", "other picture", "spurious"];
 const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
 
 // Where each row field stands, by the names of the JSON's columns.
-let F = {};
+export const F = {};
 
 // Whether a row is of the rule and update order chosen for the charts of one choice.
 const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update;
@@ -44,7 +44,7 @@ function wilson(k, n) {
 
 // The answer sets of one iterations value that trials have reached, each
 // with its row per picture, ordered by mean damage.
-function answerSets(iterations) {
+export function answerSets(iterations) {
   const sets = new Map();
   for (const row of measure.data.rows) {
     if (row[F.iterations] !== iterations || !chosen(row)) continue;
@@ -505,7 +505,7 @@ function forgetCharts() {
 
 // Draws the table data (the engine's JSON of a sweep): in place of what was
 // drawn before, or into the same charts when it is the same sweep grown.
-function measureDraw(data) {
+export function measureDraw(data) {
   const shape = JSON.stringify([data.iterations, data.pictures, data.random, data.pictureFile,
     data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
     data.updates]);
@@ -516,7 +516,8 @@ function measureDraw(data) {
   }
   measure.shape = shape;
   measure.data = data;
-  F = Object.fromEntries(data.columns.map((name, k) => [name, k]));
+  for (const name of Object.keys(F)) delete F[name];
+  data.columns.forEach((name, k) => { F[name] = k; });
   $("damageView").hidden = data.random;
   $("capacityView").hidden = !data.random;
   if (data.random) capacityView();

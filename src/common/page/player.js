@@ -5,9 +5,9 @@
 // the JSON that the replay writes: the stored pictures and, per
 // presentation, the presented state, its overlaps, energy, steps, verdict and
 // changing steps [step, neuron, state, energy].
-"use strict";
+import { $, pageChart, pageColours } from "./base.js";
 
-const player = {
+export const player = {
   data: null,    // the trace
   stored: [],    // its stored pictures, as arrays of +1 and -1
   cellCount: 250,
@@ -172,7 +172,7 @@ function playerShow() {
 
 // Moves to change k, applying or undoing the flips in between; the cells of
 // the step crossed last flash.
-function playerGo(k) {
+export function playerGo(k) {
   const changes = player.data.presentations[player.n].changes;
   k = Math.max(0, Math.min(changes.length, k));
   const forward = k >= player.k;
@@ -227,7 +227,7 @@ function playerMove(i) {
   playerGo(player.stops ? player.stops[i] : i);
 }
 
-function playerChoose(n, k) {
+export function playerChoose(n, k) {
   playerPause();
   player.n = n;
   player.k = 0;
@@ -262,7 +262,7 @@ function playerToggle() {
 }
 
 // Plays the trace data from now on, at presentation n after k changes.
-function playerLoad(data, n, k) {
+export function playerLoad(data, n, k) {
   player.data = data;
   player.cellCount = data.rows * data.columns;
   player.stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
@@ -279,7 +279,7 @@ function playerLoad(data, n, k) {
 
 // Builds the picture's cells and wires the controls and keys. Keys typed in
 // an element inside [data-own-keys] are left to that element.
-function playerInit() {
+export function playerInit() {
   const picture = $("picture");
   for (let i = 0; i < 250; i++) {
     const cell = document.createElement("div");

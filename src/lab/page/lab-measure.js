@@ -3,6 +3,9 @@
 // page's engine sums their pieces into the table, which the shared charts
 // draw as it grows. A chart point lists its trials, and a trial opens in
 // the recall view. Trials, sums and the table are the engine's.
+import { $ } from "../../common/page/base.js";
+import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
+import { download, lab } from "./lab-state.js";
 
 const confirmAbove = 1e6;  // trials: a request beyond this asks first
 const pieceMs = 150;       // aim for a piece of trials per worker message
@@ -28,6 +31,7 @@ const measuring = {
   point: null,       // the answers whose trials are listed
   pointWorker: null, // runs the trials of points, for the table shown
   pointAsked: 0,     // the number of the last point asked for
+  open: null,        // opens a trial in the recall view (measureInit's argument)
 };
 
 function measureKind() {
@@ -351,30 +355,26 @@ function listTrials(point, trials) {
 // random ones from the seed, for capacity), the answers and the seed, and
 // the noisy copy of picture p.
 function openTrial(point, seed, p) {
-  remember();
+  let source = { kind: "table" };
+  let pictures = null;
   if (measuring.kind === "capacity") {
-    lab.source = { kind: "random", count: point.pictures };
-  } else if (measuring.source.kind === "table") {
-    lab.source = { kind: "table" };
-  } else {
+    source = { kind: "random", count: point.pictures };
+  } else if (measuring.source.kind !== "table") {
     // Random pictures of the page would be drawn again from the new seed:
     // the measured ones are kept as drawn pictures.
-    lab.source = { kind: "drawn" };
-    lab.pictures = measuring.source.pictures.slice();
+    source = { kind: "drawn" };
+    pictures = measuring.source.pictures.slice();
   }
-  $("iterations").value = String(point.iterations);
-  $("noiseLevel").value = String(point.noiseLevel);
-  $("noiseIterations").value = String(point.noiseIterations);
-  $("seed").value = String(seed);
-  $("rule").value = measure.data.rules[point.ruleAt || 0];
-  $("update").value = measure.data.updates[point.updateAt || 0];
-  lab.current = p;
-  changed(false);
-  $("picture").scrollIntoView({ block: "center" });
-  $("play").focus({ preventScroll: true });
+  measuring.open({ source, pictures, picture: p, answers: { iterations: point.iterations,
+    noiseLevel: point.noiseLevel, noiseIterations: point.noiseIterations, seed,
+    rule: measure.data.rules[point.ruleAt || 0],
+    update: measure.data.updates[point.updateAt || 0] } });
 }
 
-function measureInit() {
+// Sets the measure view up; open(trial) opens a listed trial in the recall
+// view, trial being { source, pictures (or null), picture, answers }.
+export function measureInit(open) {
+  measuring.open = open;
   $("mWorkers").value = String(navigator.hardwareConcurrency || 2);
   const kindChanged = () => {
     $("mPicturesLabel").hidden = measureKind() !== "capacity";

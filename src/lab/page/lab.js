@@ -3,26 +3,12 @@
 // shared player. Training, noise, recall, judging and parsing are the
 // engine's (pat2d's C++ in WebAssembly); this script only draws and asks.
 
-const cellTotal = 250;
-const columnTotal = 10;
-const mostPictures = 250;
-const storageKey = "pat2d-lab";
+import { $ } from "../../common/page/base.js";
+import { player, playerChoose, playerGo, playerInit, playerLoad } from "../../common/page/player.js";
+import { measureInit } from "./lab-measure.js";
+import { cellTotal, columnTotal, download, lab, mostPictures } from "./lab-state.js";
 
-const lab = {
-  engine: null,
-  pictures: [],            // the stored pictures, 250 characters '0' and '1' each
-  source: { kind: "table" },  // table, random (count K, drawn from the seed) or drawn
-  flips: [],               // per picture: neurons an update would change in it
-  current: 0,              // the picture being edited
-  cursor: 0,               // the editor's keyboard cursor
-  undo: [],
-  redo: [],
-  handCopy: null,          // a copy damaged by hand (250 characters), or null
-  handPicture: 0,          // the stored picture it is a copy of
-  painting: false,         // clicks on the player's picture damage the copy
-  lastRecall: 0,           // milliseconds the last recording of the run took, drawn
-  tableCount: 6,           // pictures in pat2d's table, as the engine reports them
-};
+const storageKey = "pat2d-lab";
 
 // ---- the engine's answers ---------------------------------------------------
 
@@ -341,14 +327,6 @@ function openFile(file) {
   reader.readAsText(file);
 }
 
-// Offers text as a file of the given name and media type to save.
-function download(name, type, text) {
-  const link = document.createElement("a");
-  link.href = "data:" + type + ";charset=utf-8," + encodeURIComponent(text);
-  link.download = name;
-  link.click();
-}
-
 function saveFile() {
   download("pictures.txt", "text/plain", lab.engine.grids(lab.pictures));
 }
@@ -457,6 +435,18 @@ function readFragment() {
   };
 }
 
+// Opens a trial that the measure view lists (see measureInit).
+function openTrial(trial) {
+  remember();
+  lab.source = trial.source;
+  if (trial.pictures) lab.pictures = trial.pictures;
+  for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
+  lab.current = trial.picture;
+  changed(false);
+  $("picture").scrollIntoView({ block: "center" });
+  $("play").focus({ preventScroll: true });
+}
+
 // ---- what the page says --------------------------------------------------------
 
 function showCommand() {
@@ -506,7 +496,7 @@ async function start() {
     lab.pictures = saved.pictures;
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
-  measureInit();
+  measureInit(openTrial);
   player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
   player.onMissing = (n) => showPresentation(n, 0);
   if (!changed(false)) {

@@ -1,6 +1,7 @@
 // The replay page: pat2d-replay's recorded run in the shared player, with the
 // moment shown held in the URL fragment.
-"use strict";
+import { $ } from "../../common/page/base.js";
+import { player, playerChoose, playerGo, playerInit, playerLoad } from "../../common/page/player.js";
 
 // "#p=7&k=12": presentation 7 after 12 changes.
 function fromFragment() {

@@ -1,6 +1,7 @@
 // The sweep page: the table of pat2d-sweep in the shared charts, with what
 // was swept in words and the commands that replay one trial.
-"use strict";
+import { $ } from "../../common/page/base.js";
+import { F, measureDraw } from "../../common/page/measure.js";
 
 const sweep = pageData;
 
