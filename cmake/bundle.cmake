@@ -16,7 +16,7 @@ if(NOT ENTRY OR NOT OUT)
   message(FATAL_ERROR "usage: cmake -DENTRY=<module.js> -DOUT=<bundle.js> -P bundle.cmake")
 endif()
 
-set(importForm "(^|\n)import {[^}]*} from \"[^\"\n]*\"")
+set(importForm "(^|\n)import {[^}]*}[ \n]+from \"[^\"\n]*\"")
 set(exportForm "(^|\n)export (async function|function|const|class) [A-Za-z_$][A-Za-z0-9_$]*")
 
 # Visits the module at path (absolute and normal): its imports first, then

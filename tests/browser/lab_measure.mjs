@@ -125,6 +125,7 @@ try {
   const seed = await lost.getAttribute("data-seed");
   const picture = Number(await lost.getAttribute("data-picture"));
   await lost.click();
+  await page.waitForFunction(() => !document.querySelector("main.lab[aria-busy=true]"));
   check(await page.$eval("#seed", (e) => e.value) === seed, "the trial's seed is set");
   check(await page.$eval("#presentation", (s) => s.value) === String(6 + picture),
     "the trial's noisy copy is the presentation shown");

@@ -65,10 +65,22 @@ async function ready(page) {
   null, { timeout: 30000 });
 }
 
-const drawn = (page, id) => page.$$eval("#" + id + " .cell",
-  (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
-const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
-const thumbs = (page) => page.$$eval("#strip .thumb", (t) => t.length);
+// Waits until no recording is on its way: the lab is then drawn from the last one.
+const idle = (page) => page.waitForFunction(() =>
+  !document.querySelector("main.lab[aria-busy=true]"));
+async function drawn(page, id) {
+  await idle(page);
+  return page.$$eval("#" + id + " .cell",
+    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+}
+async function text(page, id) {
+  await idle(page);
+  return page.$eval("#" + id, (e) => e.textContent);
+}
+async function thumbs(page) {
+  await idle(page);
+  return page.$$eval("#strip .thumb", (t) => t.length);
+}
 
 try {
   // ---- draw a picture cell by cell and add it ----------------------------------
@@ -106,6 +118,7 @@ try {
   check(await drawn(first, "editor") === wanted, "Ctrl+Y paints it again");
   // A fast swipe down column 7, its events several rows apart, paints the whole column.
   const box = async (i) => (await cells[i].boundingBox());
+  await idle(first);
   const top = await box(7), bottom = await box(247);
   await first.mouse.move(top.x + top.width / 2, top.y + top.height / 2);
   await first.mouse.down();
@@ -269,13 +282,17 @@ try {
     "and the lab starts from pat2d's answers, at noisy 0");
   await refusing.close();
 
-  // ---- 250 stored pictures: how long an edit and a new recall take ------------------
+  // ---- 250 stored pictures: the page's share of an edit and of a new recall ----------
   const many = await open(null, "#seed=4711&a=10,20,1&p=250&k=0&random=250");
   check(await thumbs(many) === 250, "250 random pictures");
   await many.focus("#editor");
   // Each edit (a cell painted from the keyboard) and each choice of another
-  // picture, timed in the page; the first ones run while the browser is
-  // still optimizing the engine's code.
+  // picture: the handler's time on the main thread, then the wait until the
+  // worker's recording is shown (the first ones run while the browser is
+  // still optimizing the engine's code).
+  const shown = (n) => many.waitForFunction((n) =>
+    document.getElementById("presentation").value === String(n) &&
+    !/training/.test(document.getElementById("load").textContent), n);
   for (let round = 1; round <= 4; round++) {
     const edit = await many.evaluate(() => {
       const started = performance.now();
@@ -283,18 +300,25 @@ try {
         new KeyboardEvent("keydown", { key: " ", bubbles: true }));
       return performance.now() - started;
     });
+    await shown(250 + (round === 1 ? 0 : 99 + round));
     const engineTimes = await text(many, "timing");
     const choose = await many.evaluate((p) => {
       const started = performance.now();
       document.querySelectorAll("#strip .thumb")[p].click();
       return performance.now() - started;
     }, 100 + round);
-    console.log(`250 stored pictures, round ${round}: an edit with retraining and a new run ` +
-      `took ${edit.toFixed(1)} ms (${engineTimes}); the first frame of another picture's ` +
-      `recall took ${choose.toFixed(1)} ms`);
+    await shown(350 + round);
+    console.log(`250 stored pictures, round ${round}: an edit took ${edit.toFixed(1)} ms on ` +
+      `the main thread (${engineTimes.replace(/\.$/, "")}, in a worker); choosing another ` +
+      `picture took ${choose.toFixed(1)} ms`);
   }
+  // A choice made while a recording is on its way wins over the edit's.
+  await many.keyboard.press(" ");
   await many.click("#strip .thumb:nth-child(101)");
-  check(await many.$eval("#presentation", (s) => s.value) === "350", "picture 100's copy shown");
+  check(await shown(350).then(() => true, () => false), "picture 100's copy shown");
+  check(await many.$eval("#strip .thumb:nth-child(101)", (t) => t.getAttribute("aria-selected"))
+    === "true" && /fixed points$/.test(await text(many, "load")),
+  "the marks follow that recording");
 
   checkQuiet(opened);
 } finally {

@@ -5,7 +5,7 @@
 // the recall view. Trials, sums and the table are the engine's.
 import { $ } from "../../common/page/base.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
-import { download, lab } from "./lab-state.js";
+import { download, lab, startEngineWorker } from "./lab-state.js";
 
 const confirmAbove = 1e6;  // trials: a request beyond this asks first
 const pieceMs = 150;       // aim for a piece of trials per worker message
@@ -120,20 +120,9 @@ function drawTable(now) {
   m.drawMs = performance.now() - m.drawn;
 }
 
-// The URL of the workers' script, made once for the page's lifetime.
-let workerScriptUrl = null;
-function workerScript() {
-  if (workerScriptUrl === null) {
-    workerScriptUrl = URL.createObjectURL(new Blob([$("workerSource").textContent],
-      { type: "text/javascript" }));
-  }
-  return workerScriptUrl;
-}
-
-// Starts a worker and sends it the engine and the sweep begun.
+// Starts a worker and sends it the sweep begun.
 function startWorker(options) {
-  const w = new Worker(workerScript());
-  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
+  const w = startEngineWorker();
   w.postMessage({ kind: "begin", options });
   return w;
 }

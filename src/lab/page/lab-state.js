@@ -1,5 +1,7 @@
 // pat2d-lab's state: the pictures and what the recall view shows of them,
-// shared by the recall view (lab.js) and the measure view (lab-measure.js).
+// shared by the recall view (lab.js) and the measure view (lab-measure.js),
+// and the engine workers that both start.
+import { $ } from "../../common/page/base.js";
 
 export const cellTotal = 250;
 export const columnTotal = 10;
@@ -19,7 +21,29 @@ export const lab = {
   painting: false,         // clicks on the player's picture damage the copy
   lastRecall: 0,           // milliseconds the last recording of the run took, drawn
   tableCount: 6,           // pictures in pat2d's table, as the engine reports them
+  stroking: false,         // a stroke is being painted in the editor
 };
+
+// The number of stored pictures that the source gives.
+export function pictureCount() {
+  return lab.source.kind === "random" ? lab.source.count
+    : lab.source.kind === "table" ? lab.tableCount : lab.pictures.length;
+}
+
+// The URL of the workers' script, made once for the page's lifetime.
+let workerScriptUrl = null;
+
+// Starts a worker (worker.js) and sends it the engine module's text, from
+// which it starts an engine of its own.
+export function startEngineWorker() {
+  if (workerScriptUrl === null) {
+    workerScriptUrl = URL.createObjectURL(new Blob([$("workerSource").textContent],
+      { type: "text/javascript" }));
+  }
+  const w = new Worker(workerScriptUrl);
+  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
+  return w;
+}
 
 // Offers text as a file of the given name and media type to save.
 export function download(name, type, text) {

@@ -2,11 +2,15 @@
 // on them by the engine at every change; a damaged copy recalled in the
 // shared player. Training, noise, recall, judging and parsing are the
 // engine's (pat2d's C++ in WebAssembly); this script only draws and asks.
+// Training and recording run in a worker, so that with many pictures and
+// slow rules the page stays fluid; the latest request wins.
 
 import { $ } from "../../common/page/base.js";
-import { player, playerChoose, playerGo, playerInit, playerLoad } from "../../common/page/player.js";
+import { player, playerChoose, playerGo, playerInit, playerLoad }
+  from "../../common/page/player.js";
 import { measureInit } from "./lab-measure.js";
-import { cellTotal, columnTotal, download, lab, mostPictures } from "./lab-state.js";
+import { cellTotal, columnTotal, download, lab, mostPictures, pictureCount, startEngineWorker }
+  from "./lab-state.js";
 
 const storageKey = "pat2d-lab";
 
@@ -27,26 +31,85 @@ function pictureOption() {
   return { pictures: lab.engine.grids(lab.pictures), pictureName: "pictures.txt" };
 }
 
+// The recording worker: one request at a time is with it; a request made
+// meanwhile waits, and a later one takes its place. While a request is with
+// it, the lab is marked aria-busy.
+const recorder = {
+  worker: null,
+  busy: null,     // the resolve of the request with the worker, or null
+  waiting: null,  // { request, resolve } to send next, or null
+};
+
+// Sends the waiting request to the worker.
+function sendWaiting() {
+  const { request, resolve } = recorder.waiting;
+  recorder.waiting = null;
+  recorder.busy = resolve;
+  document.querySelector("main.lab").setAttribute("aria-busy", "true");
+  recorder.worker.postMessage(request);
+}
+
+// Asks the recording worker for request (worker.js's "play" or "recall");
+// resolves to its answer, {kind: "trace", trace, ms} or {kind: "error",
+// message}, or to null when a later request took its place.
+function record(request) {
+  return new Promise((resolve) => {
+    if (recorder.waiting) recorder.waiting.resolve(null);
+    recorder.waiting = { request, resolve };
+    if (!recorder.busy) sendWaiting();
+  });
+}
+
+function startRecorder() {
+  recorder.worker = startEngineWorker();
+  const answer = (reply) => {
+    const resolve = recorder.busy;
+    recorder.busy = null;
+    if (recorder.waiting) {
+      resolve(null);
+      sendWaiting();
+    } else {
+      document.querySelector("main.lab").setAttribute("aria-busy", "false");
+      resolve(reply);
+    }
+  };
+  recorder.worker.onmessage = (e) => answer(e.data);
+  recorder.worker.onerror = (e) => answer({ kind: "error",
+    message: "The engine's worker failed: " + (e.message || "it could not start") });
+}
+
 // Records the run again for the current answers and shows presentation n
-// after k changes (k = Infinity: the end). Returns false when the engine
-// refused the answers, whose message is then shown.
-function rerun(n, k) {
-  const started = performance.now();
-  let trace;
-  try {
-    trace = lab.handCopy === null
-      ? lab.engine.play({ ...answers(), ...pictureOption() }, n)
-      : lab.engine.recall({ ...answers(), ...pictureOption() }, lab.handCopy, lab.handPicture);
-  } catch (e) {
-    $("answerMessage").textContent = e.message;
+// after k changes (k = Infinity: the end). A recording of the whole run
+// retrains the network: its clean presentations tell each picture's
+// unstable neurons, and the pictures are kept and drawn again. Resolves to
+// true when shown, to false when the engine refused the answers (its line
+// is shown), and to null when a later recording took its place.
+async function rerun(n, k) {
+  const options = { ...answers(), ...pictureOption() };
+  const whole = lab.handCopy === null;
+  const reply = await record(whole ? { kind: "play", options, n }
+    : { kind: "recall", options, copy: lab.handCopy, picture: lab.handPicture });
+  if (reply === null) return null;
+  if (reply.kind === "error") {
+    $("answerMessage").textContent = reply.message;
     return false;
   }
+  const trace = reply.trace;
   $("answerMessage").textContent = "";
   $("limit").textContent = "Where theory puts this rule's limit for 250 neurons: " +
     trace.answers.limit + ".";
   $("energyTitle").textContent = "Energy E = " + trace.answers.energyWords;
+  if (whole) {
+    // A stroke being painted is newer than the pictures sent; its end
+    // records again.
+    if (!lab.stroking) lab.pictures = trace.stored;
+    lab.flips = trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable);
+    keep();
+    drawStrip();
+    drawEditor();
+  }
   playerLoad(trace, n, k);
-  lab.lastRecall = performance.now() - started;
+  lab.lastRecall = reply.ms;
   showTiming();
   return true;
 }
@@ -56,23 +119,15 @@ function showTiming() {
     lab.lastRecall.toFixed(1) + " ms.";
 }
 
-// After any change of the pictures: record the run again, which retrains
-// the network; its clean presentations tell each picture's unstable
-// neurons. Then keep and redraw. Returns false when the engine refused the
-// answers; its line is shown.
+// After any change of the pictures: records the run again (rerun), on the
+// noisy copy of the picture being edited, or on the presentation shown.
+// Resolves as rerun does.
 function changed(keepPresentation) {
   lab.handCopy = null;
-  const count = lab.source.kind === "random" ? lab.source.count
-    : lab.source.kind === "table" ? lab.tableCount : lab.pictures.length;
+  const count = pictureCount();
   lab.current = Math.max(0, Math.min(lab.current, count - 1));
   const n = keepPresentation ? Math.min(player.n, 2 * count - 1) : count + lab.current;
-  if (!rerun(n, 0)) return false;
-  lab.pictures = player.data.stored;
-  lab.flips = player.data.presentations.slice(0, lab.pictures.length).map((p) => p.unstable);
-  keep();
-  drawStrip();
-  drawEditor();
-  return true;
+  return rerun(n, 0);
 }
 
 // ---- undo and redo ------------------------------------------------------------
@@ -85,6 +140,7 @@ function restore(shot) {
   lab.pictures = shot.pictures;
   lab.source = shot.source;
   lab.current = shot.current;
+  drawNow();
   changed(false);
 }
 
@@ -114,11 +170,21 @@ function setCell(p, i, on) {
   lab.pictures[p] = bits.slice(0, i) + (on ? "1" : "0") + bits.slice(i + 1);
 }
 
+// Draws the pictures as they are now, before the recording that follows a
+// change: their fixed marks are left blank until it comes.
+function drawNow() {
+  lab.flips = [];
+  lab.current = Math.max(0, Math.min(lab.current, lab.pictures.length - 1));
+  drawStrip();
+  drawEditor();
+}
+
 // Replaces the pictures (drawn from now on) and retrains.
 function edit(change) {
   remember();
   change();
   lab.source = { kind: "drawn" };
+  drawNow();
   changed(false);
 }
 
@@ -157,17 +223,25 @@ function drawStrip() {
       thumb.dataset.bits = bits;
     }
     thumb.setAttribute("aria-selected", p === lab.current ? "true" : "false");
+    // Flips not known yet (a recording is on its way) are left blank.
     const flips = lab.flips[p];
+    const state = thumb.lastChild;
+    if (flips === undefined) {
+      thumb.title = "picture " + p;
+      state.className = "flips";
+      state.textContent = "";
+      return;
+    }
     thumb.title = "picture " + p + (flips === 0 ? ": a fixed point"
       : ": an update would change " + flips + (flips === 1 ? " cell" : " cells"));
-    const state = thumb.lastChild;
     state.className = flips === 0 ? "fixed" : "flips";
     state.textContent = flips === 0 ? "fixed" : flips + " flip" + (flips === 1 ? "" : "s");
   });
   const count = lab.pictures.length;
+  const known = lab.flips.length === count;
   const fixed = lab.flips.filter((f) => f === 0).length;
   $("load").textContent = "K = " + count + ", load K / 250 = " + (count / 250).toFixed(3) +
-    "; " + fixed + " of " + count + " fixed points";
+    (known ? "; " + fixed + " of " + count + " fixed points" : "; training\u2026");
   $("add").disabled = $("duplicate").disabled = count >= mostPictures;
   $("remove").disabled = count <= 1;
   $("undo").disabled = lab.undo.length === 0;
@@ -180,18 +254,19 @@ function choosePicture(p) {
   lab.current = p;
   drawStrip();
   drawEditor();
-  showPresentation(lab.pictures.length + p, 0);
+  showPresentation(pictureCount() + p, 0);
 }
 
 // Shows presentation n after k changes: from the trace when it holds n in
-// full, else from a new recording of the run.
-function showPresentation(n, k) {
-  const recorded = player.data && player.data.presentations[n].presented !== undefined;
+// full, else (or while a recording is on its way) from a new recording.
+async function showPresentation(n, k) {
+  const recorded = player.data && !recorder.busy &&
+    player.data.presentations[n] && player.data.presentations[n].presented !== undefined;
   if (lab.handCopy === null && recorded) {
     playerChoose(n, k);
   } else {
     lab.handCopy = null;
-    rerun(n, k);
+    await rerun(n, k);
   }
 }
 
@@ -207,7 +282,7 @@ function drawEditor() {
     lab.cursor % 10 + "), space paints the cell");
   const flips = lab.flips[lab.current];
   $("editing").textContent = "Picture " + lab.current + " of " + lab.pictures.length + ": " +
-    (flips === 0 ? "a fixed point of the trained network."
+    (flips === undefined ? "training\u2026" : flips === 0 ? "a fixed point of the trained network."
       : "an update would change " + flips + " of its cells.");
 }
 
@@ -255,6 +330,7 @@ function buildEditor() {
     e.preventDefault();
     editor.setPointerCapture(e.pointerId);
     remember();
+    lab.stroking = true;
     stroke = lab.pictures[lab.current][i] !== "1";
     lab.cursor = i;
     last = i;
@@ -270,6 +346,7 @@ function buildEditor() {
     if (stroke === null) return;
     stroke = null;
     last = -1;
+    lab.stroking = false;
     lab.source = { kind: "drawn" };
     changed(false);
   };
@@ -322,6 +399,7 @@ function openFile(file) {
     lab.pictures = pictures;
     lab.source = { kind: "drawn" };
     lab.current = 0;
+    drawNow();
     changed(false);
   };
   reader.readAsText(file);
@@ -488,6 +566,7 @@ async function start() {
   URL.revokeObjectURL(url);
   lab.engine = await load();
   lab.tableCount = lab.engine.train({}).stored.length;
+  startRecorder();
   playerInit();
   buildEditor();
   const saved = kept();
@@ -499,14 +578,14 @@ async function start() {
   measureInit(openTrial);
   player.onShow = () => { writeFragment(); showCommand(); showStatus(); };
   player.onMissing = (n) => showPresentation(n, 0);
-  if (!changed(false)) {
+  if ((await changed(false)) === false) {
     // A link with answers the engine refuses: say so, and start from pat2d's.
     const refused = $("answerMessage").textContent;
     $("iterations").value = "10";
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
     $("seed").value = "4711";
-    changed(false);
+    await changed(false);
     $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's)";
   }
   const count = lab.pictures.length;
@@ -514,7 +593,7 @@ async function start() {
     lab.current = at.n % count;
     drawStrip();
     drawEditor();
-    showPresentation(at.n, at.k);
+    await showPresentation(at.n, at.k);
   } else if (at.k) {
     playerGo(at.k);
   }
@@ -576,17 +655,21 @@ async function start() {
   });
   $("noise").addEventListener("click", () => {
     lab.handCopy = null;
-    rerun(lab.pictures.length + lab.handPicture, 0);
+    rerun(pictureCount() + lab.handPicture, 0);
   });
   // Painting damage: a click on the player's picture flips that cell of the
-  // copy as presented, and the copy is recalled afresh.
+  // copy as presented (the copy painted last, even before its recall is
+  // shown), and the copy is recalled afresh.
   $("picture").addEventListener("click", (e) => {
     if (!lab.painting || e.target.parentElement !== $("picture")) return;
     const i = Array.prototype.indexOf.call($("picture").children, e.target);
-    const p = player.data.presentations[player.n];
-    const copy = Array.from(p.presented);
+    if (lab.handCopy === null) {
+      const p = player.data.presentations[player.n];
+      lab.handPicture = p.picture;
+      lab.handCopy = p.presented;
+    }
+    const copy = Array.from(lab.handCopy);
     copy[i] = copy[i] === "1" ? "0" : "1";
-    lab.handPicture = p.picture;
     lab.handCopy = copy.join("");
     rerun(0, 0);
   });

@@ -1,7 +1,12 @@
-// A worker of the lab's measure view, started as a classic worker: a page
-// opened from disk may not start module workers. Its first message brings
-// the engine module's text, which it imports from a URL of its own making.
-// Then messages are handled one at a time, in order:
+// A worker of the lab with an engine of its own: the recall view's, which
+// records runs, and the measure view's, which run trials. Started as a
+// classic worker: a page opened from disk may not start module workers. Its
+// first message brings the engine module's text, which it imports from a URL
+// of its own making. Then messages are handled one at a time, in order:
+//   {kind: "play", options, n}   answers {kind: "trace", trace, ms}: the
+//                                engine's play(options, n), and its time
+//   {kind: "recall", options, copy, picture}
+//                                answers the same for recall(options, copy, picture)
 //   {kind: "begin", options}     begins the sweep (the page has checked it)
 //   {kind: "run", first, count}  runs trials first.. and answers with the
 //                                piece of the table they added and the time
@@ -34,6 +39,11 @@ async function handle(message) {
       const piece = engine.sweepRun(message.first, message.count);
       postMessage({ kind: "piece", first: message.first, count: message.count, piece,
         ms: performance.now() - started });
+    } else if (message.kind === "play" || message.kind === "recall") {
+      const started = performance.now();
+      const trace = message.kind === "play" ? engine.play(message.options, message.n)
+        : engine.recall(message.options, message.copy, message.picture);
+      postMessage({ kind: "trace", trace, ms: performance.now() - started });
     } else if (message.kind === "point") {
       postMessage({ kind: "trials", id: message.id,
         trials: engine.sweepPoint(message.answers, message.firstSeed, message.count) });
