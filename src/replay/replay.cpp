@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/grids.h"
 #include "common/page.h"
@@ -141,6 +142,72 @@ std::string bits(const int* state) {
     return text;
 }
 
+// The pictures whose overlap lines the player draws for p: all of them, or
+// p's own and those that come nearest the state at any point of the recall
+// (the largest |overlap|; the lower number on a tie).
+std::vector<int> shownPictures(const ReplayPresentation& p) {
+    const int count = static_cast<int>(p.overlaps.size());
+    std::vector<int> shown;
+    if (count <= replayLinesMost) {
+        for (int q = 0; q < count; ++q) {
+            shown.push_back(q);
+        }
+        return shown;
+    }
+    std::vector<const int*> picture(count);
+    std::vector<int> overlap = p.overlaps;
+    std::vector<int> reach(count);
+    for (int q = 0; q < count; ++q) {
+        picture[q] = judgePicture(q);
+        reach[q] = std::abs(overlap[q]);
+    }
+    for (const ReplayChange& c : p.changes) {
+        for (int q = 0; q < count; ++q) {
+            overlap[q] += 2 * c.state * picture[q][c.neuron];
+            reach[q] = std::max(reach[q], std::abs(overlap[q]));
+        }
+    }
+    std::vector<int> others;
+    for (int q = 0; q < count; ++q) {
+        if (q != p.picture) {
+            others.push_back(q);
+        }
+    }
+    std::stable_sort(others.begin(), others.end(),
+                     [&reach](int a, int b) { return reach[a] > reach[b]; });
+    shown.push_back(p.picture);
+    shown.insert(shown.end(), others.begin(), others.begin() + (replayLinesMost - 1));
+    return shown;
+}
+
+// p's "lines" (for each shown picture, its overlap sum with the state as
+// presented and after each change) and "distances" (the cells in which the
+// state differs from p's picture at the same points), as JSON fields.
+std::string linesJson(const ReplayPresentation& p) {
+    std::string json = ",\"lines\":[";
+    const std::vector<int> shown = shownPictures(p);
+    for (std::size_t s = 0; s < shown.size(); ++s) {
+        const int* x = judgePicture(shown[s]);
+        int overlap = p.overlaps[shown[s]];
+        json += (s > 0 ? ",{\"picture\":" : "{\"picture\":") + std::to_string(shown[s]) +
+                ",\"overlaps\":[" + std::to_string(overlap);
+        for (const ReplayChange& c : p.changes) {
+            overlap += 2 * c.state * x[c.neuron];
+            json += "," + std::to_string(overlap);
+        }
+        json += "]}";
+    }
+    // The overlap with p's picture counts agreeing cells less differing ones.
+    const int* x = judgePicture(p.picture);
+    int overlap = p.overlaps[p.picture];
+    json += "],\"distances\":[" + std::to_string((cellCount - overlap) / 2);
+    for (const ReplayChange& c : p.changes) {
+        overlap += 2 * c.state * x[c.neuron];
+        json += "," + std::to_string((cellCount - overlap) / 2);
+    }
+    return json + "]";
+}
+
 }  // namespace
 
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
@@ -245,15 +312,11 @@ std::string replayJson(const ReplayTrace& trace) {
             json += "}";
             continue;
         }
-        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + ",\"overlaps\":[";
-        for (std::size_t q = 0; q < p.overlaps.size(); ++q) {
-            json += (q > 0 ? "," : "") + std::to_string(p.overlaps[q]);
-        }
+        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + linesJson(p);
         if (trace.answers.choice.update == UpdateOrder::sync) {
-            json += "],\"ended\":" + pageJsonString(syncEnd(trace, p)) + ",\"energy\":";
-        } else {
-            json += "],\"energy\":";
+            json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
         }
+        json += ",\"energy\":";
         json += judgeEnergyText(p.energyPresented) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";

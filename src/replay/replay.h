@@ -87,9 +87,14 @@ std::string replaySource(const ReplayTrace& trace);
 // answers name their rule and order, which they are.
 std::string replaySummary(const ReplayTrace& trace);
 
+// Overlap lines that the player draws for one presentation, at most.
+constexpr int replayLinesMost = 6;
+
 // Returns the trace as the JSON object that the player plays: the answers,
 // the stored pictures, and each presentation with its label, picture and
-// step counts and, where recorded, its changing steps.
+// step counts and, where recorded, its changing steps, the overlap lines of
+// up to replayLinesMost pictures and the distance from its picture, each as
+// presented and after every change.
 std::string replayJson(const ReplayTrace& trace);
 
 // Returns the player page for the trace, self-contained.

@@ -89,6 +89,43 @@ for (const c of choices) {
   });
 }
 
+// What the player draws, against a straightforward model: the state
+// replayed from the presented one through the changes, its overlap with
+// every stored picture and its distance from its own, at every point. The
+// lines are every picture's, or with more than six the presented one's and
+// those of the five that come nearest at any point (the lower number on a
+// tie).
+const bipolar = (bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1));
+for (const c of choices) {
+  test("the overlap lines and distances of " + c.name + " follow the changes", () => {
+    const count = engine.play(c.options, 0).stored.length;
+    for (const n of [0, count]) {
+      const trace = engine.play(c.options, n);
+      const stored = trace.stored.map(bipolar);
+      const p = trace.presentations[n];
+      const state = bipolar(p.presented);
+      const points = [];
+      const look = () => points.push({
+        overlaps: stored.map((x) => x.reduce((sum, v, i) => sum + v * state[i], 0)),
+        distance: state.filter((v, i) => v !== stored[p.picture][i]).length });
+      look();
+      for (const [, neuron, s] of p.changes) {
+        state[neuron] = s;
+        look();
+      }
+      const reach = stored.map((_, q) => Math.max(...points.map((t) => Math.abs(t.overlaps[q]))));
+      const all = stored.map((_, q) => q);
+      const shown = count <= 6 ? all : [p.picture].concat(all.filter((q) => q !== p.picture)
+        .sort((a, b) => reach[b] - reach[a] || a - b).slice(0, 5));
+      assert.deepEqual(p.lines.map((line) => line.picture), shown, "presentation " + n);
+      for (const line of p.lines) {
+        assert.deepEqual(line.overlaps, points.map((t) => t.overlaps[line.picture]));
+      }
+      assert.deepEqual(p.distances, points.map((t) => t.distance));
+    }
+  });
+}
+
 // The same bad choice to the engine and to the tool: the tool's one line.
 const bad = [
   { name: "iterations 0", options: { iterations: 0, noiseLevel: 5, noiseIterations: 1 },
@@ -191,6 +228,8 @@ test("a copy damaged by hand is recalled from the seed", () => {
   assert.equal(p.label, "picture 2, damaged by hand");
   assert.equal(p.verdict, "settled into picture 2 itself");
   assert.ok(p.changes.length >= 25, "the 28 damaged cells heal");
+  assert.equal(p.distances[0], 28);
+  assert.equal(p.distances[p.changes.length], 0);
   assert.equal(p.steps, p.changes[p.changes.length - 1][0] + 500);
 });
 

@@ -3,8 +3,9 @@
 // presented picture one by one (under the sync order, a whole-network step at
 // a time), with the energy and the overlaps. A trace is
 // the JSON that the replay writes: the stored pictures and, per
-// presentation, the presented state, its overlaps, energy, steps, verdict and
-// changing steps [step, neuron, state, energy].
+// presentation, the presented state, its energy, steps, verdict, changing
+// steps [step, neuron, state, energy], and as presented and after each
+// change its overlap lines and its distance from its picture.
 import { $, pageChart, pageColours } from "./base.js";
 
 export const player = {
@@ -25,33 +26,15 @@ export const player = {
   onMissing: null,
 };
 
-const playerShownMost = 6;  // overlap lines drawn at most
-
 // The points of the charts for presentation n: the presented state, then
-// the state after each change. A change of neuron r to state s moves the
-// overlap sum with picture q by 2 s x(r; q). With more stored pictures than
-// lines, the presented picture is drawn with the others that come nearest
-// to the state at any point, by the largest |m(q)|.
+// the state after each change. The trace's lines are the overlap sums of
+// every stored picture, or of the presented one and those that come nearest.
 function playerSeries(n) {
   const p = player.data.presentations[n];
-  const stored = player.stored;
-  const overlap = p.overlaps.slice();
-  const xs = [0], energy = [p.energy], ms = overlap.map((o) => [o / player.cellCount]);
-  for (const [step, neuron, state, e] of p.changes) {
-    xs.push(step);
-    energy.push(e);
-    stored.forEach((x, q) => {
-      overlap[q] += 2 * state * x[neuron];
-      ms[q].push(overlap[q] / player.cellCount);
-    });
-  }
-  let shown = stored.map((_, q) => q);
-  if (stored.length > playerShownMost) {
-    const reach = ms.map((m) => Math.max(...m.map(Math.abs)));
-    shown = [p.picture].concat(shown.filter((q) => q !== p.picture)
-      .sort((a, b) => reach[b] - reach[a] || a - b).slice(0, playerShownMost - 1));
-  }
-  return { xs, energy, ms, shown };
+  const xs = [0].concat(p.changes.map((c) => c[0]));
+  const energy = [p.energy].concat(p.changes.map((c) => c[3]));
+  const ms = p.lines.map((line) => line.overlaps.map((o) => o / player.cellCount));
+  return { xs, energy, ms, shown: p.lines.map((line) => line.picture) };
 }
 
 // Draws a vertical line at the current step.
@@ -80,7 +63,7 @@ function playerCharts() {
   $("overlapChart").textContent = "";
   const { xs, energy, ms, shown } = playerSeries(player.n);
   const p = player.data.presentations[player.n];
-  const many = player.stored.length > playerShownMost;
+  const many = shown.length < player.stored.length;
   const last = xs[xs.length - 1];
   const xScale = { time: false, range: () => [0, Math.max(1, Math.ceil(last * 1.02))] };
   const stepped = uPlot.paths.stepped({ align: 1 });
@@ -108,10 +91,10 @@ function playerCharts() {
         label: "picture " + q, width: q === p.picture ? 3 : 1.5, paths: stepped,
         stroke: pageColours[many ? k : q % pageColours.length], points: { show: false },
       }))),
-    }, [xs].concat(shown.map((q) => ms[q]))),
+    }, [xs].concat(ms)),
   ];
   $("overlapTitle").textContent = many
-    ? "Overlap m(q) with picture " + p.picture + " and the " + (playerShownMost - 1) +
+    ? "Overlap m(q) with picture " + p.picture + " and the " + (shown.length - 1) +
       " other stored pictures that come nearest"
     : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
@@ -129,23 +112,22 @@ function playerCharts() {
       quiet.toLocaleString("en") + " steps after it changed nothing and is not drawn.";
 }
 
+// Draws the state: black and white, the cells that differ from the
+// presented picture marked, and the cells of the step crossed last flashing.
 function playerDraw() {
   const x = player.stored[player.data.presentations[player.n].picture];
   const cells = $("picture").children;
-  let damage = 0;
   for (let i = 0; i < player.cellCount; i++) {
-    const on = player.state[i] > 0, diff = player.state[i] !== x[i];
-    damage += diff ? 1 : 0;
-    cells[i].className = "cell" + (on ? " on" : "") + (diff ? " diff" : "") +
-      (player.flipped.has(i) ? " flip" : "");
+    cells[i].className = "cell" + (player.state[i] > 0 ? " on" : "") +
+      (player.state[i] !== x[i] ? " diff" : "") + (player.flipped.has(i) ? " flip" : "");
   }
-  return damage;
 }
 
 function playerShow() {
   const p = player.data.presentations[player.n];
   const count = p.changes.length;
-  const damage = playerDraw();
+  playerDraw();
+  const damage = p.distances[player.k];
   const atEnd = player.k === count;
   const step = player.k === 0 ? 0 : p.changes[player.k - 1][0];
   const energy = player.k === 0 ? p.energy : p.changes[player.k - 1][3];
