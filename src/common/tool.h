@@ -36,6 +36,10 @@ long long toolNumber(const std::string& text);
 // other control character a '?'; what was given may be quoted in it.
 std::string toolLine(const std::string& problem);
 
+// Returns text as one word for a POSIX shell: as it stands when it is
+// letters, digits and _ . : , - / only, else in single quotes.
+std::string toolShellWord(const std::string& text);
+
 // Ends the run with status 2 and "<tool>: <problem>" on standard error.
 [[noreturn]] void toolMisuse(const std::string& problem);
 

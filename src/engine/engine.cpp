@@ -187,27 +187,12 @@ std::string engineGrids(const std::string& bits) {
     return gridText(cells.data(), static_cast<int>(bits.size()) / cellCount);
 }
 
-std::string engineWord(const std::string& text) {
-    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::strchr("_.:,-", c) != nullptr;
-    });
-    if (plain) {
-        return text;
-    }
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 namespace {
 
 // Appends " name value" to *command when value is given.
 void addOption(std::string* command, const char* name, const char* value) {
     if (value != nullptr) {
-        *command += std::string(" ") + name + " " + engineWord(value);
+        *command += std::string(" ") + name + " " + toolShellWord(value);
     }
 }
 
@@ -221,7 +206,7 @@ std::string engineReplayCommand(const EngineChoices& c) {
     addOption(&command, "--rule", c.rule);
     addOption(&command, "--update", c.update);
     for (const char* answer : {c.iterations, c.noiseLevel, c.noiseIterations}) {
-        command += " " + engineWord(answer != nullptr ? answer : "");
+        command += " " + toolShellWord(answer != nullptr ? answer : "");
     }
     return command;
 }

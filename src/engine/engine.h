@@ -59,10 +59,6 @@ EngineReply engineParse(const char* text, const char* name);
 // one after another.
 std::string engineGrids(const std::string& bits);
 
-// Returns text as one word for a POSIX shell: as it stands when it is
-// letters, digits and _ . : , - only, else in single quotes.
-std::string engineWord(const std::string& text);
-
 // Returns the pat2d-replay command that makes the run of the choices: --seed,
 // the pictures (a picture file by its name), --rule and --update where given,
 // then the three answers; the words quoted where a shell needs it.

@@ -264,6 +264,25 @@ TEST(Pat2dSweep, TablePicturesFromAFileGiveTheSameTable) {
     EXPECT_EQ(readFile(dir / "file.csv"), readFile(dir / "table.csv"));
 }
 
+// The page shows the pat2d-replay command of a trial, the picture file
+// named as one shell word; run as it stands, it replays that trial.
+TEST(Pat2dSweep, PageReplayCommandRunsAsShown) {
+    TempDir dir;
+    std::string six;
+    for (int p = 0; p < pictureCount; ++p) {
+        six += storedGrid(p);
+    }
+    writeFile(dir / "my six.txt", six);
+    const RunResult sweep = runSweep(
+        dir, "--iterations 2 --noise 10:30:10 --seeds 5:6 --pictures 'my six.txt' --html p.html");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::string command = "--seed 5 --pictures 'my six.txt' 2 20 1 --html replay.html";
+    EXPECT_NE(readFile(dir / "p.html").find("pat2d-replay " + command + "\""), std::string::npos);
+    const RunResult replay = runProgram(PAT2D_REPLAY_EXE, dir.path(), "", command);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_TRUE(fs::exists(dir / "replay.html"));
+}
+
 // One row per answer set, iterations, then K, then noise level and noise
 // iterations; every presentation of every trial counted.
 TEST(Pat2dSweep, RandomPicturesGiveOneRowPerAnswerSetAndCount) {

@@ -26,11 +26,6 @@ function listText(values) {
     : values.join(", ");
 }
 
-// A file name as one word of a shell command.
-function shellWord(text) {
-  return /^[\w.\/-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") + "'";
-}
-
 function start() {
   measureDraw(sweep);
   const trials = sweep.rows.reduce((t, r) =>
@@ -44,19 +39,7 @@ function start() {
     (sweep.choiceNamed ? "; rules " + sweep.rules.join(", ") + "; update orders " +
       sweep.updates.join(", ") : "") + ".";
   if (sweep.random) $("title").textContent = "How many pictures can one network hold?";
-  const nl = sweep.noiseLevels[Math.floor(sweep.noiseLevels.length / 2)];
-  const stored = sweep.random
-    ? " --random-pictures " + sweep.pictures[Math.floor(sweep.pictures.length / 2)]
-    : sweep.pictureFile ? " --pictures " + shellWord(sweep.pictureFile) : "";
-  const named = sweep.choiceNamed ? " --rule " + sweep.rules[0] + " --update " + sweep.updates[0]
-    : "";
-  $("replay").textContent =
-    "pat2d-replay --seed SEED" + (sweep.random ? " --random-pictures K" : stored) +
-    (sweep.choiceNamed ? " --rule RULE --update ORDER" : "") +
-    " ITERATIONS NOISE_LEVEL NOISE_ITERATIONS --html replay.html\n" +
-    "pat2d-replay --seed " + sweep.firstSeed + stored + named + " " + sweep.iterations[0] + " " +
-    nl +
-    " " + sweep.noiseIterations[0] + " --html replay.html";
+  $("replay").textContent = sweep.replay;
 }
 
 start();
