@@ -2,7 +2,7 @@
 // with 250 stored random pictures, the long tasks (over 50 ms, as the
 // browser's PerformanceObserver reports them) on the page's main thread
 // while a person paints cells, each paint retraining the network and
-// recording the run again, and chooses other pictures; then the measure
+// recording the run again in the lab's worker, and chooses other pictures; then the measure
 // view's rate with one worker and with two on a damage sweep of pat2d's six
 // (seeds 1:1000). Prints a table.
 //   node bench/lab_longtasks.mjs build/wasm/pat2d-lab.html [RULE/ORDER ...]
@@ -15,9 +15,13 @@ const choices = asked.length > 0 ? asked : ["hebb/random", "hebb/sync", "storkey
   "projection/random", "dense:3/random", "dense:8/random", "exp/random"];
 const browser = await launchOrSkip();
 
+// Waits until the page has started and drawn its first recording, and has
+// been quiet for half a second: what is measured is the drawing after that.
 async function ready(page) {
   await page.waitForFunction(() => document.getElementById("status").textContent
-    .startsWith("Storing"), null, { timeout: 60000 });
+    .startsWith("Storing") && !document.querySelector("main.lab[aria-busy=true]"), null,
+  { timeout: 60000 });
+  await page.waitForTimeout(500);
 }
 
 // The long tasks while painting 6 cells and choosing 4 other pictures.

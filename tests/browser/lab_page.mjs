@@ -312,6 +312,10 @@ try {
       `the main thread (${engineTimes.replace(/\.$/, "")}, in a worker); choosing another ` +
       `picture took ${choose.toFixed(1)} ms`);
   }
+  // The charts drawn in place name the lines of the picture shown.
+  check((await many.$$eval("#overlapChart .u-legend .u-label", (l) => l.map((x) => x.textContent)))
+    .join("|").startsWith("picture 104|") && /picture 104 and the 5 /.test(
+    await text(many, "overlapTitle")), "the overlap lines are the ones of the picture shown");
   // A choice made while a recording is on its way wins over the edit's.
   await many.keyboard.press(" ");
   await many.click("#strip .thumb:nth-child(101)");

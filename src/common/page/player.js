@@ -20,6 +20,8 @@ export const player = {
   timer: null,   // the play timer, while playing
   flipped: new Set(),  // the neurons the last step changed, or undid
   charts: [],
+  chartShape: "", // what the charts were built for: their lines, widths and points
+  xMost: 1,       // the right end of the charts' step axis
   onShow: null,  // called after every change of what is shown
   // Called with n when presentation n is chosen but the trace holds only its
   // counts; the page records it and loads the new trace. Null: not wanted.
@@ -57,15 +59,42 @@ const playerMarker = {
   },
 };
 
+const lineName = (q) => "picture " + q;
+
+// Draws the charts of the presentation shown: into the charts there are
+// when they have the same lines, widths and points, else into new ones.
 function playerCharts() {
-  player.charts.forEach((c) => c.destroy());
-  $("energyChart").textContent = "";
-  $("overlapChart").textContent = "";
   const { xs, energy, ms, shown } = playerSeries(player.n);
   const p = player.data.presentations[player.n];
   const many = shown.length < player.stored.length;
   const last = xs[xs.length - 1];
-  const xScale = { time: false, range: () => [0, Math.max(1, Math.ceil(last * 1.02))] };
+  player.xMost = Math.max(1, Math.ceil(last * 1.02));
+  const shape = JSON.stringify([many, p.changes.length < 60,
+    shown.map((q) => q === p.picture)].concat(many ? [] : shown));
+  if (player.charts.length > 0 && shape === player.chartShape) {
+    const [energyChart, overlapChart] = player.charts;
+    // The legend names the lines, after the step's row where it has one.
+    const names = overlapChart.root.querySelectorAll(".u-legend .u-series .u-label");
+    const first = names.length - shown.length;
+    shown.forEach((q, k) => {
+      overlapChart.series[k + 1].label = lineName(q);
+      names[first + k].textContent = lineName(q);
+    });
+    energyChart.setData([xs, energy]);
+    overlapChart.setData([xs].concat(ms));
+  } else {
+    player.charts.forEach((c) => c.destroy());
+    $("energyChart").textContent = "";
+    $("overlapChart").textContent = "";
+    player.chartShape = shape;
+    playerBuildCharts(xs, energy, ms, shown, p, many);
+  }
+  playerChartWords(p, last, many, shown);
+}
+
+// Builds the two charts: the energy, and the overlap lines of shown.
+function playerBuildCharts(xs, energy, ms, shown, p, many) {
+  const xScale = { time: false, range: () => [0, player.xMost] };
   const stepped = uPlot.paths.stepped({ align: 1 });
   const axes = (label, size) => [
     { label: "step", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
@@ -88,11 +117,15 @@ function playerCharts() {
       scales: { x: xScale, y: { range: [-1, 1] } },
       axes: axes("m(q)", 50),
       series: [{ label: "step" }].concat(shown.map((q, k) => ({
-        label: "picture " + q, width: q === p.picture ? 3 : 1.5, paths: stepped,
+        label: lineName(q), width: q === p.picture ? 3 : 1.5, paths: stepped,
         stroke: pageColours[many ? k : q % pageColours.length], points: { show: false },
       }))),
     }, [xs].concat(ms)),
   ];
+}
+
+// The words around the charts: their title, and how the recall ended.
+function playerChartWords(p, last, many, shown) {
   $("overlapTitle").textContent = many
     ? "Overlap m(q) with picture " + p.picture + " and the " + (shown.length - 1) +
       " other stored pictures that come nearest"
