@@ -2,9 +2,9 @@
 // with 250 stored random pictures, the long tasks (over 50 ms, as the
 // browser's PerformanceObserver reports them) on the page's main thread
 // while a person paints cells, each paint retraining the network and
-// recording the run again in the lab's worker, and chooses other pictures; then the measure
-// view's rate with one worker and with two on a damage sweep of pat2d's six
-// (seeds 1:1000). Prints a table.
+// recording the run again in the lab's worker, and chooses other pictures;
+// then the measure view's rate with one worker and with two on a damage
+// sweep of pat2d's six (seeds 1:1000). Prints a table.
 //   node bench/lab_longtasks.mjs build/wasm/pat2d-lab.html [RULE/ORDER ...]
 import { resolve } from "node:path";
 import { launchOrSkip, openPage } from "../tests/browser/browser.mjs";
