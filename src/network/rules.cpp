@@ -18,6 +18,7 @@
 // until the next change, so a quiet run works out each neuron once.
 #include "network/rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -414,14 +415,14 @@ void ruleFree(NeuroElement* element) {
 void ruleFields(NeuroElement* element) {
     RuleStore* store = element->rules;
     if (realRule()) {
+        // Field i sums w(i,j) s(j) over j = 0, 1, ... in that order. The
+        // weights are symmetric, so row j holds w(i,j) for every i: adding
+        // the rows one after another gives every field the same sums in the
+        // same order, bit for bit, with all fields added side by side.
         const double* weight = realWeight(element);
-        for (int i = 0; i < element->count; ++i) {
-            const double* row = weight + i * cellCount;
-            double field = 0;
-            for (int j = 0; j < element->count; ++j) {
-                field += row[j] * element->state[j];
-            }
-            store->field[i] = field;
+        std::fill(store->field, store->field + element->count, 0.0);
+        for (int j = 0; j < element->count; ++j) {
+            addReal(store->field, weight + j * cellCount, element->state[j], element->count);
         }
         element->unstable = realUnstable(element);
         return;
