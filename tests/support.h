@@ -111,6 +111,15 @@ inline std::string vectorGrid(const int* vector) {
     return grid + "\n";
 }
 
+// The six stored pictures as a picture file.
+inline std::string tablePictures() {
+    std::string text;
+    for (int p = 0; p < pictureCount; ++p) {
+        text += storedGrid(p);
+    }
+    return text;
+}
+
 // The first half of every report: each clean picture presented and settled.
 inline std::string cleanHalf() {
     std::string half;

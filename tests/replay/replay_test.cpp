@@ -150,14 +150,6 @@ struct PictureRun {
 
 void PrintTo(const PictureRun& r, std::ostream* out) { *out << r.name; }
 
-std::string tablePictures() {
-    std::string text;
-    for (int p = 0; p < pictureCount; ++p) {
-        text += storedGrid(p);
-    }
-    return text;
-}
-
 std::string onePicture() { return storedGrid(5); }
 
 // The report of pat2d's run 10 50 5: 24 grids, each clean picture twice.

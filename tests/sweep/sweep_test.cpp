@@ -251,11 +251,7 @@ TEST(Pat2dSweep, NoNoiseRestoresEveryTrialUndamaged) {
 
 TEST(Pat2dSweep, TablePicturesFromAFileGiveTheSameTable) {
     TempDir dir;
-    std::string six;
-    for (int p = 0; p < pictureCount; ++p) {
-        six += storedGrid(p);
-    }
-    writeFile(dir / "six.txt", six);
+    writeFile(dir / "six.txt", tablePictures());
     const std::string sweep = "--iterations 1,4 --noise 10:60:25 --seeds 3:12 --csv ";
     const RunResult table = runSweep(dir, sweep + "table.csv");
     const RunResult file = runSweep(dir, sweep + "file.csv --pictures six.txt");
@@ -268,11 +264,7 @@ TEST(Pat2dSweep, TablePicturesFromAFileGiveTheSameTable) {
 // named as one shell word; run as it stands, it replays that trial.
 TEST(Pat2dSweep, PageReplayCommandRunsAsShown) {
     TempDir dir;
-    std::string six;
-    for (int p = 0; p < pictureCount; ++p) {
-        six += storedGrid(p);
-    }
-    writeFile(dir / "my six.txt", six);
+    writeFile(dir / "my six.txt", tablePictures());
     const RunResult sweep = runSweep(
         dir, "--iterations 2 --noise 10:30:10 --seeds 5:6 --pictures 'my six.txt' --html p.html");
     ASSERT_EQ(sweep.status, 0) << sweep.err;

@@ -40,12 +40,18 @@ const recorder = {
   waiting: null,  // { request, resolve } to send next, or null
 };
 
+// Marks the lab busy while the worker records, for assistive technology
+// and for tests that wait for the drawing.
+function showBusy(busy) {
+  document.querySelector("main.lab").setAttribute("aria-busy", String(busy));
+}
+
 // Sends the waiting request to the worker.
 function sendWaiting() {
   const { request, resolve } = recorder.waiting;
   recorder.waiting = null;
   recorder.busy = resolve;
-  document.querySelector("main.lab").setAttribute("aria-busy", "true");
+  showBusy(true);
   recorder.worker.postMessage(request);
 }
 
@@ -69,7 +75,7 @@ function startRecorder() {
       resolve(null);
       sendWaiting();
     } else {
-      document.querySelector("main.lab").setAttribute("aria-busy", "false");
+      showBusy(false);
       resolve(reply);
     }
   };
