@@ -21,8 +21,13 @@ if(NOT Python3_EXECUTABLE)
   endforeach()
 endif()
 
+# pybind11 finds its Python with FindPython, which on its own takes the
+# first python3 on PATH: it is told the one chosen, so that the headers and
+# the module's suffix are that interpreter's, whatever else is on PATH.
 set(PYBIND11_FINDPYTHON ON)
 if(Python3_EXECUTABLE)
+  set(Python_EXECUTABLE ${Python3_EXECUTABLE} CACHE FILEPATH
+      "The Python that pat2d's module is built for, as FindPython names it" FORCE)
   find_package(pybind11 CONFIG QUIET)
 endif()
 if(NOT Python3_EXECUTABLE OR NOT pybind11_FOUND)

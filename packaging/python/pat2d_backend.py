@@ -74,6 +74,18 @@ def get_requires_for_build_sdist(config_settings=None):
     return []
 
 
+def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
+    """The wheel's metadata alone, at once: without this hook pip would build
+    the whole module, silently, to read the metadata from the wheel. The
+    build then runs when pip says it builds the wheel, and its lines (pip
+    install -v shows them) move pip's spinner."""
+    project = _project()
+    info = pathlib.Path(metadata_directory) / f"{project['name']}-{project['version']}.dist-info"
+    info.mkdir(parents=True, exist_ok=True)
+    (info / "METADATA").write_text(_metadata(project))
+    return info.name
+
+
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     project = _project()
     name, version = project["name"], project["version"]

@@ -151,6 +151,9 @@ PYBIND11_MODULE(_pat2d, m) {
     progFailThrows = true;
     progName = "pat2d";
     m.attr("__version__") = PAT2D_VERSION;
+    // The version of the Python whose headers the module was compiled with:
+    // it must be the interpreter that imports it.
+    m.attr("built_for") = PY_VERSION;
     m.attr("picture_most") = pictureMax;
     m.attr("rows") = rowCount;
     m.attr("columns") = columnCount;

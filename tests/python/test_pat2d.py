@@ -8,7 +8,9 @@ import os
 import pathlib
 import signal
 import subprocess
+import platform
 import sys
+import sysconfig
 import textwrap
 import time
 
@@ -112,16 +114,35 @@ def test_version_is_the_projects():
     assert pat2d.__version__ == tool(REPLAY, "--version").stdout.split()[-1]
 
 
+def test_the_module_is_built_for_the_interpreter_that_imports_it():
+    # Headers of another Python (the first on PATH) work only while the two
+    # happen to agree; the suffix decides which interpreters load it at all.
+    assert pat2d._pat2d.built_for == platform.python_version()
+    assert pat2d._pat2d.__file__.endswith(sysconfig.get_config_var("EXT_SUFFIX"))
+
+
 # Refusals: the keywords, and the tool's arguments that it refuses alike.
 BAD_RUNS = [
     ({"noise_level": 101}, [10, 101, 5]),
     ({"iterations": 0}, [0, 50, 5]),
     ({"seed": -1}, [10, 50, 5, "--seed", "-1"]),
-    ({"seed": "0x10"}, [10, 50, 5, "--seed", "0x10"]),
     ({"rule": "dense:9"}, [10, 50, 5, "--rule", "dense:9"]),
     ({"update": "async"}, [10, 50, 5, "--update", "async"]),
     ({"random_pictures": 2001}, [10, 50, 5, "--random-pictures", "2001"]),
 ]
+
+
+# Answers that are not whole numbers, whatever their kind, are refused alike.
+@pytest.mark.parametrize("answers", [("10", 20, 1), (10.0, 20, 1), (10, 50.5, 5),
+                                     (10, float("nan"), 5), (10, 20, np.float64(1))])
+def test_answers_must_be_whole_numbers(answers):
+    with pytest.raises(ValueError, match=r"^\w+ must be a whole number, not "):
+        pat2d.report(*answers)
+    with pytest.raises(ValueError, match=r"^seed must be a whole number"):
+        pat2d.report(10, 20, 1, seed="0x10")
+    with pytest.raises(TypeError):
+        pat2d.report(10, [20], 1)
+    assert pat2d.report(np.int64(10), 20, 1) == pat2d.report(10, 20, 1)
 
 
 @pytest.mark.parametrize("keywords,args", BAD_RUNS)
@@ -150,8 +171,8 @@ def test_refused_pictures(tmp_path):
             pat2d.report(10, 50, 5, pictures=np.zeros(shape))
     with pytest.raises(ValueError, match="0 and 1"):
         pat2d.report(10, 50, 5, pictures=np.full((1, 25, 10), 2))
-    with pytest.raises(TypeError):
-        pat2d.report(10, 50.5, 5)
+    with pytest.raises(ValueError, match="pathlib.Path"):
+        pat2d.report(10, 50, 5, pictures="nope.txt")
     with pytest.raises(ValueError, match="NUL"):
         pat2d.report(10, 50, 5, rule="hebb\0storkey")
     with pytest.raises(FileNotFoundError):
@@ -206,6 +227,9 @@ def test_refused_sweeps_raise_the_tools_line(keywords, args):
     with pytest.raises(ValueError) as raised:
         pat2d.sweep(**keywords, progress=False)
     assert str(raised.value) == expected
+    with pytest.raises(ValueError, match="exclude each other"):
+        with concurrent.futures.ThreadPoolExecutor(1) as executor:
+            pat2d.sweep(jobs=2, executor=executor)
     for jobs in (0, 2000):
         with pytest.raises(ValueError) as raised:
             pat2d.sweep(jobs=jobs)
@@ -284,3 +308,24 @@ def test_an_interrupted_sweep_stops_its_workers_and_raises_keyboard_interrupt():
     while session_members(child.pid) and time.monotonic() < deadline:
         time.sleep(0.1)
     assert session_members(child.pid) == []
+
+
+def test_workers_end_with_their_caller_however_it_ends():
+    # SIGTERM to the caller alone: no Ctrl-C reaches the workers and no
+    # handler of the caller runs to end them.
+    script = 'import pat2d\npat2d.sweep(noise="0:100:1", seeds="1:100000", jobs=2)\n'
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        child.stderr.read(1)  # the progress line: the workers run
+        time.sleep(0.5)
+        assert len(session_members(child.pid)) >= 3, "the caller and two workers"
+        child.terminate()
+        child.wait(timeout=30)
+        deadline = time.monotonic() + 5
+        while session_members(child.pid) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        assert session_members(child.pid) == []
+    finally:
+        for pid in session_members(child.pid):
+            os.kill(pid, signal.SIGKILL)

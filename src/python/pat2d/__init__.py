@@ -6,7 +6,8 @@ every result is the one that pat2d-replay and pat2d-sweep give for the same
 choices, as Python data:
 
     report(10, 50, 5, seed=4711)                    # pat2d-replay --report
-    trace(10, 50, 5, pictures=6)                    # pat2d-replay --csv, as a numpy array
+    trace(10, 50, 5, random_pictures=6)             # pat2d-replay --csv, as a numpy array:
+                                                    # six random pictures, not pat2d's six
     sweep(noise="0:100:5", rule="hebb,dense:3")     # pat2d-sweep --csv, as numpy columns
 
 Options are the tools' options in Python's spelling; absent ones are the
@@ -76,12 +77,16 @@ def _is_whole(value):
 
 
 def _whole(value, name):
-    """One whole-number option as the tool's text, or None when not given."""
+    """One whole-number option as the tool's text, or None when not given.
+    Numbers that are not whole (10.5, 10.0, NaN) and texts ("10") are bad
+    values, refused alike with ValueError; other kinds are TypeError."""
     if value is None:
         return None
-    if not _is_whole(value) and not isinstance(value, str):
-        raise TypeError(f"{name} must be a whole number, not {type(value).__name__}")
-    return str(value)
+    if _is_whole(value):
+        return str(value)
+    if isinstance(value, (numbers.Number, str, bytes)) and not isinstance(value, bool):
+        raise ValueError(f"{name} must be a whole number, not {value!r}")
+    raise TypeError(f"{name} must be a whole number, not {type(value).__name__}")
 
 
 def _list(value, name):
@@ -133,6 +138,11 @@ def _pictures(pictures, random_pictures, listed):
             raise ValueError(f"{_tool(listed)}: --pictures excludes --random-pictures")
         return None, "pictures", str(pictures)
     if isinstance(pictures, (str, bytes)):
+        if ("\n" if isinstance(pictures, str) else b"\n") not in pictures:
+            # A picture file's text has a line per row: one without a line
+            # break is most likely a file's name.
+            raise ValueError(f"pictures: {pictures!r} is not a picture file's text (it has no "
+                             f"line break); give a file's name as a pathlib.Path")
         return pictures, "pictures", random_text
     if isinstance(pictures, os.PathLike):
         path = os.fspath(pictures)
@@ -194,7 +204,8 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
     presentation, step, neuron, state and energy, or with csv=True its
     exact text. Energies are whole numbers (int64, or Python ints beyond
     it) under hebb and dense:n, and float64 under the rules whose energies
-    the tool writes in millionths. Options as for report().
+    are reals (storkey, projection, exp; the CSV writes them with six
+    decimals). Options as for report().
     """
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
@@ -341,6 +352,9 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     options = (_list(iterations, "iterations"), _list(noise, "noise"),
             _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
             name, _names(rule, "rule"), _names(update, "update"))
+    if executor is not None and jobs is not None:
+        raise ValueError("pat2d-sweep: jobs= and executor= exclude each other: the executor "
+                         "decides how many pieces run at once")
     if executor is None:
         # The tool's default: a worker for each core this process may use.
         jobs = len(os.sched_getaffinity(0)) if jobs is None else int(_whole(jobs, "jobs"))
@@ -374,7 +388,8 @@ def _sweep_in_workers(jobs, options, table, shown):
 
     package = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.environ.get("PYTHONPATH")
-    env = {**os.environ, "PYTHONPATH": package + (os.pathsep + path if path else "")}
+    env = {**os.environ, "PYTHONPATH": package + (os.pathsep + path if path else ""),
+           "PAT2D_PARENT": str(os.getpid())}
     workers = []
     try:
         for _ in range(jobs):

@@ -13,6 +13,27 @@ from multiprocessing.connection import Connection
 # answers it, by ending its workers.
 signal.signal(signal.SIGINT, signal.SIG_IGN)
 
+
+def _end_with_parent():
+    """Ends this worker when its parent ends, however it ends: killed in the
+    middle of a piece, the parent closes no pipe that the worker would read
+    before the piece is done. On Linux the kernel sends SIGKILL at the
+    parent's death; elsewhere the closed pipe ends the worker between pieces."""
+    if not sys.platform.startswith("linux"):
+        return
+    import ctypes
+
+    pr_set_pdeathsig = 1
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+    # The parent may have died before the line above: then this process has
+    # a new parent already.
+    if os.getppid() != int(os.environ.get("PAT2D_PARENT", os.getppid())):
+        os._exit(1)
+
+
+_end_with_parent()
+
 import pat2d  # noqa: E402  (after the signal: importing takes a moment)
 
 
