@@ -309,6 +309,11 @@ std::string replayJson(const ReplayTrace& trace) {
             ",\"steps\":" + std::to_string(p.steps) + ",\"changed\":" + std::to_string(p.changed) +
             ",\"unstable\":" + std::to_string(p.unstable);
         if (!p.recorded) {
+            // How a sync recall ended is known for every presentation: the
+            // lab's menu marks the 2-cycles of those not recorded too.
+            if (trace.answers.choice.update == UpdateOrder::sync) {
+                json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
+            }
             json += "}";
             continue;
         }

@@ -460,6 +460,14 @@ function compareView() {
   const loads = xs.map((k) => k / measureCells);
   const marks = () => data.rules.map((name, k) => ({ load: data.limits[k] / measureCells,
     colour: pageColours[k % 6], label: name })).filter((m) => m.load > 0);
+  // A click picks the load, and the line nearest to the click at that load.
+  const point = (shares) => (idx, y) => {
+    const near = lines.reduce((best, l, j) => (shares[j][idx] != null &&
+      (best < 0 || Math.abs(shares[j][idx] - y) < Math.abs(shares[best][idx] - y)) ? j : best), -1);
+    if (near < 0) return null;
+    return { iterations: it, noiseLevel: nl, noiseIterations: ni, pictures: xs[idx], picture: -1,
+      ruleAt: lines[near].k, updateAt: lines[near].u };
+  };
   const draw = (el, share, yLabel) => {
     const series = [{ label: "load" }].concat(lines.map((l) => ({ label: l.name,
       stroke: l.colour, width: 2, dash: l.dash, spanGaps: true, value: (u, v) => percent(v) })));
@@ -473,7 +481,7 @@ function compareView() {
     measureChart(el, { height: 260, legend: { show: false }, series, axes,
       plugins: [theoryPlugin(marks)],
       scales: { x: { time: false, distr: 3, log: 10, range: () => [low, high] },
-        y: { range: [0, 1] } } }, values);
+        y: { range: [0, 1] } } }, values, point(values.slice(1)));
   };
   draw($("compareNoisy"), (r) => r[F.restored] / r[F.trials], "restored");
   draw($("compareFixed"), (r) => r[F.cleanFixed] / r[F.trials], "fixed points");
@@ -481,6 +489,10 @@ function compareView() {
     lines.map((l) => l.colour));
   $("compareLimits").textContent = "Theory's limits at N = 250: " + data.rules.map((name, k) =>
     name + ", " + data.limitWords[k]).join("; ") + ".";
+  const menus = $("choiceIt") || $("choiceNl") || $("choiceNi");
+  $("compareAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
+    " and noise iterations " + ni + (menus ? ", as chosen in the capacity charts' menus" : "") +
+    ".";
 }
 
 function capacityView() {

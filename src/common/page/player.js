@@ -69,7 +69,7 @@ function playerCharts() {
   const many = shown.length < player.stored.length;
   const last = xs[xs.length - 1];
   player.xMost = Math.max(1, Math.ceil(last * 1.02));
-  const shape = JSON.stringify([many, p.changes.length < 60,
+  const shape = JSON.stringify([many, p.changes.length < 60, p.changes.length === 0,
     shown.map((q) => q === p.picture)].concat(many ? [] : shown));
   if (player.charts.length > 0 && shape === player.chartShape) {
     const [energyChart, overlapChart] = player.charts;
@@ -118,7 +118,9 @@ function playerBuildCharts(xs, energy, ms, shown, p, many) {
       axes: axes("m(q)", 50),
       series: [{ label: "step" }].concat(shown.map((q, k) => ({
         label: lineName(q), width: q === p.picture ? 3 : 1.5, paths: stepped,
-        stroke: pageColours[many ? k : q % pageColours.length], points: { show: false },
+        stroke: pageColours[many ? k : q % pageColours.length],
+        // A recall that changed nothing has one point, which no line joins.
+        points: { show: p.changes.length === 0 },
       }))),
     }, [xs].concat(ms)),
   ];
@@ -286,7 +288,8 @@ export function playerLoad(data, n, k) {
   data.presentations.forEach((p, m) => {
     const option = document.createElement("option");
     option.value = String(m);
-    option.textContent = p.label + " \u2014 " + p.changed + (p.changed === 1 ? " change" : " changes");
+    option.textContent = p.label + " \u2014 " + p.changed + (p.changed === 1 ? " change" : " changes") +
+      (p.ended === "a 2-cycle" ? ", a 2-cycle" : "");
     select.appendChild(option);
   });
   playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);

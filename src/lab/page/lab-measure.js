@@ -23,6 +23,9 @@ const measuring = {
   next: 0,           // the next trial to hand out
   done: 0,           // trials summed into the table
   started: 0,        // performance.now() at the start
+  steadyAt: 0,       // performance.now() when the first piece came back, or 0
+  steadyDone: 0,     // trials done then: the rate is measured from there, past the
+                     // workers' start, which would make the first estimates far too long
   ended: 0,          // and at the end, or 0 while running
   partial: false,    // cancelled before every trial was done
   drawn: 0,          // performance.now() of the last drawing
@@ -91,9 +94,13 @@ function showProgress() {
     text = countText(m.trials) + " trials in " + durationText(seconds) + " (" + countText(rate) +
       " per second, " + m.workerCount + (m.workerCount === 1 ? " worker" : " workers") + ").";
   } else {
-    text = countText(m.done) + " of " + countText(m.trials) + " trials, " + countText(rate) +
-      " per second" + (rate > 0 ? ", " + durationText((m.trials - m.done) / rate) + " left" : "") +
-      ".";
+    // The rate and the time left are said once a second of steady work
+    // has been measured; before that, the count alone.
+    const steady = m.steadyAt ? (performance.now() - m.steadyAt) / 1000 : 0;
+    const steadyRate = steady >= 1 ? (m.done - m.steadyDone) / steady : 0;
+    text = countText(m.done) + " of " + countText(m.trials) + " trials" + (steadyRate > 0
+      ? ", " + countText(steadyRate) + " per second, " +
+        durationText((m.trials - m.done) / steadyRate) + " left" : "") + ".";
   }
   $("measureProgress").textContent = text;
   $("measureResults").dataset.partial = String(m.partial);
@@ -168,6 +175,10 @@ function startMeasuring(options) {
     }
     lab.engine.sweepMerge(reply.piece);
     m.done += reply.count;
+    if (!m.steadyAt) {
+      m.steadyAt = performance.now();
+      m.steadyDone = m.done;
+    }
     w.size = Math.max(1, Math.min(1e6, Math.round(w.size * pieceMs / Math.max(reply.ms, 1))));
     if (m.done >= m.trials) {
       finishMeasure(false);
@@ -194,6 +205,15 @@ function startMeasure(confirmed) {
     $("measureMessage").textContent = e.message;
     return;
   }
+  // Workers: a whole number from 1 to 64; left empty, one per core.
+  const workersText = $("mWorkers").value.trim();
+  const count = workersText === "" ? Math.min(64, navigator.hardwareConcurrency || 2)
+    : /^-?[0-9]+$/.test(workersText) ? Number(workersText) : NaN;
+  if (!(count >= 1 && count <= 64)) {
+    $("measureMessage").textContent = "workers: " + (Number.isNaN(count)
+      ? "'" + workersText + "' is not a whole number" : count + " is outside 1 to 64");
+    return;
+  }
   $("measureMessage").textContent = "";
   $("measureCommand").textContent = measureCommand(options);
   if (begun.trials > confirmAbove && !confirmed) {
@@ -207,12 +227,10 @@ function startMeasure(confirmed) {
   stopWorkers();
   if (measuring.pointWorker) measuring.pointWorker.terminate();
   measuring.pointWorker = null;
-  const count = Math.max(1, Math.min(64, Number.parseInt($("mWorkers").value, 10) ||
-    navigator.hardwareConcurrency || 2));
   $("mWorkers").value = String(count);
   Object.assign(measuring, { options, kind: measureKind(), trials: begun.trials,
     answerSets: begun.answerSets, next: 0,
-    done: 0, started: performance.now(), ended: 0, partial: false, drawn: 0, drawMs: 0,
+    done: 0, started: performance.now(), steadyAt: 0, steadyDone: 0, ended: 0, partial: false, drawn: 0, drawMs: 0,
     point: null,
     workerCount: Math.min(count, begun.trials),
     source: { kind: lab.source.kind, pictures: lab.pictures.slice() } });

@@ -89,12 +89,14 @@ function startRecorder() {
 // retrains the network: its clean presentations tell each picture's
 // unstable neurons, and the pictures are kept and drawn again. Resolves to
 // true when shown, to false when the engine refused the answers (its line
-// is shown), and to null when a later recording took its place.
-async function rerun(n, k) {
+// is shown), and to null when a later recording took its place. A copy
+// damaged by hand is recalled alone; with marks set, the worker also
+// trains the network afresh for the pictures' fixed marks (a new rule).
+async function rerun(n, k, marks = false) {
   const options = { ...answers(), ...pictureOption() };
   const whole = lab.handCopy === null;
   const reply = await record(whole ? { kind: "play", options, n }
-    : { kind: "recall", options, copy: lab.handCopy, picture: lab.handPicture });
+    : { kind: "recall", options, copy: lab.handCopy, picture: lab.handPicture, marks });
   if (reply === null) return null;
   if (reply.kind === "error") {
     $("answerMessage").textContent = reply.message;
@@ -111,6 +113,10 @@ async function rerun(n, k) {
     if (!lab.stroking) lab.pictures = trace.stored;
     lab.flips = trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable);
     keep();
+    drawStrip();
+    drawEditor();
+  } else if (reply.flips) {
+    lab.flips = reply.flips;
     drawStrip();
     drawEditor();
   }
@@ -244,6 +250,12 @@ function drawStrip() {
     state.textContent = flips === 0 ? "fixed" : flips + " flip" + (flips === 1 ? "" : "s");
   });
   const count = lab.pictures.length;
+  // Where the strip scrolls, say so: a phone's scrollbar shows only while
+  // it scrolls.
+  const more = strip.scrollHeight > strip.clientHeight + 1;
+  $("stripMore").hidden = !more;
+  $("stripMore").textContent = more ? "The strip scrolls: all " + count +
+    " pictures are in it, two rows at a time." : "";
   const known = lab.flips.length === count;
   const fixed = lab.flips.filter((f) => f === 0).length;
   $("load").textContent = "K = " + count + ", load K / 250 = " + (count / 250).toFixed(3) +
@@ -471,13 +483,18 @@ function writeFragment() {
   if (lab.source.kind === "drawn") fragment += "&pics=" + packPictures(lab.pictures);
   if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
   if (a.update !== "random") fragment += "&update=" + a.update;
+  if (lab.handCopy !== null) {
+    fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
+  }
   history.replaceState(null, "", "#" + fragment);
 }
 
 // Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
-// &pics=... for other pictures than pat2d's six and &rule=R&update=U for
-// another rule and order; returns where to start, and the engine's line for
-// a rule or order that it refuses (the page then keeps hebb and random).
+// &pics=... for other pictures than pat2d's six, &rule=R&update=U for
+// another rule and order, and &copy=...&of=Q for a copy of picture Q
+// damaged by hand (packed as the pictures are; p is then 0); returns where
+// to start, and the engine's line for a rule or order that it refuses (the
+// page then keeps hebb and random).
 function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
   let refused = "";
@@ -510,8 +527,13 @@ function readFragment() {
     lab.pictures = pics;
   }
   const k = params.get("k");
+  const copy = params.has("copy") ? unpackPictures(params.get("copy")) : null;
+  const of = Number(params.get("of"));
   return {
     refused,
+    copy: copy && copy.length === 1 && Number.isInteger(of) && of >= 0 ? { bits: copy[0], of }
+      : null,
+    p: params.get("p"),
     given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
       params.has("rule") || params.has("update"),
     n: Number.parseInt(params.get("p"), 10),
@@ -595,11 +617,29 @@ async function start() {
     $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's)";
   }
   const count = lab.pictures.length;
-  if (Number.isInteger(at.n) && at.n >= 0 && at.n < 2 * count) {
+  // A presentation the link names that the run does not have: say so.
+  const saySkipped = (what) => {
+    const before = $("answerMessage").textContent;
+    $("answerMessage").textContent = (before ? before + " " : "") + "The link's " + what +
+      "; this is noisy 0.";
+  };
+  if (at.copy && at.copy.of < count) {
+    lab.current = at.copy.of;
+    lab.handPicture = at.copy.of;
+    lab.handCopy = at.copy.bits;
+    drawStrip();
+    drawEditor();
+    await rerun(0, at.k);
+  } else if (at.copy) {
+    saySkipped("copy damaged by hand is of picture " + at.copy.of + ", which the " + count +
+      " stored pictures do not have");
+  } else if (Number.isInteger(at.n) && at.n >= 0 && at.n < 2 * count) {
     lab.current = at.n % count;
     drawStrip();
     drawEditor();
     await showPresentation(at.n, at.k);
+  } else if (at.p !== null && at.p !== "") {
+    saySkipped("presentation " + at.p + " is not one of this run's 0 to " + (2 * count - 1));
   } else if (at.k) {
     playerGo(at.k);
   }
@@ -647,8 +687,20 @@ async function start() {
   for (const id of ["iterations", "noiseLevel", "noiseIterations"]) {
     $(id).addEventListener("change", () => rerun(player.n, 0));
   }
-  // Another rule trains another network: the fixed marks follow.
-  for (const id of ["rule", "update"]) $(id).addEventListener("change", () => changed(true));
+  // Another rule trains another network: the fixed marks follow. A copy
+  // damaged by hand stays, and is recalled under the new choice.
+  for (const id of ["rule", "update"]) {
+    $(id).addEventListener("change", () => {
+      if (lab.handCopy === null) {
+        changed(true);
+        return;
+      }
+      lab.flips = [];
+      drawStrip();
+      drawEditor();
+      rerun(0, 0, true);
+    });
+  }
   $("seed").addEventListener("change", () => {
     // Random pictures come from the seed, so a new seed draws new ones.
     if (lab.source.kind === "random") changed(true);

@@ -5,8 +5,9 @@
 // of its own making. Then messages are handled one at a time, in order:
 //   {kind: "play", options, n}   answers {kind: "trace", trace, ms}: the
 //                                engine's play(options, n), and its time
-//   {kind: "recall", options, copy, picture}
-//                                answers the same for recall(options, copy, picture)
+//   {kind: "recall", options, copy, picture, marks}
+//                                answers the same for recall(options, copy, picture),
+//                                with marks also flips: train(options)'s
 //   {kind: "begin", options}     begins the sweep (the page has checked it)
 //   {kind: "run", first, count}  runs trials first.. and answers with the
 //                                piece of the table they added and the time
@@ -43,7 +44,8 @@ async function handle(message) {
       const started = performance.now();
       const trace = message.kind === "play" ? engine.play(message.options, message.n)
         : engine.recall(message.options, message.copy, message.picture);
-      postMessage({ kind: "trace", trace, ms: performance.now() - started });
+      const flips = message.marks ? engine.train(message.options).flips : undefined;
+      postMessage({ kind: "trace", trace, flips, ms: performance.now() - started });
     } else if (message.kind === "point") {
       postMessage({ kind: "trials", id: message.id,
         trials: engine.sweepPoint(message.answers, message.firstSeed, message.count) });
