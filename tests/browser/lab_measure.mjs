@@ -193,6 +193,24 @@ try {
   check((await text(pics, "measureCommand")).includes("--rule hebb,dense:3 --update random,sync"),
     "the command names the rules and orders");
   check(!(await pics.$eval("#compareCard", (e) => e.hidden)), "the rules are compared in charts");
+  check((await text(pics, "compareAnswers")).startsWith("Drawn at iterations 5, noise level 20 " +
+    "and noise iterations 1"), "the compared charts say their answers");
+  // A click on the compared chart at K = 60, at a height of 60 %: the
+  // nearest line there is dense:3 random's (98 %; hebb's are at 0), whose
+  // trials are listed.
+  const compared = await pics.$("#compareNoisy .u-over");
+  await compared.scrollIntoViewIfNeeded();
+  const spot = await pics.$eval("#compareNoisy", (el) =>
+    ({ x: el.chart.valToPos(60 / 250, "x"), y: el.chart.valToPos(0.6, "y") }));
+  const overBox = await compared.boundingBox();
+  await pics.mouse.move(overBox.x + spot.x, overBox.y + spot.y);
+  await pics.mouse.click(overBox.x + spot.x, overBox.y + spot.y);
+  await pics.waitForFunction(() => /K = 60, dense:3 random/.test(
+    document.getElementById("pointSummary").textContent), null, { timeout: 10000 })
+    .catch(() => {});
+  check(await pics.$eval("#pointSet", (s) => s.value) === "5,20,1,60,1,0" &&
+    await pics.$$eval("#pointTrials .trial", (t) => t.length) === 4,
+  "a click on a compared point lists its trials: " + await text(pics, "pointSummary"));
   await checkAccessible(pics, "the lab's measure view with rules compared");
   await fill(pics, "capacity", { mRules: "hebb", mUpdates: "random" });
 
@@ -208,6 +226,14 @@ try {
   check(await text(pics, "measureMessage") === none.stderr.trimEnd(),
     "no rule ticked gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
   await fill(pics, "damage", { mRules: "hebb" });
+  for (const [workers, line] of [["0", "workers: 0 is outside 1 to 64"],
+    ["65", "workers: 65 is outside 1 to 64"]]) {
+    await fill(pics, "damage", { mWorkers: workers });
+    await pics.click("#measureStart");
+    check(await text(pics, "measureMessage") === line &&
+      await pics.$eval("#measureStart", (b) => !b.disabled), workers + " workers are refused");
+  }
+  await fill(pics, "damage", { mWorkers: "2" });
 
   // ---- a large sweep: it asks first; cancelled, it is partial -----------------------
   const big = await open("", { width: 390, height: 844 });

@@ -179,6 +179,44 @@ try {
   check(await drawn(first, "picture") === settled.join(""),
     "the hand-damaged copy settles where the engine's recall does");
   check((await text(first, "command")).includes("damaged by hand"), "no tool command for it");
+
+  // Another rule, and another order: the copy stays, and is recalled under them.
+  for (const [rule, update] of [["storkey", "random"], ["storkey", "sync"]]) {
+    await first.selectOption("#rule", rule);
+    await first.selectOption("#update", update);
+    const underIt = engine.recall({ iterations: 10, seed: 4711, pictures: saved, rule, update },
+      copy, 6);
+    const settledUnderIt = Array.from(copy);
+    for (const [, neuron, state] of underIt.presentations[0].changes) {
+      settledUnderIt[neuron] = state > 0 ? "1" : "0";
+    }
+    check(await drawn(first, "picture") === copy, rule + " " + update + ": the copy stays");
+    await first.click("#end");
+    check(await drawn(first, "picture") === settledUnderIt.join("") &&
+      (await first.$eval("#presentation", (e) => e.options[e.selectedIndex].textContent))
+        .startsWith("picture 6, damaged by hand"),
+    rule + " " + update + ": it settles as the engine's recall of it under the choice");
+    const marks = await first.$$eval("#strip .thumb span:last-child", (s) => s.map((e) =>
+      e.textContent));
+    const flips = engine.train({ seed: 4711, pictures: saved, rule, update }).flips;
+    check(marks.join() === flips.map((f) => (f === 0 ? "fixed" : f + " flip" +
+      (f === 1 ? "" : "s"))).join(), rule + ": the fixed marks are the rule's: " + marks);
+  }
+  // The link carries the copy, and opens it: the picture of the copy, then its recall.
+  const handLink = new URL(first.url()).hash;
+  check(handLink.includes("&copy=" + Buffer.from(Array.from({ length: 32 }, (_, b) =>
+    parseInt(copy.slice(8 * b, 8 * b + 8).padEnd(8, "0"), 2))).toString("base64url")
+    .slice(0, 43) + "&of=6"), "the link carries the copy: " + handLink);
+  const reopened = await open(null, handLink.replace(/&k=[^&]*/, "&k=0"));
+  check(await drawn(reopened, "picture") === copy &&
+    await reopened.$eval("#rule", (e) => e.value) === "storkey",
+  "the link reopens the copy damaged by hand");
+  await reopened.click("#end");
+  check(await drawn(reopened, "picture") === await drawn(first, "picture"),
+    "and recalls it as before the reload");
+  await reopened.close();
+  await first.selectOption("#rule", "hebb");
+  await first.selectOption("#update", "random");
   await first.click("#paint");
 
   // ---- reload: the pictures come back --------------------------------------------
@@ -242,6 +280,8 @@ try {
     await cycleShown(), "the whole step and the 2-cycle: " + await text(cycle, "wholeStepValue"));
   check((await text(cycle, "quiet")).includes("flips between the last two states"),
     "the note says what a 2-cycle is");
+  check((await cycle.$eval("#presentation option[value='12']", (o) => o.textContent))
+    .endsWith(", a 2-cycle"), "the presentation menu marks the 2-cycle");
   await cycle.click("#back");
   check(new URL(cycle.url()).hash.includes("&k=" + (rows.length - lastStep)) &&
     await cycle.$$eval("#picture .flip", (c) => c.length) === lastStep,
@@ -281,6 +321,33 @@ try {
   check(await drawn(refusing, "picture") === reportGrids(["10", "20", "1"])[12],
     "and the lab starts from pat2d's answers, at noisy 0");
   await refusing.close();
+  const past = await open(null, "#seed=7&a=3,40,2&p=999&k=end");
+  check((await text(past, "answerMessage")).includes("presentation 999 is not one of this " +
+    "run's 0 to 11; this is noisy 0"), "a link past the last presentation says so");
+  await past.close();
+
+  // ---- the strip: no row cut through its numbers and marks --------------------------
+  for (const [count, width] of [[12, 1280], [40, 390]]) {
+    const strip = await open(null, "#seed=1&a=10,20,1&random=" + count, { width, height: 900 });
+    await idle(strip);
+    const seen = await strip.$eval("#strip", (s) => {
+      const box = s.getBoundingClientRect();
+      const whole = (e) => { const r = e.getBoundingClientRect();
+        return r.top >= box.top && r.bottom <= box.bottom; };
+      const thumbs = Array.from(s.children);
+      const cut = thumbs.filter((t) => { const r = t.getBoundingClientRect();
+        return !whole(t) && r.top < box.bottom && r.bottom > box.top; }).length;
+      const hidden = thumbs.filter((t) => !whole(t)).length;
+      thumbs[thumbs.length - 1].scrollIntoView({ block: "nearest" });
+      const last = thumbs[thumbs.length - 1].lastChild;
+      return { cut, hidden, lastShown: whole(last) && last.textContent !== "",
+        said: !document.getElementById("stripMore").hidden };
+    });
+    check(seen.cut === 0 && seen.lastShown && (seen.hidden === 0 || seen.said),
+      count + " pictures at " + width + " px: every mark shown or reached, no row cut: " +
+      JSON.stringify(seen));
+    await strip.close();
+  }
 
   // ---- 250 stored pictures: the page's share of an edit and of a new recall ----------
   const many = await open(null, "#seed=4711&a=10,20,1&p=250&k=0&random=250");
