@@ -35,11 +35,9 @@ constexpr int noiseIterations = noiseIterMax;
 long drawsPerRun = 0;  // values of rand() that one whole run takes
 
 void wholeRun() {
-    trainIter = iterations;
-    levelNoise = noiseLevel * noiseIterations;
-    runChoice.seed = randomSeed;
-    runChoice.report = reportName;
     NeuroElement element{};
+    element.trainIter = iterations;
+    element.levelNoise = noiseLevel * noiseIterations;
     progRun(&element);
 }
 
@@ -121,7 +119,9 @@ std::vector<std::pair<unsigned, long>> sweepDraws(const SweepSettings& settings)
     for (const int level : settings.noiseLevels) {
         for (unsigned seed = settings.firstSeed; seed <= settings.lastSeed; ++seed) {
             replayRun({settings.iterations[0], level, 1, seed}, nullptr, &trace);
-            long taken = 2L * pictureCount * patNoiseCount();
+            NeuroElement noise{};
+            noise.levelNoise = level;
+            long taken = 2L * pictureCount * patNoiseCount(&noise);
             for (const ReplayPresentation& p : trace.presentation) {
                 taken += p.steps;
             }
@@ -156,23 +156,24 @@ void BM_SweepBareRandLoop(benchmark::State& state) {
 
 // ---- many pictures ----------------------------------------------------------
 
-// Stores count pictures made from a fixed pattern of signs.
-void storeMany(int count) {
+// Stores count pictures made from a fixed pattern of signs in the record.
+void storeMany(NeuroElement* element, int count) {
     static std::vector<int> pictures(pictureMax * cellCount);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         pictures[i] = (i * 2654435761u >> 7) % 2 == 0 ? 1 : -1;
     }
-    runChoice.patternChosen = pictures.data();
-    runChoice.patternRandom = false;
-    runChoice.patternCount = count;
+    element->choice.patternChosen = pictures.data();
+    element->choice.patternRandom = false;
+    element->choice.patternCount = count;
+    patReserve(element);
     for (int p = 0; p < count; ++p) {
-        patEncode(p);
+        patEncode(element, p);
     }
 }
 
 void BM_Train(benchmark::State& state) {
-    storeMany(static_cast<int>(state.range(0)));
     NeuroElement element{};
+    storeMany(&element, static_cast<int>(state.range(0)));
     initialElement(&element);
     for (auto _ : state) {
         patTrainNet(&element);
@@ -187,15 +188,16 @@ void BM_Train(benchmark::State& state) {
 // The same weights, each entry summed over the pictures on its own.
 void BM_TrainEntryByEntry(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    storeMany(count);
     NeuroElement element{};
+    storeMany(&element, count);
     initialElement(&element);
     for (auto _ : state) {
         for (int i = 0; i < cellCount; ++i) {
             for (int j = 0; j < cellCount; ++j) {
                 int sum = 0;
                 for (int p = 0; p < count && i != j; ++p) {
-                    sum += inputStd[p * cellCount + i] * inputStd[p * cellCount + j];
+                    sum +=
+                        element.inputStd[p * cellCount + i] * element.inputStd[p * cellCount + j];
                 }
                 element.weight[i][j] = sum;
             }
@@ -209,8 +211,8 @@ void BM_TrainEntryByEntry(benchmark::State& state) {
 // (range 1 = 1), or from the weight rows (0), as for weights set otherwise.
 void BM_Fields(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    storeMany(count);
     NeuroElement element{};
+    storeMany(&element, count);
     initialElement(&element);
     patTrainNet(&element);
     if (state.range(1) == 0) {
@@ -238,7 +240,8 @@ void BM_CapacityTrial(benchmark::State& state) {
     initialElement(&element);
     std::vector<SweepOutcome> outcome(count);
     for (auto _ : state) {
-        sweepTrial(&element, {capacityIterations, count, capacityNoise, 1}, 1, outcome.data());
+        sweepTrial(&element, settings, {capacityIterations, count, capacityNoise, 1}, 1,
+                   outcome.data());
     }
     freeElement(&element);
 }
@@ -248,7 +251,9 @@ void BM_CapacityTrialBareRandLoop(benchmark::State& state) {
     ReplayAnswers answers{capacityIterations, capacityNoise, 1, 1};
     answers.randomPictures = static_cast<int>(state.range(0));
     replayRun(answers, nullptr, &trace);
-    long taken = static_cast<long>(trace.pictures) * (cellCount + 2L * patNoiseCount());
+    NeuroElement noise{};
+    noise.levelNoise = capacityNoise;
+    long taken = static_cast<long>(trace.pictures) * (cellCount + 2L * patNoiseCount(&noise));
     for (const ReplayPresentation& p : trace.presentation) {
         taken += p.steps;
     }

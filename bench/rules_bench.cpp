@@ -35,12 +35,20 @@ RecallChoice ruleOf(int rule) {
     return choice;
 }
 
-// Makes the sweep's choices for K random pictures under the rule.
+// A sweep of random pictures: each trial draws its own.
+const SweepSettings& randomSettings() {
+    static const SweepSettings settings = [] {
+        SweepSettings random{};
+        random.randomPictures = true;
+        random.pictures = {1};
+        sweepChoose(&random);
+        return random;
+    }();
+    return settings;
+}
+
+// The sweep's choices for K random pictures under the rule.
 SweepAnswers trialAnswers(int rule, int count) {
-    SweepSettings settings{};
-    settings.randomPictures = true;
-    settings.pictures = {count};
-    sweepChoose(&settings);
     return {trialIterations, count, trialNoise, 1, ruleOf(rule)};
 }
 
@@ -58,8 +66,8 @@ __int128 power(int x, int n) {
 // The sign of the field of neuron r: dense, the sum over pictures of
 // F(x + a) - F(-x + a); exp, the sign of the sum of x 2^a as an integer of
 // nine 64-bit limbs, each term added with its carries.
-int straightSign(const RecallChoice& choice, const std::vector<int>& overlap, const int* s, int r,
-                 int count) {
+int straightSign(const RecallChoice& choice, const int* inputStd, const std::vector<int>& overlap,
+                 const int* s, int r, int count) {
     if (choice.rule == RecallRule::exp) {
         constexpr int limbs = 9;
         unsigned long long sum[limbs] = {};
@@ -101,8 +109,11 @@ int straightSign(const RecallChoice& choice, const std::vector<int>& overlap, co
     return field > 0 ? 1 : (field < 0 ? -1 : 0);
 }
 
-// Recalls vector as pat2d does, step by step to the end of the quiet run.
-void straightRecall(const RecallChoice& choice, const int* vector, int count, int* s) {
+// Recalls vector as pat2d does, step by step to the end of the quiet run,
+// drawing from the record's source, with its stored pictures.
+void straightRecall(NeuroElement* element, const RecallChoice& choice, const int* vector, int count,
+                    int* s) {
+    const int* inputStd = element->inputStd;
     std::vector<int> overlap(count);
     for (int i = 0; i < cellCount; ++i) {
         s[i] = vector[i];
@@ -110,13 +121,13 @@ void straightRecall(const RecallChoice& choice, const int* vector, int count, in
     for (int mu = 0; mu < count; ++mu) {
         overlap[mu] = judgeOverlap(inputStd + mu * cellCount, s);
     }
-    const long quietRun = static_cast<long>(cellCount) * trainIter;
+    const long quietRun = static_cast<long>(cellCount) * element->trainIter;
     long step = 0;
     long lastChange = 0;
     while (step - lastChange < quietRun) {
         ++step;
-        const int r = randScan(0, cellCount - 1);
-        const int sign = straightSign(choice, overlap, s, r, count);
+        const int r = randScan(element, 0, cellCount - 1);
+        const int sign = straightSign(choice, inputStd, overlap, s, r, count);
         if (sign != 0 && sign != s[r]) {
             s[r] = sign;
             for (int mu = 0; mu < count; ++mu) {
@@ -130,18 +141,21 @@ void straightRecall(const RecallChoice& choice, const int* vector, int count, in
 // The straightforward trial: pictures and noise as the run makes them, then
 // every presentation recalled step by step. Returns the noisy copies restored.
 int straightTrial(const SweepAnswers& answers) {
-    sweepSet(answers, trialSeed);
-    randSeed();
-    progInit(nullptr);
+    NeuroElement element{};
+    sweepSet(&element, randomSettings(), answers, trialSeed);
+    patReserve(&element);
+    randSeed(&element);
+    progInit(&element);
     int restored = 0;
     int s[cellCount];
     for (int n = 0; n < 2 * answers.pictures; ++n) {
         const int p = n % answers.pictures;
-        const int* set = n < answers.pictures ? inputStd : inputTest;
-        straightRecall(answers.choice, set + p * cellCount, answers.pictures, s);
-        const JudgeOutcome outcome = judgeOutcome(judgeVerdict(s, p), p);
+        const int* set = n < answers.pictures ? element.inputStd : element.inputTest;
+        straightRecall(&element, answers.choice, set + p * cellCount, answers.pictures, s);
+        const JudgeOutcome outcome = judgeOutcome(judgeVerdict(&element, s, p), p);
         restored += n >= answers.pictures && outcome == JudgeOutcome::restored ? 1 : 0;
     }
+    freeElement(&element);
     return restored;
 }
 
@@ -149,7 +163,7 @@ int straightTrial(const SweepAnswers& answers) {
 
 int engineRestored(const SweepAnswers& answers, NeuroElement* element) {
     std::vector<SweepOutcome> outcome(answers.pictures);
-    sweepTrial(element, answers, trialSeed, outcome.data());
+    sweepTrial(element, randomSettings(), answers, trialSeed, outcome.data());
     int restored = 0;
     for (const SweepOutcome& o : outcome) {
         restored += o.noisyOutcome == static_cast<int>(JudgeOutcome::restored) ? 1 : 0;
@@ -190,15 +204,13 @@ void BM_StraightforwardTrial(benchmark::State& state) {
 // Training storkey or projection on K pictures.
 void BM_TrainRule(benchmark::State& state) {
     const int count = static_cast<int>(state.range(1));
-    trialAnswers(2, count);
-    runChoice.seed = trialSeed;
-    runChoice.source = RandSource::own;
-    runChoice.report = nullptr;
-    levelNoise = 0;
-    randSeed();
-    progInit(nullptr);
-    runChoice.rule = state.range(0) == 0 ? RecallRule::storkey : RecallRule::projection;
     NeuroElement element{};
+    sweepSet(&element, randomSettings(), trialAnswers(2, count), trialSeed);
+    element.levelNoise = 0;
+    patReserve(&element);
+    randSeed(&element);
+    progInit(&element);
+    element.choice.rule = state.range(0) == 0 ? RecallRule::storkey : RecallRule::projection;
     initialElement(&element);
     for (auto _ : state) {
         patTrainNet(&element);

@@ -39,10 +39,10 @@ bool isNoiseProduct(int value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
-    trainIter = 0;
-    levelNoise = 0;
+    int trainIter = 0;
+    int levelNoise = 0;
 
-    const bool complete = userDialog(in, out);
+    const bool complete = userDialog(in, out, &trainIter, &levelNoise);
 
     std::istringstream written(out.str());
     std::size_t prompts = 0;

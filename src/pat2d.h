@@ -1,11 +1,13 @@
 // pat2d: a Hopfield network of 250 two-state neurons that learns six 25 x 10
 // pictures by the Hebbian rule and recalls them from clean and noisy copies.
-// This header holds the fixed sizes, the network record and the program-wide
-// variables that the subsystems share.
+// This header holds the fixed sizes, the record that holds one run's whole
+// state, and the program-wide variables of pat2d's own shell (run/shell.cpp).
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "run/random.h"
 
 // Fixed sizes of the pictures and the network.
 constexpr int pictureCount = 6;                    // pictures of the stored table
@@ -26,22 +28,7 @@ constexpr int randomSeed = 4711;  // the run's one seed for the random source
 
 constexpr const char* reportName = "0pattern.txt";  // the report, in the working directory
 
-// The network: neuron i stands for picture cell i, row i / 10, column i % 10.
-struct NeuroElement {
-    int count;       // number of neurons, 250 throughout
-    int* state;      // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
-    int* threshold;  // [cellCount] threshold of each neuron, all 0
-    int** weight;    // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
-    // Recall bookkeeping, kept current with state by patInput and processPixData.
-    int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
-    int unstable;  // neurons whose field would change their state
-    int trained;   // the first `trained` vectors of inputStd set the weights, by
-                   // training; 0 when the weights were set otherwise
-    long steps;    // update steps of the last recall; while a recallWatch looks on, also
-                   // the number of the step that just changed a neuron
-    unsigned learned;         // the rules (bit ruleKey()) trained on the pictures of inputStd
-    struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
-};
+struct NeuroElement;
 
 // An observer of recall, for the tools that watch a run; pat2d sets none.
 // Each hook is called with context and the record, which it must not change.
@@ -55,20 +42,8 @@ struct RecallWatch {
     void (*settled)(void* context, const NeuroElement* element);
 };
 
-// Run parameters, set once by the console dialogue.
-extern int trainIter;   // quiet run that ends a recall, in units of count steps (1..20000)
-extern int levelNoise;  // noise level in percent times noise iterations (0..10000)
-
-// Pattern sets: patternCount bipolar vectors back to back, vector p at cell
-// p * cellCount; the cells past them are not used.
-extern int inputStd[pictureMax * cellCount];   // clean encodings of the stored pictures
-extern int inputTest[pictureMax * cellCount];  // noisy copies of the clean encodings
-
 // The stored pictures: [picture][row], each row 10 characters '0' or '1'.
 extern const std::string patternDefined[pictureCount][rowCount];
-
-// The open report stream, set when the report is opened; null without a report.
-extern FILE* filePoint;
 
 // Where randSeed, randScan and randSkip take their values from.
 enum class RandSource {
@@ -112,4 +87,45 @@ struct RunChoice {
     const int* handCopy = nullptr;
 };
 
-extern RunChoice runChoice;
+// The network and the run it belongs to: one run's whole state. A host
+// gives it zero-filled (NeuroElement element{}), sets choice and the two run
+// parameters, runs it and frees it with freeElement; records never share
+// anything, so any number may live side by side, each used by one thread at
+// a time. Neuron i stands for picture cell i, row i / 10, column i % 10.
+struct NeuroElement {
+    int count;       // number of neurons, 250 throughout
+    int* state;      // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
+    int* threshold;  // [cellCount] threshold of each neuron, all 0
+    int** weight;    // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
+    // Recall bookkeeping, kept current with state by patInput and processPixData.
+    int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
+    int unstable;  // neurons whose field would change their state
+    int trained;   // the first `trained` vectors of inputStd set the weights, by
+                   // training; 0 when the weights were set otherwise
+    long steps;    // update steps of the last recall; while a recallWatch looks on, also
+                   // the number of the step that just changed a neuron
+    unsigned learned;         // the rules (bit ruleKey()) trained on the pictures of inputStd
+    struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
+
+    // The run.
+    RunChoice choice;  // what the run is made of
+    int trainIter;     // quiet run that ends a recall, in units of count steps (1..20000)
+    int levelNoise;    // noise level in percent times noise iterations (0..10000)
+    // Pattern sets: choice.patternCount bipolar vectors back to back, vector p
+    // at cell p * cellCount. Given by progLearn unless a host set them.
+    int* inputStd;     // [patternRoom * cellCount] clean encodings of the stored pictures
+    int* inputTest;    // [patternRoom * cellCount] noisy copies of the clean encodings
+    int patternRoom;   // vectors each set has room for
+    bool patternsOwn;  // the sets were given by progLearn, and go with the record
+    RandOwn random;    // the tools' random source, while choice.source is own
+    FILE* filePoint;   // the open report stream; null without a report
+};
+
+// pat2d's own program-wide variables (run/shell.cpp), those of its one run:
+// the shell copies them into its record, which the code beneath works on.
+extern int trainIter;   // the dialogue's answer: quiet run in units of count steps
+extern int levelNoise;  // the dialogue's answers: noise level times noise iterations
+extern int inputStd[pictureCount * cellCount];   // the record's clean set
+extern int inputTest[pictureCount * cellCount];  // the record's test set
+extern RunChoice runChoice;                      // pat2d's choices: the defaults
+extern FILE* filePoint;                          // the report stream, once open

@@ -144,38 +144,12 @@ inline std::string prompts(const std::string& order) {
     return out;
 }
 
-// Makes the table's six pictures the stored ones again, after a test that
-// chose others.
-inline void storeTable() {
-    const RunChoice defaults;
-    runChoice.patternCount = defaults.patternCount;
-    runChoice.patternChosen = defaults.patternChosen;
-    runChoice.patternRandom = defaults.patternRandom;
-}
-
-// Every test starts from pat2d's own choices, whatever a test before it, or
-// a tool's code it ran, chose instead.
-class ProgramDefaults : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo& /*test*/) override {
-        runChoice = RunChoice{};
-        if (filePoint != nullptr) {
-            std::fclose(filePoint);
-            filePoint = nullptr;
-        }
-    }
-};
-
-inline const bool programDefaultsListening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramDefaults);
-    return true;
-}();
-
-// Gives element its storage and the weights trained on the six stored
-// pictures, which it encodes first.
+// Gives element its storage, its pattern sets with the six stored pictures
+// encoded, and the weights trained on them.
 inline void trainStored(NeuroElement* element) {
-    storeTable();
+    patReserve(element);
     for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
+        patEncode(element, p);
     }
     initialElement(element);
     patTrainNet(element);

@@ -95,10 +95,10 @@ const char* choiceUpdateName(UpdateOrder update) {
     return update == UpdateOrder::sync ? "sync" : "random";
 }
 
-void choiceApply(const RecallChoice& choice) {
-    runChoice.rule = choice.rule;
-    runChoice.degree = choice.degree;
-    runChoice.update = choice.update;
+void choiceApply(NeuroElement* element, const RecallChoice& choice) {
+    element->choice.rule = choice.rule;
+    element->choice.degree = choice.degree;
+    element->choice.update = choice.update;
 }
 
 double choiceLimit(const RecallChoice& choice) {

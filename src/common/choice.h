@@ -34,8 +34,8 @@ bool choiceReadList(const std::string& text, bool update, std::vector<RecallChoi
 std::string choiceRuleName(const RecallChoice& choice);
 const char* choiceUpdateName(UpdateOrder update);
 
-// Makes the choice the one that runs use.
-void choiceApply(const RecallChoice& choice);
+// Makes the choice the one that the record's runs use.
+void choiceApply(NeuroElement* element, const RecallChoice& choice);
 
 // Where theory puts the rule's limit at 250 neurons, as a number of random
 // pictures that the network still recalls; 0 for exp, whose limit grows

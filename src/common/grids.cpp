@@ -122,14 +122,15 @@ std::vector<int> gridRead(const std::string& name, int least, int most) {
     return cells;
 }
 
-void gridChoosePictures(const std::string& name, int randomCount) {
-    static std::vector<int> pictures;  // runChoice.patternChosen points into it from now on
-    runChoice.patternChosen = nullptr;
-    runChoice.patternCount = randomCount > 0 ? randomCount : pictureCount;
-    runChoice.patternRandom = randomCount > 0 && name.empty();
+void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const std::string& name,
+                        int randomCount) {
+    RunChoice& choice = element->choice;
+    choice.patternChosen = nullptr;
+    choice.patternCount = randomCount > 0 ? randomCount : pictureCount;
+    choice.patternRandom = randomCount > 0 && name.empty();
     if (!name.empty()) {
-        pictures = gridRead(name, 1, pictureMax);
-        runChoice.patternCount = static_cast<int>(pictures.size()) / cellCount;
-        runChoice.patternChosen = pictures.data();
+        *pictures = gridRead(name, 1, pictureMax);
+        choice.patternCount = static_cast<int>(pictures->size()) / cellCount;
+        choice.patternChosen = pictures->data();
     }
 }

@@ -33,8 +33,10 @@ std::string gridFaultText(const std::string& name, const GridFault& fault);
 // when the file cannot be read or breaks the form.
 std::vector<int> gridRead(const std::string& name, int least, int most);
 
-// Chooses the pictures that the following runs store: those of file name
-// when it is not empty (1 to pictureMax grids, read as gridRead does), else
-// randomCount random ones when that is above 0, else the table's six. Sets
-// runChoice.patternCount, runChoice.patternChosen and runChoice.patternRandom.
-void gridChoosePictures(const std::string& name, int randomCount);
+// Chooses the pictures that the record's following runs store: those of
+// file name when it is not empty (1 to pictureMax grids, read as gridRead
+// does, into *pictures, which must outlive the runs), else randomCount
+// random ones when that is above 0, else the table's six. Sets the record's
+// choice.patternCount, patternChosen and patternRandom.
+void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const std::string& name,
+                        int randomCount);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-const int* judgePicture(int p) { return inputStd + p * cellCount; }
+const int* judgePicture(const NeuroElement* element, int p) {
+    return element->inputStd + p * cellCount;
+}
 
 int judgeDistance(const int* a, const int* b) {
     int distance = 0;
@@ -22,18 +24,18 @@ int judgeOverlap(const int* a, const int* b) {
     return sum;
 }
 
-int judgePresentations() { return 2 * runChoice.patternCount; }
+int judgePresentations(const NeuroElement* element) { return 2 * element->choice.patternCount; }
 
-Verdict judgeVerdict(const int* state, int own) {
+Verdict judgeVerdict(const NeuroElement* element, const int* state, int own) {
     if (own >= 0) {
-        const int distance = judgeDistance(state, judgePicture(own));
+        const int distance = judgeDistance(state, judgePicture(element, own));
         if (distance == 0 || distance == cellCount) {
             return {distance == 0 ? JudgeKind::stored : JudgeKind::inverse, own, false, 0};
         }
     }
     Verdict nearest{JudgeKind::spurious, 0, false, cellCount + 1};
-    for (int p = 0; p < runChoice.patternCount; ++p) {
-        const int distance = judgeDistance(state, judgePicture(p));
+    for (int p = 0; p < element->choice.patternCount; ++p) {
+        const int distance = judgeDistance(state, judgePicture(element, p));
         if (distance == 0) {
             return {JudgeKind::stored, p, false, 0};
         }
@@ -73,8 +75,8 @@ int judgeEnergy(const NeuroElement* element, const int* state) {
     return -sum / 2;
 }
 
-std::string judgeEnergyText(Energy energy) {
-    if (energyScale() == 1 && energy >= INT64_MIN && energy <= INT64_MAX) {
+std::string judgeEnergyText(Energy energy, int scale) {
+    if (scale == 1 && energy >= INT64_MIN && energy <= INT64_MAX) {
         return std::to_string(static_cast<long long>(energy));
     }
     const bool negative = energy < 0;
@@ -85,7 +87,7 @@ std::string judgeEnergyText(Energy energy) {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
         magnitude /= 10;
     } while (magnitude != 0);
-    if (energyScale() != 1) {
+    if (scale != 1) {
         constexpr std::size_t places = 6;  // millionths
         if (digits.size() <= places) {
             digits.insert(0, places + 1 - digits.size(), '0');
@@ -110,7 +112,7 @@ std::string judgeVerdictText(const Verdict& v) {
            (v.inverse ? "the inverse of picture " : "picture ") + std::to_string(v.picture);
 }
 
-std::string judgeLabel(int n) {
-    return (n < runChoice.patternCount ? "clean " : "noisy ") +
-           std::to_string(n % runChoice.patternCount);
+std::string judgeLabel(const NeuroElement* element, int n) {
+    const int pictures = element->choice.patternCount;
+    return (n < pictures ? "clean " : "noisy ") + std::to_string(n % pictures);
 }

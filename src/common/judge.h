@@ -22,8 +22,9 @@ struct Verdict {
 // Where a recall of picture p ended, in the terms a sweep counts.
 enum class JudgeOutcome { restored, inverse, other, spurious };
 
-// Returns the stored picture p as encoded in inputStd, which must be filled.
-const int* judgePicture(int p);
+// Returns the stored picture p as encoded in the record's inputStd, which
+// must be filled.
+const int* judgePicture(const NeuroElement* element, int p);
 
 // Returns the number of cells in which two bipolar vectors differ.
 int judgeDistance(const int* a, const int* b);
@@ -31,15 +32,15 @@ int judgeDistance(const int* a, const int* b);
 // Returns the sum over i of a(i) * b(i): cellCount times the overlap of a and b.
 int judgeOverlap(const int* a, const int* b);
 
-// Returns the number of presentations in a run: runChoice.patternCount clean, then as
-// many noisy.
-int judgePresentations();
+// Returns the number of presentations in the record's run: choice.patternCount
+// clean, then as many noisy.
+int judgePresentations(const NeuroElement* element);
 
-// Returns what state is against the runChoice.patternCount stored pictures of inputStd,
-// which must be encoded; an exact match wins over any spurious nearness, and
+// Returns what state is against the record's choice.patternCount stored
+// pictures of inputStd, which must be encoded; an exact match wins over any spurious nearness, and
 // picture own (the one presented, if not -1) over any other picture that the
 // state equals or inverts, since pictures may be stored twice.
-Verdict judgeVerdict(const int* state, int own = -1);
+Verdict judgeVerdict(const NeuroElement* element, const int* state, int own = -1);
 
 // Returns how a recall of picture p that gave the verdict v ended.
 JudgeOutcome judgeOutcome(const Verdict& v, int p);
@@ -53,12 +54,13 @@ int judgeEnergy(const NeuroElement* element, const int* state);
 std::string judgeVerdictText(const Verdict& v);
 
 // Returns the label of presentation n: "clean 0" to "clean K-1", then
-// "noisy 0" to "noisy K-1", for K = runChoice.patternCount.
-std::string judgeLabel(int n);
+// "noisy 0" to "noisy K-1", for K = the record's choice.patternCount.
+std::string judgeLabel(const NeuroElement* element, int n);
 
-// Returns an energy as processEnergy gives it, in the units of runChoice.rule:
+// Returns an energy as processEnergy gives it, scale (energyScale) of its
+// units making one:
 // "-32834", or "-123.456789" for a rule that counts in millionths.
-std::string judgeEnergyText(Energy energy);
+std::string judgeEnergyText(Energy energy, int scale);
 
 // Returns "1 cell" or "<n> cells".
 std::string judgeCells(int n);

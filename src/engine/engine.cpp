@@ -151,8 +151,10 @@ EngineReply engineRecall(const EngineChoices& choices, const char* presented, in
         bits.find_first_not_of("01") != std::string::npos) {
         return replayFail("the damaged copy is not 250 characters '0' or '1'");
     }
-    gridChoosePictures(answers.pictureFile, answers.randomPictures);
-    if (picture < 0 || picture >= runChoice.patternCount) {
+    NeuroElement chooser{};
+    std::vector<int> pictures;
+    gridChoosePictures(&chooser, &pictures, answers.pictureFile, answers.randomPictures);
+    if (picture < 0 || picture >= chooser.choice.patternCount) {
         return replayFail("there is no stored picture " + std::to_string(picture));
     }
     std::vector<int> vector(cellCount);
@@ -292,8 +294,8 @@ EngineReply engineSweepRun(EngineSweep* sweep, std::int64_t first, std::int64_t 
         const std::int64_t set = bySet ? u / seeds : u % sets;
         const std::int64_t seed = bySet ? u % seeds : u / sets;
         const SweepAnswers answers = sweepAnswers(settings, set);
-        sweepTrial(&sweep->element, answers, static_cast<std::uint32_t>(settings.firstSeed + seed),
-                   outcome.data());
+        sweepTrial(&sweep->element, settings, answers,
+                   static_cast<std::uint32_t>(settings.firstSeed + seed), outcome.data());
         if (sweep->piece[static_cast<std::size_t>(set * perSet)].trials == 0) {
             reached.push_back(set);
         }
@@ -366,7 +368,8 @@ EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std:
     std::vector<SweepOutcome> outcome(pictureMax);
     std::string text;
     for (int k = 0; k < count; ++k) {
-        sweepTrial(&sweep->element, answers, static_cast<std::uint32_t>(first + k), outcome.data());
+        sweepTrial(&sweep->element, settings, answers, static_cast<std::uint32_t>(first + k),
+                   outcome.data());
         for (int p = 0; p < answers.pictures; ++p) {
             text += std::to_string(first + k) + " " + std::to_string(p) + " " +
                     std::to_string(outcome[p].noisyOutcome) + " " +

@@ -77,7 +77,7 @@ PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* 
 // Sets every neuron listed in flipped to the other state at once, and
 // brings the fields and unstable up to date.
 void changeAll(NeuroElement* element, const int* flipped, int count) {
-    if (runChoice.rule != RecallRule::hebb) {
+    if (element->choice.rule != RecallRule::hebb) {
         ruleChangeAll(element, flipped, count);
         return;
     }
@@ -138,18 +138,18 @@ long recallRandom(NeuroElement* element, long quietRun) {
             if (element->unstable == 0) {
                 // Nothing can change any more: the rest of the quiet run
                 // would only draw neurons that keep their state.
-                randSkip(quietRun - (step - lastChange));
+                randSkip(element, quietRun - (step - lastChange));
                 step = lastChange + quietRun;
                 break;
             }
         }
         ++step;
-        const int r = randScan(0, element->count - 1);
+        const int r = randScan(element, 0, element->count - 1);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
-            if (runChoice.watch != nullptr) {
+            if (element->choice.watch != nullptr) {
                 element->steps = step;
-                runChoice.watch->changed(runChoice.watch->context, element, r);
+                element->choice.watch->changed(element->choice.watch->context, element, r);
             }
         }
     }
@@ -177,10 +177,10 @@ long recallSync(NeuroElement* element, long quietRun) {
             break;  // a fixed point
         }
         changeAll(element, flipped, flips);
-        if (runChoice.watch != nullptr) {
+        if (element->choice.watch != nullptr) {
             element->steps = step;
             for (int k = 0; k < flips; ++k) {
-                runChoice.watch->changed(runChoice.watch->context, element, flipped[k]);
+                element->choice.watch->changed(element->choice.watch->context, element, flipped[k]);
             }
         }
         cycle = step > 1 && std::equal(element->state, element->state + element->count, before);
@@ -210,18 +210,32 @@ void initialElement(NeuroElement* element) {
 }
 
 void freeElement(NeuroElement* element) {
-    for (int i = 0; i < cellCount; ++i) {
+    for (int i = 0; element->weight != nullptr && i < cellCount; ++i) {
         std::free(element->weight[i]);
     }
     std::free(element->weight);
     std::free(element->field);
     std::free(element->threshold);
     std::free(element->state);
+    element->weight = nullptr;
+    element->field = nullptr;
+    element->threshold = nullptr;
+    element->state = nullptr;
+    element->learned = 0;
+    element->trained = 0;
     ruleFree(element);
+    if (element->patternsOwn) {
+        std::free(element->inputStd);
+        std::free(element->inputTest);
+        element->inputStd = nullptr;
+        element->inputTest = nullptr;
+        element->patternRoom = 0;
+        element->patternsOwn = false;
+    }
 }
 
-int ruleKey() {
-    switch (runChoice.rule) {
+int ruleKey(const NeuroElement* element) {
+    switch (element->choice.rule) {
         case RecallRule::hebb:
             return 0;
         case RecallRule::storkey:
@@ -233,12 +247,12 @@ int ruleKey() {
         case RecallRule::dense:
             break;
     }
-    return 2 + runChoice.degree;  // 4..10 for degrees 2..8
+    return 2 + element->choice.degree;  // 4..10 for degrees 2..8
 }
 
 void patTrainNet(NeuroElement* element) {
-    element->learned |= 1U << ruleKey();
-    if (runChoice.rule != RecallRule::hebb) {
+    element->learned |= 1U << ruleKey(element);
+    if (element->choice.rule != RecallRule::hebb) {
         ruleTrain(element);
         return;
     }
@@ -249,24 +263,24 @@ void patTrainNet(NeuroElement* element) {
         for (int j = 0; j < element->count; ++j) {
             row[j] = 0;
         }
-        for (int p = 0; p < runChoice.patternCount; ++p) {
-            const int* x = inputStd + p * cellCount;
+        for (int p = 0; p < element->choice.patternCount; ++p) {
+            const int* x = element->inputStd + p * cellCount;
             addScaled(row, x, x[i], element->count);
         }
         row[i] = 0;
     }
-    element->trained = runChoice.patternCount;
+    element->trained = element->choice.patternCount;
 }
 
 void processPattern(NeuroElement* element, int* vector) {
     int readBack[cellCount];
     patInput(element, vector);
-    if (runChoice.watch != nullptr) {
-        runChoice.watch->presented(runChoice.watch->context, element);
+    if (element->choice.watch != nullptr) {
+        element->choice.watch->presented(element->choice.watch->context, element);
     }
     processNeuro(element);
-    if (runChoice.watch != nullptr) {
-        runChoice.watch->settled(runChoice.watch->context, element);
+    if (element->choice.watch != nullptr) {
+        element->choice.watch->settled(element->choice.watch->context, element);
     }
     patOutput(element, readBack);
 }
@@ -287,7 +301,7 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
-    if (runChoice.rule != RecallRule::hebb) {
+    if (element->choice.rule != RecallRule::hebb) {
         ruleFields(element);
         return;
     }
@@ -302,7 +316,7 @@ void processFields(NeuroElement* element) {
             element->field[i] = -pictures * element->state[i];
         }
         for (int p = 0; p < pictures; ++p) {
-            const int* x = inputStd + p * cellCount;
+            const int* x = element->inputStd + p * cellCount;
             addScaled(element->field, x, dotProduct(x, element->state, count), count);
         }
     } else {
@@ -315,11 +329,11 @@ void processFields(NeuroElement* element) {
 }
 
 void processNeuro(NeuroElement* element) {
-    const long quietRun = static_cast<long>(element->count) * trainIter;
+    const long quietRun = static_cast<long>(element->count) * element->trainIter;
     long steps = 0;
-    if (runChoice.update == UpdateOrder::sync) {
+    if (element->choice.update == UpdateOrder::sync) {
         steps = recallSync(element, quietRun);
-    } else if (runChoice.rule == RecallRule::hebb) {
+    } else if (element->choice.rule == RecallRule::hebb) {
         steps = recallRandom<true>(element, quietRun);
     } else {
         steps = recallRandom<false>(element, quietRun);
@@ -329,11 +343,13 @@ void processNeuro(NeuroElement* element) {
 }
 
 bool processPixData(NeuroElement* element, int r) {
-    return runChoice.rule == RecallRule::hebb ? hebbPixData(element, r) : rulePixData(element, r);
+    return element->choice.rule == RecallRule::hebb ? hebbPixData(element, r)
+                                                    : rulePixData(element, r);
 }
 
 int processTarget(NeuroElement* element, int r) {
-    return runChoice.rule == RecallRule::hebb ? targetState(element, r) : ruleTarget(element, r);
+    return element->choice.rule == RecallRule::hebb ? targetState(element, r)
+                                                    : ruleTarget(element, r);
 }
 
 void processCheck(NeuroElement* element) {
@@ -343,7 +359,7 @@ void processCheck(NeuroElement* element) {
 }
 
 Energy processEnergy(const NeuroElement* element) {
-    if (runChoice.rule != RecallRule::hebb) {
+    if (element->choice.rule != RecallRule::hebb) {
         return ruleEnergy(element);
     }
     int sum = 0;
@@ -353,6 +369,8 @@ Energy processEnergy(const NeuroElement* element) {
     return -sum / 2;
 }
 
-int energyScale() {
-    return runChoice.rule == RecallRule::hebb || runChoice.rule == RecallRule::dense ? 1 : 1000000;
+int energyScale(const NeuroElement* element) {
+    return element->choice.rule == RecallRule::hebb || element->choice.rule == RecallRule::dense
+               ? 1
+               : 1000000;
 }

@@ -13,17 +13,18 @@ using Energy = __int128;
 // weight storage; ends the run through progFail when none can be had.
 void initialElement(NeuroElement* element);
 
-// Releases the record's storage.
+// Releases the record's storage, and its pattern sets when progLearn gave
+// them; the choices and run parameters stay.
 void freeElement(NeuroElement* element);
 
-// Sets every weight by the Hebbian rule from the runChoice.patternCount vectors of
-// inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on the diagonal.
-// Under another runChoice.rule, trains that rule instead. Marks the rule as
-// learned in the record.
+// Sets every weight by the Hebbian rule from the record's choice.patternCount
+// vectors of inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on
+// the diagonal. Under another choice.rule, trains that rule instead. Marks
+// the rule as learned in the record.
 void patTrainNet(NeuroElement* element);
 
-// Returns the bit of runChoice.rule (and degree) in the record's learned.
-int ruleKey();
+// Returns the bit of the record's choice.rule (and degree) in its learned.
+int ruleKey(const NeuroElement* element);
 
 // Writes Storkey's weights for count bipolar pictures (back to back) into
 // weight, [cellCount * cellCount]: from 0, each picture x in turn adds
@@ -37,7 +38,7 @@ void patProjection(const int* pictures, int count, double* projection);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.
-// A runChoice.watch, if set, sees the loaded and the settled state.
+// A choice.watch, if set, sees the loaded and the settled state.
 void processPattern(NeuroElement* element, int* vector);
 
 // Copies count cells of vector into state, computes every local field, and
@@ -54,7 +55,7 @@ void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
 // have changed nothing; leaves the number of steps made in steps. A
-// runChoice.watch, if set, sees every step that changes a neuron. In the
+// choice.watch, if set, sees every step that changes a neuron. In the
 // sync order every step updates all neurons at once, and the recall ends at
 // a step that changes nothing, at one that brings back the state of two
 // steps before, or after count * trainIter steps.
@@ -67,7 +68,7 @@ int processTarget(NeuroElement* element, int r);
 // Makes the record's unstable exact where the rule left it unknown (-1).
 void processCheck(NeuroElement* element);
 
-// Returns the energy of the state under runChoice.rule: for hebb
+// Returns the energy of the state under the record's choice.rule: for hebb
 // -1/2 sum over i, j of w(i, j) s(i) s(j); for storkey and projection the
 // same with their weights, in millionths; for dense -sum over pictures of
 // (x . s)^n; for exp -log2 of the sum over pictures of 2^(x . s), in millionths
@@ -75,9 +76,9 @@ void processCheck(NeuroElement* element);
 // logarithm falls where it falls).
 Energy processEnergy(const NeuroElement* element);
 
-// Returns how many units of an Energy make one under runChoice.rule: 1 or
-// 1000000.
-int energyScale();
+// Returns how many units of an Energy make one under the record's
+// choice.rule: 1 or 1000000.
+int energyScale(const NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its
 // threshold, and keeps its state when the two are equal; a change is passed

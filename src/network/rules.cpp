@@ -37,12 +37,13 @@ constexpr int splitDegree = 7;           // from this degree E(m) is summed in t
 #define PAT2D_WIDE
 #endif
 
-bool realRule() {
-    return runChoice.rule == RecallRule::storkey || runChoice.rule == RecallRule::projection;
+bool realRule(const NeuroElement* element) {
+    return element->choice.rule == RecallRule::storkey ||
+           element->choice.rule == RecallRule::projection;
 }
 
 double* realWeight(const NeuroElement* element) {
-    return element->rules->weight[runChoice.rule == RecallRule::storkey ? 0 : 1];
+    return element->rules->weight[element->choice.rule == RecallRule::storkey ? 0 : 1];
 }
 
 // Index of overlap m (-250..250, even) in the tables.
@@ -100,16 +101,16 @@ void giveStore(NeuroElement* element) {
     element->rules = store;
 }
 
-// Makes the dense tables those of runChoice.degree.
-void denseTables(RuleStore* store) {
-    if (store->degree == runChoice.degree) {
+// Makes the dense tables those of F(x) = x^degree.
+void denseTables(RuleStore* store, int degree) {
+    if (store->degree == degree) {
         return;
     }
-    store->degree = runChoice.degree;
+    store->degree = degree;
     for (int m = -cellCount; m <= cellCount; m += 2) {
-        const Energy below = power(m - 2, runChoice.degree);
-        const Energy at = power(m, runChoice.degree);
-        const Energy above = power(m + 2, runChoice.degree);
+        const Energy below = power(m - 2, degree);
+        const Energy at = power(m, degree);
+        const Energy above = power(m + 2, degree);
         store->evenTable[slot(m)] = static_cast<std::int64_t>(above - below);
         store->oddTable[slot(m)] = above - 2 * at + below;
         store->powerTable[slot(m)] = at;
@@ -119,12 +120,12 @@ void denseTables(RuleStore* store) {
 // Keeps the pictures for the dense rules, neuron by neuron.
 void denseTrain(NeuroElement* element) {
     RuleStore* store = element->rules;
-    const int pictures = runChoice.patternCount;
+    const int pictures = element->choice.patternCount;
     store->pictures = pictures;
     for (int i = 0; i < cellCount; ++i) {
         std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(i)} * pictures;
         for (int mu = 0; mu < pictures; ++mu) {
-            row[mu] = inputStd[mu * cellCount + i] < 0 ? -1 : 0;
+            row[mu] = element->inputStd[mu * cellCount + i] < 0 ? -1 : 0;
         }
     }
 }
@@ -132,11 +133,11 @@ void denseTrain(NeuroElement* element) {
 // ---- dense and exp: overlaps and fields -----------------------------------
 
 // Renews what the fields are made of from the overlaps, and forgets every
-// target worked out before.
-void denseRenew(RuleStore* store) {
+// target worked out before; exp tells F(x) = 2^x from the powers.
+void denseRenew(RuleStore* store, bool exp) {
     const int pictures = store->pictures;
     ++store->epoch;
-    if (runChoice.rule == RecallRule::exp) {
+    if (exp) {
         // A counting sort by overlap, largest first.
         int start[cellCount + 2] = {};
         for (int mu = 0; mu < pictures; ++mu) {
@@ -214,7 +215,7 @@ int denseTarget(NeuroElement* element, int r) {
     RuleStore* store = element->rules;
     if (store->checked[r] != store->epoch) {
         const int sign =
-            runChoice.rule == RecallRule::exp ? expSign(element, r) : denseSign(element, r);
+            element->choice.rule == RecallRule::exp ? expSign(element, r) : denseSign(element, r);
         store->target[r] = static_cast<std::int8_t>(sign == 0 ? element->state[r] : sign);
         store->checked[r] = store->epoch;
     }
@@ -325,7 +326,8 @@ void patProjection(const int* pictures, int count, double* projection) {
     // An orthonormal basis of the span by Gram-Schmidt, each picture
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
     // span already.
-    static double basis[cellCount][cellCount];
+    auto* basis = static_cast<double(*)[cellCount]>(
+        progAlloc(cellCount, sizeof(double[cellCount]), "cannot allocate the projection's basis"));
     int rank = 0;
     for (int p = 0; p < count && rank < cellCount; ++p) {
         double v[cellCount];
@@ -366,20 +368,21 @@ void patProjection(const int* pictures, int count, double* projection) {
             projection[j * cellCount + i] = sum;
         }
     }
+    std::free(basis);
 }
 
 void ruleTrain(NeuroElement* element) {
     giveStore(element);
     RuleStore* store = element->rules;
-    switch (runChoice.rule) {
+    switch (element->choice.rule) {
         case RecallRule::hebb:
             break;
         case RecallRule::storkey:
-            patStorkey(inputStd, runChoice.patternCount, store->weight[0]);
+            patStorkey(element->inputStd, element->choice.patternCount, store->weight[0]);
             break;
         case RecallRule::projection: {
             double* weight = store->weight[1];
-            patProjection(inputStd, runChoice.patternCount, weight);
+            patProjection(element->inputStd, element->choice.patternCount, weight);
             for (int i = 0; i < cellCount; ++i) {
                 weight[i * cellCount + i] = 0;
             }
@@ -414,7 +417,7 @@ void ruleFree(NeuroElement* element) {
 
 void ruleFields(NeuroElement* element) {
     RuleStore* store = element->rules;
-    if (realRule()) {
+    if (realRule(element)) {
         // Field i sums w(i,j) s(j) over j = 0, 1, ... in that order. The
         // weights are symmetric, so row j holds w(i,j) for every i: adding
         // the rows one after another gives every field the same sums in the
@@ -428,27 +431,27 @@ void ruleFields(NeuroElement* element) {
         return;
     }
     for (int mu = 0; mu < store->pictures; ++mu) {
-        const int* x = inputStd + mu * cellCount;
+        const int* x = element->inputStd + mu * cellCount;
         int m = 0;
         for (int i = 0; i < element->count; ++i) {
             m += x[i] * element->state[i];
         }
         store->overlap[mu] = m;
     }
-    denseTables(store);
-    denseRenew(store);
+    denseTables(store, element->choice.degree);
+    denseRenew(store, element->choice.rule == RecallRule::exp);
     element->unstable = -1;
     ruleCheck(element);
 }
 
 int ruleTarget(NeuroElement* element, int r) {
-    return realRule() ? realTarget(element, r) : denseTarget(element, r);
+    return realRule(element) ? realTarget(element, r) : denseTarget(element, r);
 }
 
 void ruleChange(NeuroElement* element, int r, int target) {
     RuleStore* store = element->rules;
     element->state[r] = target;
-    if (realRule()) {
+    if (realRule(element)) {
         addReal(store->field, realWeight(element) + r * cellCount, 2.0 * target, element->count);
         element->unstable = realUnstable(element);
         return;
@@ -458,7 +461,7 @@ void ruleChange(NeuroElement* element, int r, int target) {
         // x_mu(r) * (target - old state) = +-2.
         store->overlap[mu] += row[mu] != 0 ? -2 * target : 2 * target;
     }
-    denseRenew(store);
+    denseRenew(store, element->choice.rule == RecallRule::exp);
     element->unstable = -1;
 }
 
@@ -467,7 +470,7 @@ void ruleChangeAll(NeuroElement* element, const int* flipped, int count) {
         const int i = flipped[k];
         element->state[i] = -element->state[i];
     }
-    if (!realRule()) {
+    if (!realRule(element)) {
         ruleFields(element);
         return;
     }
@@ -493,14 +496,14 @@ void ruleCheck(NeuroElement* element) {
 
 Energy ruleEnergy(const NeuroElement* element) {
     const RuleStore* store = element->rules;
-    if (realRule()) {
+    if (realRule(element)) {
         double sum = 0;
         for (int i = 0; i < element->count; ++i) {
             sum += store->field[i] * element->state[i];
         }
         return static_cast<Energy>(std::llround(-sum / 2 * 1e6));
     }
-    if (runChoice.rule == RecallRule::exp) {
+    if (element->choice.rule == RecallRule::exp) {
         return expEnergy(store->overlap, store->pictures);
     }
     Energy sum = 0;

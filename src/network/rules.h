@@ -32,8 +32,8 @@ struct RuleStore {
     Energy powerTable[cellCount + 1];       // by (m + 250) / 2: F(m)
 };
 
-// Trains the rule runChoice.rule names on the runChoice.patternCount vectors
-// of inputStd; gives the record its rule storage first if it has none.
+// Trains the rule the record's choice.rule names on its choice.patternCount
+// vectors of inputStd; gives the record its rule storage first if it has none.
 void ruleTrain(NeuroElement* element);
 
 // Releases the rule storage, if any.

@@ -2,11 +2,10 @@
 // clean set and the test set, and the random noise in the test set.
 #include "patterns/patterns.h"
 
+#include <cstdlib>
+
 #include "report/report.h"
 #include "run/run.h"
-
-int inputStd[pictureMax * cellCount];
-int inputTest[pictureMax * cellCount];
 
 const std::string patternDefined[pictureCount][rowCount] = {
     // Picture 0: diagonal stripes two cells wide; row 24 breaks the rule at column 0.
@@ -59,13 +58,34 @@ const std::string patternDefined[pictureCount][rowCount] = {
     },
 };
 
+void patReserve(NeuroElement* element) {
+    const int count = element->choice.patternCount;
+    if (element->inputStd != nullptr && element->patternRoom >= count) {
+        return;
+    }
+    if (element->inputStd != nullptr && !element->patternsOwn) {
+        progFail("the pattern sets have no room for the pictures", 0);
+    }
+    std::free(element->inputStd);
+    std::free(element->inputTest);
+    const auto cells = static_cast<std::size_t>(count) * cellCount;
+    element->inputStd =
+        static_cast<int*>(progAlloc(cells, sizeof(int), "cannot allocate the clean pattern set"));
+    element->inputTest =
+        static_cast<int*>(progAlloc(cells, sizeof(int), "cannot allocate the test pattern set"));
+    element->patternRoom = count;
+    element->patternsOwn = true;
+    element->learned = 0;  // the weights were trained on pictures that are gone
+    element->trained = 0;
+}
+
 int depthFunc(char* pixel) { return static_cast<signed char>(*pixel) - '0' > 0 ? 1 : -1; }
 
-void patEncode(int p) {
-    int* clean = inputStd + p * cellCount;
-    int* test = inputTest + p * cellCount;
-    if (runChoice.patternChosen != nullptr) {
-        const int* chosen = runChoice.patternChosen + p * cellCount;
+void patEncode(NeuroElement* element, int p) {
+    int* clean = element->inputStd + p * cellCount;
+    int* test = element->inputTest + p * cellCount;
+    if (element->choice.patternChosen != nullptr) {
+        const int* chosen = element->choice.patternChosen + p * cellCount;
         for (int i = 0; i < cellCount; ++i) {
             test[i] = chosen[i];
             clean[i] = chosen[i];
@@ -84,39 +104,40 @@ void patEncode(int p) {
 
 // Computed in integers: levelNoise * 250 / 100 in floating point would come
 // out one short for some products, 73 * 22 among them.
-int patNoiseCount() { return 5 * levelNoise / 2; }
+int patNoiseCount(const NeuroElement* element) { return 5 * element->levelNoise / 2; }
 
-void patDraw(int p) {
-    int* clean = inputStd + p * cellCount;
-    int* test = inputTest + p * cellCount;
+void patDraw(NeuroElement* element, int p) {
+    int* clean = element->inputStd + p * cellCount;
+    int* test = element->inputTest + p * cellCount;
     for (int i = 0; i < cellCount; ++i) {
-        const int value = randScan(0, 1) * 2 - 1;
+        const int value = randScan(element, 0, 1) * 2 - 1;
         test[i] = value;
         clean[i] = value;
     }
 }
 
-void patNoise(int p) {
-    int* test = inputTest + p * cellCount;
-    for (int n = patNoiseCount(); n > 0; --n) {
-        int cell = randScan(0, cellCount - 1);
-        int value = randScan(0, 1) * 2 - 1;
+void patNoise(NeuroElement* element, int p) {
+    int* test = element->inputTest + p * cellCount;
+    for (int n = patNoiseCount(element); n > 0; --n) {
+        int cell = randScan(element, 0, cellCount - 1);
+        int value = randScan(element, 0, 1) * 2 - 1;
         test[cell] = value;
     }
 }
 
-void progInit(NeuroElement* /*element*/) {
+void progInit(NeuroElement* element) {
+    const RunChoice& choice = element->choice;
     // Random pictures take all of their values before the first noise draw.
-    if (runChoice.patternRandom) {
-        for (int p = 0; p < runChoice.patternCount; ++p) {
-            patDraw(p);
+    if (choice.patternRandom) {
+        for (int p = 0; p < choice.patternCount; ++p) {
+            patDraw(element, p);
         }
     }
-    for (int p = 0; p < runChoice.patternCount; ++p) {
-        if (!runChoice.patternRandom) {
-            patEncode(p);
+    for (int p = 0; p < choice.patternCount; ++p) {
+        if (!choice.patternRandom) {
+            patEncode(element, p);
         }
-        patNoise(p);
+        patNoise(element, p);
     }
-    reportOpen();
+    reportOpen(element);
 }

@@ -4,27 +4,33 @@
 
 #include "pat2d.h"
 
+// Gives the record pattern sets with room for its choice.patternCount
+// vectors, unless it has them; sets given by a host must have the room.
+void patReserve(NeuroElement* element);
+
 // Returns +1 for a picture character above '0' (as a signed byte), else -1.
 int depthFunc(char* pixel);
 
-// Writes the encoding of picture p into vector p of both inputStd and
-// inputTest: from the stored table, or from runChoice.patternChosen when a tool set it.
-void patEncode(int p);
+// Writes the encoding of picture p into vector p of both of the record's
+// pattern sets: from the stored table, or from choice.patternChosen when a
+// tool set it.
+void patEncode(NeuroElement* element, int p);
 
-// Writes a random picture into vector p of both inputStd and inputTest,
-// taking one value of the random source per cell, cell 0 first: 1 makes the
-// cell +1 (black), 0 makes it -1 (white).
-void patDraw(int p);
+// Writes a random picture into vector p of both of the record's pattern
+// sets, taking one value of its random source per cell, cell 0 first: 1
+// makes the cell +1 (black), 0 makes it -1 (white).
+void patDraw(NeuroElement* element, int p);
 
-// Returns the number of noise draws each picture receives: levelNoise percent
-// of its cells, rounded down.
-int patNoiseCount();
+// Returns the number of noise draws each picture of the record's run
+// receives: levelNoise percent of its cells, rounded down.
+int patNoiseCount(const NeuroElement* element);
 
-// Sets patNoiseCount() random cells of vector p of inputTest to random signs,
-// taking two values of the random source per draw (cell, then sign).
-void patNoise(int p);
+// Sets patNoiseCount() random cells of vector p of the record's inputTest to
+// random signs, taking two values of its random source per draw (cell, then
+// sign).
+void patNoise(NeuroElement* element, int p);
 
-// Builds both pattern sets for runChoice.patternCount pictures, picture by picture with
-// its noise, then opens the report; random pictures (runChoice.patternRandom) are all
-// drawn first. The record is not used.
+// Builds the record's pattern sets for choice.patternCount pictures, picture
+// by picture with its noise, then opens the report; random pictures
+// (choice.patternRandom) are all drawn first.
 void progInit(NeuroElement* element);

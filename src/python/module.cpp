@@ -60,7 +60,7 @@ py::tuple traceColumns() {
     std::vector<std::int16_t> neuron;
     std::vector<std::int8_t> state;
     std::vector<std::int64_t> energy;
-    bool whole = energyScale() == 1;
+    bool whole = trace.energyScale == 1;
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         for (const ReplayChange& c : trace.presentation[n].changes) {
             presentation.push_back(static_cast<std::int32_t>(n));
@@ -81,13 +81,13 @@ py::tuple traceColumns() {
         py::list texts;
         for (const ReplayPresentation& p : trace.presentation) {
             for (const ReplayChange& c : p.changes) {
-                texts.append(judgeEnergyText(c.energy));
+                texts.append(judgeEnergyText(c.energy, trace.energyScale));
             }
         }
         energies = texts;
     }
     return py::make_tuple(bytes(presentation), bytes(step), bytes(neuron), bytes(state), energies,
-                          energyScale() != 1);
+                          trace.energyScale != 1);
 }
 
 // pat2d's six pictures as 250 characters '0' and '1' each, back to back.

@@ -11,6 +11,7 @@
 #include "common/page.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
+#include "report/report.h"
 #include "run/run.h"
 
 extern const char replayBodyHtml[];
@@ -36,8 +37,8 @@ bool inFocus(const Recorder* recorder) {
 void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
-    p.picture = (recorder->first + recorder->next) % runChoice.patternCount;
-    p.label = judgeLabel(recorder->next);
+    p.picture = (recorder->first + recorder->next) % element->choice.patternCount;
+    p.label = judgeLabel(element, recorder->next);
     p.recorded = inFocus(recorder);
     p.changed = 0;
     p.unstable = element->unstable;
@@ -46,9 +47,9 @@ void recordPresented(void* context, const NeuroElement* element) {
         return;
     }
     std::copy(element->state, element->state + cellCount, p.presented);
-    p.overlaps.resize(runChoice.patternCount);
-    for (int q = 0; q < runChoice.patternCount; ++q) {
-        p.overlaps[q] = judgeOverlap(element->state, judgePicture(q));
+    p.overlaps.resize(element->choice.patternCount);
+    for (int q = 0; q < element->choice.patternCount; ++q) {
+        p.overlaps[q] = judgeOverlap(element->state, judgePicture(element, q));
     }
     recorder->energy = processEnergy(element);
     p.energyPresented = recorder->energy;
@@ -62,7 +63,7 @@ void recordChanged(void* context, const NeuroElement* element, int neuron) {
         return;
     }
     const int state = element->state[neuron];
-    if (runChoice.rule == RecallRule::hebb && runChoice.update == UpdateOrder::random) {
+    if (element->choice.rule == RecallRule::hebb && element->choice.update == UpdateOrder::random) {
         // Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy
         // moves by -2 * state * field(r): the field of r does not depend on r.
         recorder->energy -= 2 * state * element->field[neuron];
@@ -80,19 +81,41 @@ void recordSettled(void* context, const NeuroElement* element) {
     if (p.recorded) {
         std::copy(element->state, element->state + cellCount, p.settled);
         p.energySettled = recorder->energy;  // the presented energy moved by every change
-        p.verdict = judgeVerdict(element->state, p.picture);
+        p.verdict = judgeVerdict(element, element->state, p.picture);
     }
     ++recorder->next;
 }
 
-// Sets the run parameters and choices of a replay from its answers.
-void chooseAnswers(const ReplayAnswers& answers, const char* reportFile) {
-    trainIter = answers.iterations;
-    levelNoise = answers.noiseLevel * answers.noiseIterations;
-    runChoice.seed = answers.seed;
-    runChoice.source = RandSource::own;
-    runChoice.report = reportFile;
-    choiceApply(answers.choice);
+// Sets the run parameters and choices of a replay in the record from its answers.
+void chooseAnswers(NeuroElement* element, const ReplayAnswers& answers, const char* reportFile) {
+    element->trainIter = answers.iterations;
+    element->levelNoise = answers.noiseLevel * answers.noiseIterations;
+    element->choice.seed = answers.seed;
+    element->choice.source = RandSource::own;
+    element->choice.report = reportFile;
+    choiceApply(element, answers.choice);
+}
+
+// Runs the record's run under the recorder's watch, and keeps in the trace
+// what its outputs need of the run: the stored pictures and the energy's units.
+void recordRun(NeuroElement* element, Recorder* recorder) {
+    RecallWatch watch{recorder, recordPresented, recordChanged, recordSettled};
+    element->choice.watch = &watch;
+    progLearn(element);
+    progPresent(element);
+    progFin(element);
+    ReplayTrace* trace = recorder->trace;
+    trace->pictures = element->choice.patternCount;
+    trace->stored.assign(
+        element->inputStd,
+        element->inputStd + std::size_t{static_cast<unsigned>(trace->pictures)} * cellCount);
+    trace->energyScale = energyScale(element);
+    freeElement(element);
+}
+
+// Stored picture q of the trace's run.
+const int* storedPicture(const ReplayTrace& trace, int q) {
+    return trace.stored.data() + std::size_t{static_cast<unsigned>(q)} * cellCount;
 }
 
 // The words that name the rule and order of a trace whose answers name them.
@@ -145,7 +168,7 @@ std::string bits(const int* state) {
 // The pictures whose overlap lines the player draws for p: all of them, or
 // p's own and those that come nearest the state at any point of the recall
 // (the largest |overlap|; the lower number on a tie).
-std::vector<int> shownPictures(const ReplayPresentation& p) {
+std::vector<int> shownPictures(const ReplayTrace& trace, const ReplayPresentation& p) {
     const int count = static_cast<int>(p.overlaps.size());
     std::vector<int> shown;
     if (count <= replayLinesMost) {
@@ -158,7 +181,7 @@ std::vector<int> shownPictures(const ReplayPresentation& p) {
     std::vector<int> overlap = p.overlaps;
     std::vector<int> reach(count);
     for (int q = 0; q < count; ++q) {
-        picture[q] = judgePicture(q);
+        picture[q] = storedPicture(trace, q);
         reach[q] = std::abs(overlap[q]);
     }
     for (const ReplayChange& c : p.changes) {
@@ -183,11 +206,11 @@ std::vector<int> shownPictures(const ReplayPresentation& p) {
 // p's "lines" (for each shown picture, its overlap sum with the state as
 // presented and after each change) and "distances" (the cells in which the
 // state differs from p's picture at the same points), as JSON fields.
-std::string linesJson(const ReplayPresentation& p) {
+std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
     std::string json = ",\"lines\":[";
-    const std::vector<int> shown = shownPictures(p);
+    const std::vector<int> shown = shownPictures(trace, p);
     for (std::size_t s = 0; s < shown.size(); ++s) {
-        const int* x = judgePicture(shown[s]);
+        const int* x = storedPicture(trace, shown[s]);
         int overlap = p.overlaps[shown[s]];
         json += (s > 0 ? ",{\"picture\":" : "{\"picture\":") + std::to_string(shown[s]) +
                 ",\"overlaps\":[" + std::to_string(overlap);
@@ -198,7 +221,7 @@ std::string linesJson(const ReplayPresentation& p) {
         json += "]}";
     }
     // The overlap with p's picture counts agreeing cells less differing ones.
-    const int* x = judgePicture(p.picture);
+    const int* x = storedPicture(trace, p.picture);
     int overlap = p.overlaps[p.picture];
     json += "],\"distances\":[" + std::to_string((cellCount - overlap) / 2);
     for (const ReplayChange& c : p.changes) {
@@ -212,34 +235,27 @@ std::string linesJson(const ReplayPresentation& p) {
 
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
                int focus) {
-    gridChoosePictures(answers.pictureFile, answers.randomPictures);
-    trace->answers = answers;
-    trace->pictures = runChoice.patternCount;
-    trace->presentation.assign(judgePresentations(), ReplayPresentation{});
-    Recorder recorder{trace, 0, 0, 0, focus};
-    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
-    chooseAnswers(answers, reportFile);
-    runChoice.watch = &watch;
     NeuroElement element{};
-    progRun(&element);
-    runChoice.watch = nullptr;
+    std::vector<int> pictures;
+    gridChoosePictures(&element, &pictures, answers.pictureFile, answers.randomPictures);
+    trace->answers = answers;
+    trace->presentation.assign(judgePresentations(&element), ReplayPresentation{});
+    Recorder recorder{trace, 0, 0, 0, focus};
+    chooseAnswers(&element, answers, reportFile);
+    recordRun(&element, &recorder);
 }
 
 void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
                   ReplayTrace* trace) {
-    gridChoosePictures(answers.pictureFile, answers.randomPictures);
+    NeuroElement element{};
+    std::vector<int> pictures;
+    gridChoosePictures(&element, &pictures, answers.pictureFile, answers.randomPictures);
     trace->answers = answers;
-    trace->pictures = runChoice.patternCount;
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1};
-    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
-    chooseAnswers(answers, nullptr);
-    runChoice.handCopy = presented;
-    runChoice.watch = &watch;
-    NeuroElement element{};
-    progRun(&element);
-    runChoice.watch = nullptr;
-    runChoice.handCopy = nullptr;
+    chooseAnswers(&element, answers, nullptr);
+    element.choice.handCopy = presented;
+    recordRun(&element, &recorder);
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
 }
 
@@ -249,7 +265,7 @@ std::string replayCsv(const ReplayTrace& trace) {
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         for (const ReplayChange& c : trace.presentation[n].changes) {
             std::snprintf(line, sizeof line, "%zu,%ld,%d,%d,", n, c.step, c.neuron, c.state);
-            csv += line + judgeEnergyText(c.energy) + "\n";
+            csv += line + judgeEnergyText(c.energy, trace.energyScale) + "\n";
         }
     }
     return csv;
@@ -281,9 +297,9 @@ std::string replaySummary(const ReplayTrace& trace) {
             std::snprintf(line, sizeof line, "%s: %zu changing steps of %ld, energy ",
                           p.label.c_str(), p.changes.size(), p.steps);
         }
-        text += line + judgeEnergyText(p.energyPresented) + " -> " +
-                judgeEnergyText(p.energySettled) + ", settled into " + judgeVerdictText(p.verdict) +
-                replayNamed(trace) + "\n";
+        text += line + judgeEnergyText(p.energyPresented, trace.energyScale) + " -> " +
+                judgeEnergyText(p.energySettled, trace.energyScale) + ", settled into " +
+                judgeVerdictText(p.verdict) + replayNamed(trace) + "\n";
     }
     return text;
 }
@@ -298,7 +314,7 @@ std::string replayJson(const ReplayTrace& trace) {
                        ",\"rows\":" + std::to_string(rowCount) +
                        ",\"columns\":" + std::to_string(columnCount) + ",\"stored\":[";
     for (int p = 0; p < trace.pictures; ++p) {
-        json += (p > 0 ? "," : "") + pageJsonString(bits(judgePicture(p)));
+        json += (p > 0 ? "," : "") + pageJsonString(bits(storedPicture(trace, p)));
     }
     json += "],\"presentations\":[";
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
@@ -317,18 +333,19 @@ std::string replayJson(const ReplayTrace& trace) {
             json += "}";
             continue;
         }
-        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + linesJson(p);
+        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + linesJson(trace, p);
         if (trace.answers.choice.update == UpdateOrder::sync) {
             json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
         }
         json += ",\"energy\":";
-        json += judgeEnergyText(p.energyPresented) +
+        json += judgeEnergyText(p.energyPresented, trace.energyScale) +
                 ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
                 ",\"changes\":[";
         for (std::size_t k = 0; k < p.changes.size(); ++k) {
             const ReplayChange& c = p.changes[k];
             json += (k > 0 ? ",[" : "[") + std::to_string(c.step) + "," + std::to_string(c.neuron) +
-                    "," + std::to_string(c.state) + "," + judgeEnergyText(c.energy) + "]";
+                    "," + std::to_string(c.state) + "," +
+                    judgeEnergyText(c.energy, trace.energyScale) + "]";
         }
         json += "]}";
     }

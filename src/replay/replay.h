@@ -54,6 +54,8 @@ struct ReplayAnswers {
 struct ReplayTrace {
     ReplayAnswers answers;
     int pictures;                                  // K
+    std::vector<int> stored;                       // [K * cellCount] the stored pictures, bipolar
+    int energyScale;                               // units of an energy that make one
     std::vector<ReplayPresentation> presentation;  // [2K]
 };
 

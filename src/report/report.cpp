@@ -1,7 +1,7 @@
 // Report: opens "0pattern.txt" (or the file a tool names instead), appends one
 // grid per call of utilOut and closes the file at the end of the run. Every
 // write is checked, so a run that ends with status 0 has its whole report in
-// the file. A tool that wants no report sets runChoice.report to null; the grids
+// the file. A tool that wants no report sets choice.report to null; the grids
 // then go nowhere.
 #include "report/report.h"
 
@@ -10,31 +10,30 @@
 
 #include "run/run.h"
 
-FILE* filePoint = nullptr;
-
 namespace {
 
 // Ends the run naming the report: "<before><file name><after>: <reason>".
-[[noreturn]] void reportFail(const char* before, const char* after, int error) {
-    progFail((before + std::string(runChoice.report) + after).c_str(), error);
+[[noreturn]] void reportFail(const NeuroElement* element, const char* before, const char* after,
+                             int error) {
+    progFail((before + std::string(element->choice.report) + after).c_str(), error);
 }
 
 }  // namespace
 
-void reportOpen() {
-    if (runChoice.report == nullptr) {
+void reportOpen(NeuroElement* element) {
+    if (element->choice.report == nullptr) {
         return;
     }
-    filePoint = std::fopen(runChoice.report, "w");
-    if (filePoint == nullptr) {
-        reportFail("cannot open ", " for writing", errno);
+    element->filePoint = std::fopen(element->choice.report, "w");
+    if (element->filePoint == nullptr) {
+        reportFail(element, "cannot open ", " for writing", errno);
     }
 }
 
 char revertFunc(int* value) { return *value > 0 ? '1' : '0'; }
 
 void utilOut(NeuroElement* element) {
-    if (filePoint == nullptr) {
+    if (element->filePoint == nullptr) {
         return;
     }
     char grid[gridLength + 1];
@@ -48,19 +47,19 @@ void utilOut(NeuroElement* element) {
     }
     *next++ = '\n';
     *next = '\0';
-    std::fputs(grid, filePoint);
-    if (std::ferror(filePoint) != 0) {
-        reportFail("cannot write ", "", errno);
+    std::fputs(grid, element->filePoint);
+    if (std::ferror(element->filePoint) != 0) {
+        reportFail(element, "cannot write ", "", errno);
     }
 }
 
-void progFin(NeuroElement* /*element*/) {
-    if (filePoint == nullptr) {
+void progFin(NeuroElement* element) {
+    if (element->filePoint == nullptr) {
         return;
     }
-    FILE* file = filePoint;
-    filePoint = nullptr;
+    FILE* file = element->filePoint;
+    element->filePoint = nullptr;
     if (std::fclose(file) != 0) {
-        reportFail("cannot write ", "", errno);
+        reportFail(element, "cannot write ", "", errno);
     }
 }

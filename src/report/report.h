@@ -7,10 +7,10 @@
 // Characters in one grid: 25 rows of 10 cells and a line end, then an empty line.
 constexpr int gridLength = rowCount * (columnCount + 1) + 1;
 
-// Creates or empties the file that runChoice.report names and sets filePoint;
-// does nothing when runChoice.report is null. Ends the run through progFail when
-// the file cannot be opened for writing.
-void reportOpen();
+// Creates or empties the file that the record's choice.report names and
+// sets its filePoint; does nothing when choice.report is null. Ends the run
+// through progFail when the file cannot be opened for writing.
+void reportOpen(NeuroElement* element);
 
 // Returns '1' for a value above 0, else '0'.
 char revertFunc(int* value);
@@ -19,7 +19,7 @@ char revertFunc(int* value);
 // the run through progFail when the write fails.
 void utilOut(NeuroElement* element);
 
-// Closes the report, if one is open, and clears filePoint; ends the run
-// through progFail when what was written could not all reach the file. The
-// record is not used.
+// Closes the record's report, if one is open, and clears its filePoint; ends
+// the run through progFail when what was written could not all reach the
+// file.
 void progFin(NeuroElement* element);

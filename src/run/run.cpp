@@ -5,17 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <istream>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "pat2d.h"
 #include "run/random.h"
 
-int trainIter = 0;
-int levelNoise = 0;
-RunChoice runChoice;
 const char* progName = "pat2d";
 bool progFailThrows = false;
 
@@ -48,18 +46,18 @@ bool outside(int value, int low, int high) { return value < low || value > high;
 
 }  // namespace
 
-bool userDialog(std::istream& in, std::ostream& out) {
-    int iterations = 0;
+bool userDialog(std::istream& in, std::ostream& out, int* iterations, int* noise) {
+    int iterationCount = 0;
     int noiseLevel = -1;
     int noiseIterations = 0;
 
-    while (outside(iterations, trainIterMin, trainIterMax)) {
+    while (outside(iterationCount, trainIterMin, trainIterMax)) {
         askQuestion(out, promptIterations);
-        if (!readAnswer(in, &iterations)) {
+        if (!readAnswer(in, &iterationCount)) {
             return false;
         }
     }
-    trainIter = iterations;
+    *iterations = iterationCount;
 
     // The noise iterations are asked after each noise level until one is
     // accepted; only then is the noise level judged.
@@ -75,39 +73,29 @@ bool userDialog(std::istream& in, std::ostream& out) {
             }
         }
     }
-    levelNoise = noiseLevel * noiseIterations;
+    *noise = noiseLevel * noiseIterations;
     return true;
 }
 
-void userSimdat() {
-    if (!userDialog(std::cin, std::cout)) {
-        progFail("standard input ended before all three answers were given", 0);
-    }
-}
-
-namespace {
-
-RandOwn randState;  // the tools' source, while runChoice.source is own
-
-}  // namespace
-
-void randSeed() {
-    if (runChoice.source == RandSource::own) {
-        randOwnSeed(&randState, runChoice.seed);
+void randSeed(NeuroElement* element) {
+    if (element->choice.source == RandSource::own) {
+        randOwnSeed(&element->random, element->choice.seed);
     } else {
-        std::srand(runChoice.seed);
+        std::srand(element->choice.seed);
     }
 }
 
-int randNext() {
-    return runChoice.source == RandSource::own ? randOwnNext(&randState) : std::rand();
+int randNext(NeuroElement* element) {
+    return element->choice.source == RandSource::own ? randOwnNext(&element->random) : std::rand();
 }
 
-int randScan(int low, int high) { return low + randNext() % (high - low + 1); }
+int randScan(NeuroElement* element, int low, int high) {
+    return low + randNext(element) % (high - low + 1);
+}
 
-void randSkip(long draws) {
-    if (runChoice.source == RandSource::own) {
-        randOwnSkip(&randState, static_cast<std::uint64_t>(draws));
+void randSkip(NeuroElement* element, long draws) {
+    if (element->choice.source == RandSource::own) {
+        randOwnSkip(&element->random, static_cast<std::uint64_t>(draws));
         return;
     }
     for (long i = 0; i < draws; ++i) {

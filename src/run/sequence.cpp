@@ -1,7 +1,7 @@
 // The run sequence that follows the dialogue, from seeding the random source
-// to closing the report, and the presentations within it. pat2d runs it as
-// it stands; the tools run the same sequence with the choices they set in
-// runChoice.
+// to closing the report, and the presentations within it. pat2d runs it on
+// its own variables; the tools run the same sequence on records of their own,
+// with the choices they set.
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
@@ -9,14 +9,15 @@
 #include "run/run.h"
 
 void progLearn(NeuroElement* element) {
-    randSeed();
+    randSeed(element);
     if (element->state == nullptr) {
         initialElement(element);
     }
+    patReserve(element);
     progInit(element);
     // Random pictures are new with every run; other pictures are the same
     // for a record that keeps its storage, and so are the weights trained on them.
-    if (runChoice.patternRandom || (element->learned & (1U << ruleKey())) == 0) {
+    if (element->choice.patternRandom || (element->learned & (1U << ruleKey(element))) == 0) {
         patTrainNet(element);
     }
 }
@@ -32,24 +33,25 @@ void progRun(NeuroElement* element) {
 }
 
 void progPresent(NeuroElement* element) {
-    if (runChoice.handCopy != nullptr) {
+    const RunChoice& choice = element->choice;
+    if (choice.handCopy != nullptr) {
         // The copy damaged by hand stands in for the noisy copies: its
         // recall starts where theirs would, after the random pictures.
-        randSeed();
-        if (runChoice.patternRandom) {
-            randSkip(static_cast<long>(runChoice.patternCount) * cellCount);
+        randSeed(element);
+        if (choice.patternRandom) {
+            randSkip(element, static_cast<long>(choice.patternCount) * cellCount);
         }
         int copy[cellCount];
         for (int i = 0; i < cellCount; ++i) {
-            copy[i] = runChoice.handCopy[i];
+            copy[i] = choice.handCopy[i];
         }
         processPattern(element, copy);
         return;
     }
-    for (int i = 0; i < runChoice.patternCount; ++i) {
-        processPattern(element, inputStd + i * cellCount);
+    for (int i = 0; i < choice.patternCount; ++i) {
+        processPattern(element, element->inputStd + i * cellCount);
     }
-    for (int i = 0; i < runChoice.patternCount; ++i) {
-        processPattern(element, inputTest + i * cellCount);
+    for (int i = 0; i < choice.patternCount; ++i) {
+        processPattern(element, element->inputTest + i * cellCount);
     }
 }

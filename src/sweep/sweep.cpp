@@ -72,34 +72,37 @@ RangeFault readRange(const std::string& text, long long low, long long high, std
 
 // The watch's state during one trial.
 struct TrialWatch {
-    SweepOutcome* outcome;  // [runChoice.patternCount]
+    SweepOutcome* outcome;  // [K]
     int next;               // the presentation being recalled
 };
 
 void trialPresented(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % runChoice.patternCount;
+    const int pictures = element->choice.patternCount;
+    const int p = watch->next % pictures;
     SweepOutcome& o = watch->outcome[p];
-    if (watch->next < runChoice.patternCount) {
+    if (watch->next < pictures) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
-        o.damage = static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(p)));
+        o.damage =
+            static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(element, p)));
         o.changes = 0;
     }
 }
 
-void trialChanged(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
+void trialChanged(void* context, const NeuroElement* element, int /*neuron*/) {
     auto* watch = static_cast<TrialWatch*>(context);
-    watch->outcome[watch->next % runChoice.patternCount].changes +=
-        watch->next < runChoice.patternCount ? 0 : 1;
+    const int pictures = element->choice.patternCount;
+    watch->outcome[watch->next % pictures].changes += watch->next < pictures ? 0 : 1;
 }
 
 void trialSettled(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
-    const int p = watch->next % runChoice.patternCount;
+    const int pictures = element->choice.patternCount;
+    const int p = watch->next % pictures;
     SweepOutcome& o = watch->outcome[p];
-    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element->state, p), p);
-    if (watch->next < runChoice.patternCount) {
+    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element, element->state, p), p);
+    if (watch->next < pictures) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
     } else {
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
@@ -289,31 +292,36 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
 
 void sweepChoose(SweepSettings* settings) {
     // With random pictures each trial sets its own count.
-    gridChoosePictures(settings->pictureFile,
+    NeuroElement chooser{};
+    gridChoosePictures(&chooser, &settings->chosen, settings->pictureFile,
                        settings->randomPictures ? settings->pictures.front() : 0);
     if (!settings->randomPictures) {
-        settings->pictures = {runChoice.patternCount};
+        settings->pictures = {chooser.choice.patternCount};
     }
 }
 
-void sweepSet(const SweepAnswers& answers, std::uint32_t seed) {
-    trainIter = answers.iterations;
-    levelNoise = answers.noiseLevel * answers.noiseIterations;
-    runChoice.seed = seed;
-    runChoice.source = RandSource::own;
-    runChoice.report = nullptr;
-    runChoice.patternCount = answers.pictures;
-    choiceApply(answers.choice);
+void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
+              std::uint32_t seed) {
+    RunChoice& choice = element->choice;
+    element->trainIter = answers.iterations;
+    element->levelNoise = answers.noiseLevel * answers.noiseIterations;
+    choice.seed = seed;
+    choice.source = RandSource::own;
+    choice.report = nullptr;
+    choice.patternCount = answers.pictures;
+    choice.patternRandom = settings.randomPictures;
+    choice.patternChosen = settings.chosen.empty() ? nullptr : settings.chosen.data();
+    choiceApply(element, answers.choice);
 }
 
-void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
-                SweepOutcome* outcome) {
+void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
+                std::uint32_t seed, SweepOutcome* outcome) {
     TrialWatch trial{outcome, 0};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
-    sweepSet(answers, seed);
-    runChoice.watch = &watch;
+    sweepSet(element, settings, answers, seed);
+    element->choice.watch = &watch;
     progRun(element);
-    runChoice.watch = nullptr;
+    element->choice.watch = nullptr;
 }
 
 bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,

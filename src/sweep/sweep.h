@@ -21,9 +21,10 @@ struct SweepSettings {
     std::vector<int> noiseLevels;      // each 0..100
     std::vector<int> noiseIterations;  // each 1..100
     std::uint32_t firstSeed;
-    std::uint32_t lastSeed;   // not below firstSeed
-    std::string pictureFile;  // the stored pictures come from this file, when not empty
-    bool randomPictures;      // each trial draws its own K pictures from its seed
+    std::uint32_t lastSeed;     // not below firstSeed
+    std::string pictureFile;    // the stored pictures come from this file, when not empty
+    bool randomPictures;        // each trial draws its own K pictures from its seed
+    std::vector<int> chosen{};  // [K * cellCount] the file's pictures, read by sweepChoose
 };
 
 // One answer set.
@@ -124,16 +125,18 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 // cannot be read or breaks the grid form.
 void sweepChoose(SweepSettings* settings);
 
-// Makes the answers and seed those of the runs that follow, with the tools'
-// random source and without a report.
-void sweepSet(const SweepAnswers& answers, std::uint32_t seed);
+// Makes the settings' pictures, the answers and seed those of the record's
+// runs that follow, with the tools' random source and without a report.
+void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
+              std::uint32_t seed);
 
-// Runs pat2d's run with the answers and seed, without a report, on a record
-// that initialElement gave its storage and that keeps it from trial to trial:
+// Runs pat2d's run with the settings' pictures, the answers and seed, without
+// a report, on a record that initialElement gave its storage and that keeps
+// it from trial to trial:
 // the stored pictures are trained once under each rule, random ones with
 // every seed. Fills outcome[p] for each of the K pictures.
-void sweepTrial(NeuroElement* element, const SweepAnswers& answers, std::uint32_t seed,
-                SweepOutcome* outcome);
+void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
+                std::uint32_t seed, SweepOutcome* outcome);
 
 // Adds what trial t (answer set t / seeds, seed firstSeed + t % seeds) did to
 // picture p to its row of rows, which holds the sweepRows rows. Returns

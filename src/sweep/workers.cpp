@@ -51,8 +51,8 @@ void writeAll(int fd, const void* data, std::size_t size) {
     int filled = 0;
     for (std::int64_t t = worker; t < all; t += jobs) {
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
-        sweepTrial(element, answers, static_cast<std::uint32_t>(settings.firstSeed + t % seeds),
-                   outcome.data());
+        sweepTrial(element, settings, answers,
+                   static_cast<std::uint32_t>(settings.firstSeed + t % seeds), outcome.data());
         for (int p = 0; p < answers.pictures; ++p) {
             batch[filled] = {t, p, outcome[p]};
             if (++filled == recordsPerWrite) {
@@ -75,7 +75,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
         jobs = static_cast<int>(all);
     }
 
-    static NeuroElement element{};
+    NeuroElement element{};
     initialElement(&element);
     std::fflush(stdout);
     std::fflush(stderr);

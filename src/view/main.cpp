@@ -55,13 +55,14 @@ int viewMain(int argc, char** argv) {
     }
 
     // The network that pat2d trains: its pictures without noise, no report.
-    runChoice.report = nullptr;
-    levelNoise = 0;
     NeuroElement element{};
+    element.choice.report = nullptr;
+    element.choice.source = RandSource::own;
+    element.levelNoise = 0;
     progLearn(&element);
 
     if (!svgFile.empty()) {
-        toolWrite(svgFile, viewSvg(report));
+        toolWrite(svgFile, viewSvg(report, &element));
     }
     const std::string text = viewText(report, &element, !ascii && terminalIsUtf8());
     freeElement(&element);

@@ -101,10 +101,10 @@ bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
     return true;
 }
 
-int viewRestored(const ViewReport& report) {
+int viewRestored(const ViewReport& report, const NeuroElement* element) {
     int restored = 0;
     for (int n = pictureCount; n < presentationCount; ++n) {
-        const Verdict v = judgeVerdict(report.grid[2 * n + 1], n % pictureCount);
+        const Verdict v = judgeVerdict(element, report.grid[2 * n + 1], n % pictureCount);
         restored += v.kind == JudgeKind::stored && v.picture == n % pictureCount ? 1 : 0;
     }
     return restored;
@@ -121,7 +121,8 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
             columns[2 * k + 1] = drawPicture(report.grid[2 * shown[k] + 1], utf8);
         }
         const std::size_t width = columnCount + 2;
-        text += padTo(judgeLabel(shown[0]), 2 * width + 5) + judgeLabel(shown[1]) + "\n";
+        text += padTo(judgeLabel(element, shown[0]), 2 * width + 5) +
+                judgeLabel(element, shown[1]) + "\n";
         text += padTo("presented", width + 1) + padTo("settled", width + 4) +
                 padTo("presented", width + 1) + "settled\n";
         for (std::size_t line = 0; line < columns[0].size(); ++line) {
@@ -131,19 +132,20 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
         for (int n : shown) {
             const int* presented = report.grid[2 * n];
             const int* settled = report.grid[2 * n + 1];
-            text += judgeLabel(n) + ": presented differs from picture " + std::to_string(p) +
-                    " in " + judgeCells(judgeDistance(presented, judgePicture(p))) +
-                    "; settled into " + judgeVerdictText(judgeVerdict(settled, p)) + "\n";
+            text += judgeLabel(element, n) + ": presented differs from picture " +
+                    std::to_string(p) + " in " +
+                    judgeCells(judgeDistance(presented, judgePicture(element, p))) +
+                    "; settled into " + judgeVerdictText(judgeVerdict(element, settled, p)) + "\n";
             text += "         energy " + std::to_string(judgeEnergy(element, presented)) +
                     " presented, " + std::to_string(judgeEnergy(element, settled)) + " settled\n";
         }
         text += "\n";
     }
-    text += "restored " + std::to_string(viewRestored(report)) + " of 6 noisy pictures\n";
+    text += "restored " + std::to_string(viewRestored(report, element)) + " of 6 noisy pictures\n";
     return text;
 }
 
-std::string viewSvg(const ViewReport& report) {
+std::string viewSvg(const ViewReport& report, const NeuroElement* element) {
     constexpr int cell = 6;
     constexpr int pictureWidth = columnCount * cell;
     constexpr int pictureHeight = rowCount * cell;
@@ -164,7 +166,7 @@ std::string viewSvg(const ViewReport& report) {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f9fafb\"/>\n";
     svg += svgText(margin, 24,
                    "pat2d: each picture as presented and as settled; restored " +
-                       std::to_string(viewRestored(report)) + " of 6 noisy pictures",
+                       std::to_string(viewRestored(report, element)) + " of 6 noisy pictures",
                    " font-size=\"14\" font-weight=\"bold\"");
     for (int n = 0; n < presentationCount; ++n) {
         const int p = n % pictureCount;
@@ -172,7 +174,7 @@ std::string viewSvg(const ViewReport& report) {
         const int y = top + (n / pictureCount) * rowStride;
         const int* presented = report.grid[2 * n];
         const int* settled = report.grid[2 * n + 1];
-        const Verdict v = judgeVerdict(settled, p);
+        const Verdict v = judgeVerdict(element, settled, p);
         std::string verdict = "spurious";
         std::string nearest;
         if (v.kind == JudgeKind::stored) {
@@ -183,13 +185,15 @@ std::string viewSvg(const ViewReport& report) {
             nearest = judgeCells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
                       std::to_string(v.picture);
         }
-        svg += svgText(x, y + 14, judgeLabel(n), " font-weight=\"bold\"");
+        svg += svgText(x, y + 14, judgeLabel(element, n), " font-weight=\"bold\"");
         svg += svgText(x, y + 28, "presented");
         svg += svgText(x + pictureWidth + pairGap, y + 28, "settled");
-        svg += svgPicture(presented, judgePicture(p), x, y + 36, cell);
-        svg += svgPicture(settled, judgePicture(p), x + pictureWidth + pairGap, y + 36, cell);
-        svg += svgText(x, y + 36 + pictureHeight + 16,
-                       std::to_string(judgeDistance(presented, judgePicture(p))) + " damaged");
+        svg += svgPicture(presented, judgePicture(element, p), x, y + 36, cell);
+        svg +=
+            svgPicture(settled, judgePicture(element, p), x + pictureWidth + pairGap, y + 36, cell);
+        svg += svgText(
+            x, y + 36 + pictureHeight + 16,
+            std::to_string(judgeDistance(presented, judgePicture(element, p))) + " damaged");
         svg += svgText(x, y + 36 + pictureHeight + 30, verdict);
         if (!nearest.empty()) {
             svg += svgText(x, y + 36 + pictureHeight + 44, nearest);

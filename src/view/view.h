@@ -28,9 +28,10 @@ bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault);
 // and energies, and a closing count of restored noisy pictures.
 std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8);
 
-// Returns the report as one SVG image: the 24 pictures in labelled pairs.
-std::string viewSvg(const ViewReport& report);
+// Returns the report as one SVG image: the 24 pictures in labelled pairs,
+// judged against the pictures of element, trained on the table's.
+std::string viewSvg(const ViewReport& report, const NeuroElement* element);
 
 // Returns the number of noisy presentations whose settled picture equals its
-// own stored picture.
-int viewRestored(const ViewReport& report);
+// own stored picture among those of element.
+int viewRestored(const ViewReport& report, const NeuroElement* element);

@@ -18,20 +18,20 @@ class JudgeTest : public TrainedTable {};
 
 TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
     int state[cellCount];
-    const int* picture2 = inputStd + 2 * cellCount;
+    const int* picture2 = element.inputStd + 2 * cellCount;
 
     std::copy(picture2, picture2 + cellCount, state);
-    Verdict v = judgeVerdict(state);
+    Verdict v = judgeVerdict(&element, state);
     EXPECT_EQ(v.kind, JudgeKind::stored);
     EXPECT_EQ(v.picture, 2);
 
     std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
-    v = judgeVerdict(state);
+    v = judgeVerdict(&element, state);
     EXPECT_EQ(v.kind, JudgeKind::inverse);
     EXPECT_EQ(v.picture, 2);
 
     state[0] = -state[0];  // inverse of picture 2 with one cell back
-    v = judgeVerdict(state);
+    v = judgeVerdict(&element, state);
     EXPECT_EQ(v.kind, JudgeKind::spurious);
     EXPECT_EQ(v.picture, 2);
     EXPECT_TRUE(v.inverse);
@@ -41,7 +41,7 @@ TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
     for (int i = 0; i < 3; ++i) {
         state[i * 40] = -state[i * 40];
     }
-    v = judgeVerdict(state);
+    v = judgeVerdict(&element, state);
     EXPECT_EQ(v.kind, JudgeKind::spurious);
     EXPECT_EQ(v.picture, 2);
     EXPECT_FALSE(v.inverse);
@@ -53,29 +53,25 @@ TEST_F(JudgeTest, ClassifiesStoredInverseAndSpurious) {
 TEST_F(JudgeTest, PresentedPictureWinsOverItsDuplicate) {
     std::vector<int> pictures(3 * cellCount);
     for (int i = 0; i < cellCount; ++i) {
-        pictures[i] = inputStd[2 * cellCount + i];                   // picture 2 of the table
-        pictures[cellCount + i] = pictures[i];                       // again
-        pictures[2 * cellCount + i] = -inputStd[2 * cellCount + i];  // its inverse
+        pictures[i] = element.inputStd[2 * cellCount + i];  // picture 2 of the table
+        pictures[cellCount + i] = pictures[i];              // again
+        pictures[2 * cellCount + i] = -element.inputStd[2 * cellCount + i];  // its inverse
     }
-    runChoice.patternChosen = pictures.data();
-    runChoice.patternCount = 3;
+    element.choice.patternChosen = pictures.data();
+    element.choice.patternCount = 3;
     for (int p = 0; p < 3; ++p) {
-        patEncode(p);
+        patEncode(&element, p);
     }
     const int* state = pictures.data();
-    EXPECT_EQ(judgeVerdict(state).picture, 0) << "without a presented picture, the first";
-    const Verdict v = judgeVerdict(state, 1);
+    EXPECT_EQ(judgeVerdict(&element, state).picture, 0) << "without a presented picture, the first";
+    const Verdict v = judgeVerdict(&element, state, 1);
     EXPECT_EQ(v.kind, JudgeKind::stored);
     EXPECT_EQ(v.picture, 1);
     EXPECT_EQ(judgeOutcome(v, 1), JudgeOutcome::restored);
-    EXPECT_EQ(judgeVerdict(state, 2).kind, JudgeKind::inverse);
-    EXPECT_EQ(judgeOutcome(judgeVerdict(state, 2), 2), JudgeOutcome::inverse);
-    EXPECT_EQ(judgeLabel(3), "noisy 0");
-    EXPECT_EQ(judgePresentations(), 6);
-    storeTable();
-    for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
-    }
+    EXPECT_EQ(judgeVerdict(&element, state, 2).kind, JudgeKind::inverse);
+    EXPECT_EQ(judgeOutcome(judgeVerdict(&element, state, 2), 2), JudgeOutcome::inverse);
+    EXPECT_EQ(judgeLabel(&element, 3), "noisy 0");
+    EXPECT_EQ(judgePresentations(&element), 6);
 }
 
 TEST_F(JudgeTest, EnergyOfTheCheckerboardWorkedOutByHand) {
@@ -85,15 +81,15 @@ TEST_F(JudgeTest, EnergyOfTheCheckerboardWorkedOutByHand) {
     // with the row stripes (picture 1: row 24 of both is "1010101010"
     // against "1111111111"), and 0 with the other four pictures, so
     // E = -1/2 * ((62500 - 250) + (4 - 250) + 4 * (0 - 250)) = -30502.
-    EXPECT_EQ(judgeEnergy(&element, inputStd + 2 * cellCount), -30502);
+    EXPECT_EQ(judgeEnergy(&element, element.inputStd + 2 * cellCount), -30502);
     int inverse[cellCount];
-    std::transform(inputStd + 2 * cellCount, inputStd + 3 * cellCount, inverse,
+    std::transform(element.inputStd + 2 * cellCount, element.inputStd + 3 * cellCount, inverse,
                    [](int s) { return -s; });
     EXPECT_EQ(judgeEnergy(&element, inverse), -30502);
 }
 
 TEST_F(JudgeTest, OverlapCountsAgreeingMinusDifferingCells) {
-    const int* picture2 = judgePicture(2);
+    const int* picture2 = judgePicture(&element, 2);
     EXPECT_EQ(judgeOverlap(picture2, picture2), cellCount);
     int state[cellCount];
     std::transform(picture2, picture2 + cellCount, state, [](int s) { return -s; });
@@ -102,8 +98,8 @@ TEST_F(JudgeTest, OverlapCountsAgreeingMinusDifferingCells) {
     EXPECT_EQ(judgeOverlap(state, picture2), -cellCount + 2);
     // Overlap and distance are two views of the same count.
     for (int q = 0; q < pictureCount; ++q) {
-        EXPECT_EQ(judgeOverlap(state, judgePicture(q)),
-                  cellCount - 2 * judgeDistance(state, judgePicture(q)));
+        EXPECT_EQ(judgeOverlap(state, judgePicture(&element, q)),
+                  cellCount - 2 * judgeDistance(state, judgePicture(&element, q)));
     }
 }
 
@@ -129,10 +125,11 @@ TEST_F(JudgeTest, OutcomeOfARecallOfPictureThree) {
 }
 
 TEST(JudgeLabel, NamesCleanThenNoisyPresentations) {
-    EXPECT_EQ(judgeLabel(0), "clean 0");
-    EXPECT_EQ(judgeLabel(5), "clean 5");
-    EXPECT_EQ(judgeLabel(6), "noisy 0");
-    EXPECT_EQ(judgeLabel(11), "noisy 5");
+    NeuroElement element{};
+    EXPECT_EQ(judgeLabel(&element, 0), "clean 0");
+    EXPECT_EQ(judgeLabel(&element, 5), "clean 5");
+    EXPECT_EQ(judgeLabel(&element, 6), "noisy 0");
+    EXPECT_EQ(judgeLabel(&element, 11), "noisy 5");
 }
 
 }  // namespace

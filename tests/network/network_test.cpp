@@ -20,15 +20,16 @@ class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initialElement(&element);
+        patReserve(&element);
         for (int p = 0; p < pictureCount; ++p) {
-            patEncode(p);
+            patEncode(&element, p);
         }
-        filePoint = std::tmpfile();
-        ASSERT_NE(filePoint, nullptr);
+        element.filePoint = std::tmpfile();
+        ASSERT_NE(element.filePoint, nullptr);
     }
     void TearDown() override {
-        std::fclose(filePoint);
-        filePoint = nullptr;
+        std::fclose(element.filePoint);
+        element.filePoint = nullptr;
         freeElement(&element);
     }
 
@@ -39,7 +40,7 @@ protected:
     // comparing what comes next with a replay from the seed.
     template <typename Call>
     long drawsTaken(Call call) {
-        randSeed();
+        randSeed(&element);
         call();
         const int next = std::rand();
         std::srand(randomSeed);
@@ -92,9 +93,9 @@ TEST_F(NetworkTest, TrainingFollowsTheHebbianRuleFromTheStoredTable) {
 
 TEST_F(NetworkTest, CleanPicturesAreFixedPoints) {
     patTrainNet(&element);
-    trainIter = 3;
+    element.trainIter = 3;
     for (int p = 0; p < pictureCount; ++p) {
-        const int* picture = inputStd + p * cellCount;
+        const int* picture = element.inputStd + p * cellCount;
         load(picture);
         for (int r = 0; r < cellCount; ++r) {
             ASSERT_FALSE(processPixData(&element, r)) << "picture " << p << " neuron " << r;
@@ -132,15 +133,15 @@ TEST_F(NetworkTest, NeuronTakesTheSignOfItsFieldOrKeepsItsStateAtZero) {
 TEST_F(NetworkTest, QuietRunCountsFromTheLastChange) {
     // Let exactly the first drawn neuron be unstable: the recall then takes
     // one changing step and a full quiet run after it.
-    randSeed();
-    const int first = randScan(0, cellCount - 1);
+    randSeed(&element);
+    const int first = randScan(&element, 0, cellCount - 1);
     const int other = (first + 1) % cellCount;
     element.weight[first][other] = 2;
     int vector[cellCount];
     std::fill(vector, vector + cellCount, 1);
     vector[first] = -1;
     for (int iterations : {1, 4}) {
-        trainIter = iterations;
+        element.trainIter = iterations;
         load(vector);
         EXPECT_EQ(drawsTaken([&] { processNeuro(&element); }), 1 + 250 * iterations);
         EXPECT_EQ(element.state[first], 1);
@@ -182,11 +183,12 @@ TEST_F(NetworkTest, LoadedFieldsAreTheWeightSumsForAnyNumberOfPictures) {
     for (int& cell : pictures) {
         cell = std::rand() % 2 * 2 - 1;
     }
-    runChoice.patternChosen = pictures.data();
+    element.choice.patternChosen = pictures.data();
     for (const int count : {1, 2, 6, 99, 100, 250}) {
-        runChoice.patternCount = count;
+        element.choice.patternCount = count;
+        patReserve(&element);
         for (int p = 0; p < count; ++p) {
-            patEncode(p);
+            patEncode(&element, p);
         }
         patTrainNet(&element);
         EXPECT_EQ(element.trained, count);
@@ -207,18 +209,18 @@ TEST_F(NetworkTest, LoadedFieldsAreTheWeightSumsForAnyNumberOfPictures) {
 
 TEST_F(NetworkTest, PresentationWritesPresentedThenSettledGrid) {
     patTrainNet(&element);
-    trainIter = 2;
+    element.trainIter = 2;
     int noisy[cellCount];
-    std::copy(inputStd + 3 * cellCount, inputStd + 4 * cellCount, noisy);
+    std::copy(element.inputStd + 3 * cellCount, element.inputStd + 4 * cellCount, noisy);
     for (int i = 0; i < cellCount; i += 7) {
         noisy[i] = -noisy[i];
     }
-    randSeed();
+    randSeed(&element);
     processPattern(&element, noisy);
 
-    std::rewind(filePoint);
+    std::rewind(element.filePoint);
     std::string written;
-    for (int ch; (ch = std::fgetc(filePoint)) != EOF;) {
+    for (int ch; (ch = std::fgetc(element.filePoint)) != EOF;) {
         written += static_cast<char>(ch);
     }
     EXPECT_EQ(written, vectorGrid(noisy) + vectorGrid(element.state));

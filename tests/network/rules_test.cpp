@@ -30,13 +30,14 @@ std::vector<int> randomPictures(int count, unsigned seed) {
 class RuleTest : public ::testing::Test {
 protected:
     void train(RecallRule rule, int degree, const std::vector<int>& pictures) {
-        runChoice.rule = rule;
-        runChoice.degree = degree;
-        runChoice.report = nullptr;
-        runChoice.patternChosen = pictures.data();
-        runChoice.patternCount = static_cast<int>(pictures.size()) / cellCount;
-        for (int p = 0; p < runChoice.patternCount; ++p) {
-            patEncode(p);
+        element.choice.rule = rule;
+        element.choice.degree = degree;
+        element.choice.report = nullptr;
+        element.choice.patternChosen = pictures.data();
+        element.choice.patternCount = static_cast<int>(pictures.size()) / cellCount;
+        patReserve(&element);
+        for (int p = 0; p < element.choice.patternCount; ++p) {
+            patEncode(&element, p);
         }
         if (element.state == nullptr) {
             initialElement(&element);
@@ -132,9 +133,9 @@ TEST_P(DenseTest, TargetsAreThoseOfTheDefinition) {
     states.push_back(damaged);
     states.push_back(randomPictures(1, 99));
     states.push_back(std::vector<int>(cellCount, 1));
-    trainIter = 1;
-    runChoice.source = RandSource::own;
-    randSeed();
+    element.trainIter = 1;
+    element.choice.source = RandSource::own;
+    randSeed(&element);
     for (const std::vector<int>& state : states) {
         load(state);
         for (int pass = 0; pass < 2; ++pass) {
@@ -269,9 +270,9 @@ TEST_F(RuleTest, RealRulesKeepTheirPicturesFixed) {
 TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
     const std::vector<int> picture = randomPictures(1, 4);
     train(RecallRule::hebb, 2, picture);
-    runChoice.update = UpdateOrder::sync;
-    runChoice.source = RandSource::own;
-    trainIter = 10;
+    element.choice.update = UpdateOrder::sync;
+    element.choice.source = RandSource::own;
+    element.trainIter = 10;
     struct Case {
         const char* name;
         int flipEvery;  // cells flipped in the presented copy: every k-th, 0 none
@@ -294,7 +295,7 @@ TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
             overlap += state[i] * picture[i];
         }
         ASSERT_TRUE(c.flipEvery != 1 || overlap == 0);
-        randSeed();
+        randSeed(&element);
         load(state);
         processNeuro(&element);
         EXPECT_EQ(element.steps, c.steps) << c.name;
@@ -302,8 +303,8 @@ TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
         EXPECT_EQ(std::vector<int>(element.state, element.state + cellCount) == picture, c.back)
             << c.name;
         RandOwn fresh;
-        randOwnSeed(&fresh, runChoice.seed);
-        EXPECT_EQ(randNext(), randOwnNext(&fresh)) << c.name << ": sync draws nothing";
+        randOwnSeed(&fresh, element.choice.seed);
+        EXPECT_EQ(randNext(&element), randOwnNext(&fresh)) << c.name << ": sync draws nothing";
     }
 }
 

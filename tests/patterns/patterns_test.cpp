@@ -14,13 +14,25 @@
 
 namespace {
 
-void encodeAll() {
-    for (int p = 0; p < pictureCount; ++p) {
-        patEncode(p);
-    }
-}
+// A record of pat2d's choices with pattern sets for the six pictures.
+struct Patterns : ::testing::Test {
+    Patterns() { patReserve(&element); }
+    ~Patterns() override { freeElement(&element); }
+    Patterns(const Patterns&) = delete;
+    Patterns& operator=(const Patterns&) = delete;
 
-TEST(Encoding, EveryPictureHasItsCountOfPlusOnes) {
+    void encodeAll() {
+        for (int p = 0; p < pictureCount; ++p) {
+            patEncode(&element, p);
+        }
+    }
+
+    NeuroElement element{};
+    int*& inputStd = element.inputStd;
+    int*& inputTest = element.inputTest;
+};
+
+TEST_F(Patterns, EncodingEveryPictureHasItsCountOfPlusOnes) {
     const int plusOnes[pictureCount] = {99, 130, 125, 150, 126, 146};
     encodeAll();
     for (int p = 0; p < pictureCount; ++p) {
@@ -31,7 +43,7 @@ TEST(Encoding, EveryPictureHasItsCountOfPlusOnes) {
     EXPECT_TRUE(std::equal(inputStd, inputStd + pictureCount * cellCount, inputTest));
 }
 
-TEST(Encoding, LaysOutCellsRowByRow) {
+TEST_F(Patterns, EncodingLaysOutCellsRowByRow) {
     encodeAll();
     for (int c = 0; c < columnCount; ++c) {
         EXPECT_EQ(inputStd[cellCount + c], 1);        // picture 1, row 0
@@ -59,21 +71,21 @@ TEST(DepthFunc, SignOfTheCodeAboveZero) {
     }
 }
 
-TEST(Noise, CountIsLevelNoisePercentOfTheCellsRoundedDown) {
+TEST_F(Patterns, NoiseCountIsLevelNoisePercentOfTheCellsRoundedDown) {
     const struct {
         int levelNoise;
         int count;
     } cases[] = {{0, 0}, {1, 2}, {3, 7}, {100, 250}, {73 * 22, 4015}, {100 * 100, 25000}};
     for (auto c : cases) {
-        levelNoise = c.levelNoise;
-        EXPECT_EQ(patNoiseCount(), c.count) << "levelNoise " << c.levelNoise;
+        element.levelNoise = c.levelNoise;
+        EXPECT_EQ(patNoiseCount(&element), c.count) << "levelNoise " << c.levelNoise;
     }
 }
 
-TEST(Noise, DrawsCellThenSignForEachPictureInTurn) {
+TEST_F(Patterns, NoiseDrawsCellThenSignForEachPictureInTurn) {
     for (int level : {0, 1, 40, 10000}) {
-        levelNoise = level;
-        const int draws = patNoiseCount();
+        element.levelNoise = level;
+        const int draws = patNoiseCount(&element);
 
         // What the draws must give, replayed from the generator itself.
         int expected[pictureCount * cellCount];
@@ -88,10 +100,10 @@ TEST(Noise, DrawsCellThenSignForEachPictureInTurn) {
         }
         const int next = std::rand();
 
-        randSeed();
+        randSeed(&element);
         for (int p = 0; p < pictureCount; ++p) {
-            patEncode(p);
-            patNoise(p);
+            patEncode(&element, p);
+            patNoise(&element, p);
         }
         SCOPED_TRACE(level);
         EXPECT_TRUE(std::equal(expected, expected + pictureCount * cellCount, inputTest));
@@ -106,10 +118,10 @@ TEST(Noise, DrawsCellThenSignForEachPictureInTurn) {
 // Random pictures: K * 250 values, picture 0 and cell 0 first, a 1 for +1;
 // then each picture's noise, as for the table. The same seed gives the same
 // pictures, and progInit opens no report when none is named.
-TEST(RandomPictures, TakeAllTheirValuesBeforeTheNoise) {
+TEST_F(Patterns, RandomPicturesTakeAllTheirValuesBeforeTheNoise) {
     constexpr int count = 7;
-    levelNoise = 6;
-    const int draws = patNoiseCount();
+    element.levelNoise = 6;
+    const int draws = patNoiseCount(&element);
     std::vector<int> clean(count * cellCount);
     std::srand(99);
     for (int& cell : clean) {
@@ -124,18 +136,18 @@ TEST(RandomPictures, TakeAllTheirValuesBeforeTheNoise) {
     }
     const int next = std::rand();
 
-    runChoice.report = nullptr;
-    runChoice.patternCount = count;
-    runChoice.patternRandom = true;
+    element.choice.report = nullptr;
+    element.choice.patternCount = count;
+    element.choice.patternRandom = true;
+    patReserve(&element);
     for (int round = 0; round < 2; ++round) {
-        runChoice.seed = 99;
-        randSeed();
-        progInit(nullptr);
+        element.choice.seed = 99;
+        randSeed(&element);
+        progInit(&element);
         EXPECT_TRUE(std::equal(clean.begin(), clean.end(), inputStd)) << "round " << round;
         EXPECT_TRUE(std::equal(noisy.begin(), noisy.end(), inputTest)) << "round " << round;
         EXPECT_EQ(std::rand(), next) << "the pictures and noise took another number of values";
     }
-    runChoice = RunChoice{};
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ void PrintTo(const ReplayAnswers& a, std::ostream* out) {
 
 namespace {
 
+const NeuroElement table{};  // pat2d's choices: the labels of its twelve presentations
+
 // Answers from a quiet run of one round to heavy noise, with several seeds.
 const ReplayAnswers traced[] = {
     {1, 20, 1, 4711}, {3, 50, 5, 4711}, {2, 100, 100, 1}, {1, 60, 2, 0}, {5, 0, 1, 99},
@@ -40,7 +42,7 @@ TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
     static ReplayTrace trace;
     replayRun(GetParam(), nullptr, &trace);
     for (int n = 0; n < presentationCount; ++n) {
-        SCOPED_TRACE(judgeLabel(n));
+        SCOPED_TRACE(judgeLabel(&table, n));
         const ReplayPresentation& p = trace.presentation[n];
         int state[cellCount];
         std::copy(p.presented, p.presented + cellCount, state);
@@ -66,8 +68,19 @@ TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
     static ReplayTrace trace;
     const ReplayAnswers a = GetParam();
     replayRun(a, nullptr, &trace);
-    const int next = randNext();  // the replay's own source, after every jump it made
-    long expected = 2L * pictureCount * patNoiseCount();
+    // The same run on a record of the test's own, whose source is read after
+    // every jump the run made.
+    NeuroElement element{};
+    element.choice.source = RandSource::own;
+    element.choice.seed = a.seed;
+    element.choice.report = nullptr;
+    element.trainIter = a.iterations;
+    element.levelNoise = a.noiseLevel * a.noiseIterations;
+    progLearn(&element);
+    progPresent(&element);
+    const int next = randNext(&element);
+    long expected = 2L * pictureCount * patNoiseCount(&element);
+    freeElement(&element);
     for (const ReplayPresentation& p : trace.presentation) {
         expected += p.steps;
     }
@@ -277,9 +290,10 @@ TEST(Pat2dReplay, CsvLeadsFromEachPresentedGridToItsSettledGrid) {
         for (int r = 0; r < rowCount; ++r) {
             settled += report[52 * n + 26 + r];
         }
-        EXPECT_EQ(grids[n], settled) << judgeLabel(n);
+        EXPECT_EQ(grids[n], settled) << judgeLabel(&table, n);
         const std::string line = splitLines(run.out)[n];
-        EXPECT_EQ(line.find(judgeLabel(n) + ": " + std::to_string(changes[n]) + " changing steps"),
+        EXPECT_EQ(line.find(judgeLabel(&table, n) + ": " + std::to_string(changes[n]) +
+                            " changing steps"),
                   0u)
             << line;
     }

@@ -34,13 +34,13 @@ protected:
 
 TEST_F(ReportTest, WritesGridsRowByRowAndEmptiesAnEarlierFile) {
     writeFile(dir / "0pattern.txt", std::string(10000, 'x'));
-    reportOpen();
+    NeuroElement element{};
+    reportOpen(&element);
 
     int state[cellCount];
     for (int i = 0; i < cellCount; ++i) {
         state[i] = (i % 3 == 0) ? 1 : -1;
     }
-    NeuroElement element{};
     element.count = cellCount;
     element.state = state;
     utilOut(&element);

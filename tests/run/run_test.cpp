@@ -51,15 +51,15 @@ class DialogueTest : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueTest, AsksInOrderAndSetsParameters) {
     const DialogueCase& c = GetParam();
-    trainIter = 0;
-    levelNoise = 0;
+    int iterations = 0;
+    int noise = 0;
     std::istringstream in(c.input);
     std::ostringstream out;
 
-    EXPECT_EQ(userDialog(in, out), c.complete);
+    EXPECT_EQ(userDialog(in, out, &iterations, &noise), c.complete);
     EXPECT_EQ(out.str(), prompts(c.promptOrder));
-    EXPECT_EQ(trainIter, c.trainIter);
-    EXPECT_EQ(levelNoise, c.levelNoise);
+    EXPECT_EQ(iterations, c.trainIter);
+    EXPECT_EQ(noise, c.levelNoise);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DialogueTest, ::testing::ValuesIn(dialogueCases),
@@ -71,16 +71,17 @@ TEST(RandScan, MapsEachValueByRemainderIntoTheBounds) {
         int high;
     } bounds[] = {{0, 1}, {0, 249}, {7, 7}, {-3, 3}};
     for (const RandSource source : {RandSource::library, RandSource::own}) {
-        runChoice.source = source;
+        NeuroElement element{};
+        element.choice.source = source;
         for (const auto& b : bounds) {
-            randSeed();
+            randSeed(&element);
             std::vector<int> values(1000);
             for (int& v : values) {
-                v = randNext();
+                v = randNext(&element);
             }
-            randSeed();
+            randSeed(&element);
             for (int v : values) {
-                int drawn = randScan(b.low, b.high);
+                int drawn = randScan(&element, b.low, b.high);
                 ASSERT_EQ(drawn, b.low + v % (b.high - b.low + 1));
                 ASSERT_GE(drawn, b.low);
                 ASSERT_LE(drawn, b.high);
@@ -91,15 +92,16 @@ TEST(RandScan, MapsEachValueByRemainderIntoTheBounds) {
 
 TEST(RandSkip, TakesExactlyTheGivenNumberOfValues) {
     for (const RandSource source : {RandSource::library, RandSource::own}) {
-        runChoice.source = source;
-        randSeed();
+        NeuroElement element{};
+        element.choice.source = source;
+        randSeed(&element);
         for (int i = 0; i < 12345; ++i) {
-            randNext();
+            randNext(&element);
         }
-        const int next = randNext();
-        randSeed();
-        randSkip(12345);
-        EXPECT_EQ(randNext(), next) << (source == RandSource::own ? "own" : "library");
+        const int next = randNext(&element);
+        randSeed(&element);
+        randSkip(&element, 12345);
+        EXPECT_EQ(randNext(&element), next) << (source == RandSource::own ? "own" : "library");
     }
 }
 

@@ -102,15 +102,15 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
         NeuroElement element{};
         initialElement(&element);
         SweepOutcome outcome[pictureCount];
-        sweepTrial(&element, {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711,
-                   outcome);
+        sweepTrial(&element, settings,
+                   {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711, outcome);
         for (int p = 0; p < pictureCount; ++p) {
             const int* presented = report.grid[2 * (p + pictureCount)];
             const int* settled = report.grid[2 * (p + pictureCount) + 1];
             EXPECT_EQ(outcome[p].noisyOutcome,
-                      static_cast<int>(judgeOutcome(judgeVerdict(settled), p)))
+                      static_cast<int>(judgeOutcome(judgeVerdict(&element, settled), p)))
                 << "picture " << p;
-            EXPECT_EQ(outcome[p].damage, judgeDistance(presented, judgePicture(p)));
+            EXPECT_EQ(outcome[p].damage, judgeDistance(presented, judgePicture(&element, p)));
             EXPECT_EQ(outcome[p].cleanRestored, 1);
             EXPECT_EQ(outcome[p].cleanFlips, 0);
             // A neuron of the settled state that its field would change.
@@ -139,7 +139,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
     NeuroElement element{};
     initialElement(&element);
     SweepOutcome outcome[count];
-    sweepTrial(&element, {2, count, 40, 1}, 77, outcome);
+    sweepTrial(&element, settings, {2, count, 40, 1}, 77, outcome);
     for (int p = 0; p < count; ++p) {
         SCOPED_TRACE("picture " + std::to_string(p));
         const ReplayPresentation& clean = trace.presentation[p];
@@ -148,11 +148,10 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
         EXPECT_EQ(outcome[p].cleanRestored,
                   judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
         EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented, judgePicture(p)));
+        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented, judgePicture(&element, p)));
         EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
     }
     freeElement(&element);
-    storeTable();
 }
 
 // ---- the real executable ---------------------------------------------------

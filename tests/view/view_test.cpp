@@ -15,6 +15,8 @@
 
 namespace {
 
+const NeuroElement table{};  // pat2d's choices: the labels of its twelve presentations
+
 // A report as a complete run without noise writes it.
 std::string validReport() { return cleanHalf() + cleanHalf(); }
 
@@ -91,7 +93,7 @@ TEST_F(ViewTest, ParsesEveryGridInOrder) {
     ViewFault fault{};
     ASSERT_TRUE(viewParse(validReport(), &report, &fault));
     for (int g = 0; g < gridCount; ++g) {
-        const int* stored = inputStd + (g / 2 % pictureCount) * cellCount;
+        const int* stored = element.inputStd + (g / 2 % pictureCount) * cellCount;
         ASSERT_TRUE(std::equal(stored, stored + cellCount, report.grid[g])) << "grid " << g;
     }
 }
@@ -100,10 +102,11 @@ TEST_F(ViewTest, CountsRestoredNoisyPictures) {
     static ViewReport report;
     ViewFault fault{};
     ASSERT_TRUE(viewParse(validReport(), &report, &fault));
-    EXPECT_EQ(viewRestored(report), 6);
+    EXPECT_EQ(viewRestored(report, &element), 6);
     report.grid[2 * 7 + 1][0] = -report.grid[2 * 7 + 1][0];  // noisy 1 settled one cell off
-    std::copy(inputStd, inputStd + cellCount, report.grid[2 * 9 + 1]);  // noisy 3 became 0
-    EXPECT_EQ(viewRestored(report), 4);
+    std::copy(element.inputStd, element.inputStd + cellCount,
+              report.grid[2 * 9 + 1]);  // noisy 3 became 0
+    EXPECT_EQ(viewRestored(report, &element), 4);
     const std::string text = viewText(report, &element, false);
     EXPECT_NE(text.find("noisy 1: presented differs from picture 1 in 0 cells; settled into a "
                         "spurious state, 1 cell from picture 1\n"),
@@ -230,9 +233,9 @@ TEST(Pat2dView, ShowsARealRun) {
     ASSERT_EQ(ascii.status, 0) << ascii.err;
     EXPECT_EQ(ascii.err, "");
     for (int n = 0; n < presentationCount; ++n) {
-        EXPECT_NE(ascii.out.find(judgeLabel(n) + ": presented differs from picture "),
+        EXPECT_NE(ascii.out.find(judgeLabel(&table, n) + ": presented differs from picture "),
                   std::string::npos)
-            << judgeLabel(n);
+            << judgeLabel(&table, n);
     }
     const std::vector<std::string> lines = splitLines(ascii.out);
     ASSERT_FALSE(lines.empty());
