@@ -15,6 +15,7 @@ constexpr int rowCount = 25;                       // rows per picture
 constexpr int columnCount = 10;                    // columns per picture
 constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
 constexpr int pictureMax = 2000;  // most pictures the tools let one network store (pat2d: 6)
+constexpr int neuronMax = 16384;  // most neurons a network may have: 128 x 128
 
 // Run parameters: accepted ranges of the three console answers.
 constexpr int trainIterMin = 1;
@@ -75,7 +76,7 @@ struct RunChoice {
     const char* report = reportName;          // the report's file name, or null for none
     RecallWatch* watch = nullptr;             // observer of every recall, or null
     int patternCount = pictureCount;          // pictures the network stores, 1..pictureMax
-    // The pictures stored instead of the table's, [patternCount][cellCount]
+    // The pictures stored instead of the table's, [patternCount][count]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;
     bool patternRandom = false;          // progInit draws patternCount random pictures to store
@@ -91,14 +92,18 @@ struct RunChoice {
 // gives it zero-filled (NeuroElement element{}), sets choice and the two run
 // parameters, runs it and frees it with freeElement; records never share
 // anything, so any number may live side by side, each used by one thread at
-// a time. Neuron i stands for picture cell i, row i / 10, column i % 10.
+// a time.
 struct NeuroElement {
-    int count;       // number of neurons, 250 throughout
-    int* state;      // [cellCount] output of each neuron, +1 or -1 once a picture is loaded
-    int* threshold;  // [cellCount] threshold of each neuron, all 0
-    int** weight;    // [cellCount] rows of [cellCount]; weight[i][j]: how neuron j feeds neuron i
+    // The size: rows x columns neurons, neuron i for picture cell i, row
+    // i / columns, column i % columns; 0 x 0 until initialSize makes it 25 x 10.
+    int rows;
+    int columns;
+    int count;       // number of neurons, rows * columns (1..neuronMax)
+    int* state;      // [count] output of each neuron, +1 or -1 once a picture is loaded
+    int* threshold;  // [count] threshold of each neuron, all 0
+    int** weight;    // [count] rows of [count]; weight[i][j]: how neuron j feeds neuron i
     // Recall bookkeeping, kept current with state by patInput and processPixData.
-    int* field;    // [cellCount] local field of each neuron: sum over j of weight[i][j] * state[j]
+    int* field;    // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable;  // neurons whose field would change their state
     int trained;   // the first `trained` vectors of inputStd set the weights, by
                    // training; 0 when the weights were set otherwise
@@ -106,15 +111,16 @@ struct NeuroElement {
                    // the number of the step that just changed a neuron
     unsigned learned;         // the rules (bit ruleKey()) trained on the pictures of inputStd
     struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
+    int* spare;               // [4 * count] the recall's working states
 
     // The run.
     RunChoice choice;  // what the run is made of
     int trainIter;     // quiet run that ends a recall, in units of count steps (1..20000)
     int levelNoise;    // noise level in percent times noise iterations (0..10000)
     // Pattern sets: choice.patternCount bipolar vectors back to back, vector p
-    // at cell p * cellCount. Given by progLearn unless a host set them.
-    int* inputStd;     // [patternRoom * cellCount] clean encodings of the stored pictures
-    int* inputTest;    // [patternRoom * cellCount] noisy copies of the clean encodings
+    // at cell p * count. Given by progLearn unless a host set them.
+    int* inputStd;     // [patternRoom * count] clean encodings of the stored pictures
+    int* inputTest;    // [patternRoom * count] noisy copies of the clean encodings
     int patternRoom;   // vectors each set has room for
     bool patternsOwn;  // the sets were given by progLearn, and go with the record
     RandOwn random;    // the tools' random source, while choice.source is own

@@ -5,20 +5,20 @@
 #include <cstdint>
 
 const int* judgePicture(const NeuroElement* element, int p) {
-    return element->inputStd + p * cellCount;
+    return element->inputStd + static_cast<std::size_t>(p) * element->count;
 }
 
-int judgeDistance(const int* a, const int* b) {
+int judgeDistance(const int* a, const int* b, int count) {
     int distance = 0;
-    for (int i = 0; i < cellCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         distance += a[i] != b[i] ? 1 : 0;
     }
     return distance;
 }
 
-int judgeOverlap(const int* a, const int* b) {
+int judgeOverlap(const int* a, const int* b, int count) {
     int sum = 0;
-    for (int i = 0; i < cellCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         sum += a[i] * b[i];
     }
     return sum;
@@ -27,26 +27,27 @@ int judgeOverlap(const int* a, const int* b) {
 int judgePresentations(const NeuroElement* element) { return 2 * element->choice.patternCount; }
 
 Verdict judgeVerdict(const NeuroElement* element, const int* state, int own) {
+    const int cells = element->count;
     if (own >= 0) {
-        const int distance = judgeDistance(state, judgePicture(element, own));
-        if (distance == 0 || distance == cellCount) {
+        const int distance = judgeDistance(state, judgePicture(element, own), cells);
+        if (distance == 0 || distance == cells) {
             return {distance == 0 ? JudgeKind::stored : JudgeKind::inverse, own, false, 0};
         }
     }
-    Verdict nearest{JudgeKind::spurious, 0, false, cellCount + 1};
+    Verdict nearest{JudgeKind::spurious, 0, false, cells + 1};
     for (int p = 0; p < element->choice.patternCount; ++p) {
-        const int distance = judgeDistance(state, judgePicture(element, p));
+        const int distance = judgeDistance(state, judgePicture(element, p), cells);
         if (distance == 0) {
             return {JudgeKind::stored, p, false, 0};
         }
-        if (distance == cellCount) {
+        if (distance == cells) {
             return {JudgeKind::inverse, p, false, 0};
         }
         if (distance < nearest.distance) {
             nearest = {JudgeKind::spurious, p, false, distance};
         }
-        if (cellCount - distance < nearest.distance) {
-            nearest = {JudgeKind::spurious, p, true, cellCount - distance};
+        if (cells - distance < nearest.distance) {
+            nearest = {JudgeKind::spurious, p, true, cells - distance};
         }
     }
     return nearest;

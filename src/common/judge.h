@@ -26,11 +26,12 @@ enum class JudgeOutcome { restored, inverse, other, spurious };
 // must be filled.
 const int* judgePicture(const NeuroElement* element, int p);
 
-// Returns the number of cells in which two bipolar vectors differ.
-int judgeDistance(const int* a, const int* b);
+// Returns the number of cells in which two bipolar vectors of count cells differ.
+int judgeDistance(const int* a, const int* b, int count = cellCount);
 
-// Returns the sum over i of a(i) * b(i): cellCount times the overlap of a and b.
-int judgeOverlap(const int* a, const int* b);
+// Returns the sum over i of a(i) * b(i), for vectors of count cells: count
+// times the overlap of a and b.
+int judgeOverlap(const int* a, const int* b, int count = cellCount);
 
 // Returns the number of presentations in the record's run: choice.patternCount
 // clean, then as many noisy.

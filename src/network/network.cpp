@@ -11,6 +11,7 @@
 #include "network/network.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "network/rules.h"
@@ -28,8 +29,8 @@ namespace {
 #define PAT2D_WIDE
 #endif
 
-int* allocCells(const char* what) {
-    return static_cast<int*>(progAlloc(cellCount, sizeof(int), what));
+int* allocCells(std::size_t count, const char* what) {
+    return static_cast<int*>(progAlloc(count, sizeof(int), what));
 }
 
 // The state that neuron r's field calls for: -1 or +1, or its present state
@@ -160,11 +161,11 @@ long recallRandom(NeuroElement* element, long quietRun) {
 // before, until a step changes nothing, brings back the state of two steps
 // before, or is step quietRun; returns the steps made.
 long recallSync(NeuroElement* element, long quietRun) {
-    int before[cellCount];   // the state two steps back, once there is one
-    int flipped[cellCount];  // the neurons the step changed
+    int* before = element->spare;                        // the state two steps back, once there is one
+    int* flipped = element->spare + element->count;      // the neurons the step changed
+    int* previous = element->spare + 2 * element->count;  // the state of the step before
     long step = 0;
     for (bool cycle = false; step < quietRun && !cycle;) {
-        int previous[cellCount];
         std::copy(element->state, element->state + element->count, previous);
         ++step;
         int flips = 0;
@@ -191,17 +192,27 @@ long recallSync(NeuroElement* element, long quietRun) {
 
 }  // namespace
 
-void initialElement(NeuroElement* element) {
-    element->count = cellCount;
-    element->state = allocCells("cannot allocate the neuron states");
-    element->threshold = allocCells("cannot allocate the neuron thresholds");
-    element->weight =
-        static_cast<int**>(progAlloc(cellCount, sizeof(int*), "cannot allocate the weight table"));
-    for (int i = 0; i < cellCount; ++i) {
-        element->threshold[i] = 0;
-        element->weight[i] = allocCells("cannot allocate a weight row");
+void initialSize(NeuroElement* element) {
+    if (element->rows == 0 || element->columns == 0) {
+        element->rows = rowCount;
+        element->columns = columnCount;
     }
-    element->field = allocCells("cannot allocate the local fields");
+    element->count = element->rows * element->columns;
+}
+
+void initialElement(NeuroElement* element) {
+    initialSize(element);
+    const auto count = static_cast<std::size_t>(element->count);
+    element->state = allocCells(count, "cannot allocate the neuron states");
+    element->threshold = allocCells(count, "cannot allocate the neuron thresholds");
+    element->weight =
+        static_cast<int**>(progAlloc(count, sizeof(int*), "cannot allocate the weight table"));
+    for (std::size_t i = 0; i < count; ++i) {
+        element->threshold[i] = 0;
+        element->weight[i] = allocCells(count, "cannot allocate a weight row");
+    }
+    element->field = allocCells(count, "cannot allocate the local fields");
+    element->spare = allocCells(4 * count, "cannot allocate the recall's working states");
     element->unstable = 0;
     element->trained = 0;
     element->steps = 0;
@@ -210,10 +221,12 @@ void initialElement(NeuroElement* element) {
 }
 
 void freeElement(NeuroElement* element) {
-    for (int i = 0; element->weight != nullptr && i < cellCount; ++i) {
+    for (int i = 0; element->weight != nullptr && i < element->count; ++i) {
         std::free(element->weight[i]);
     }
     std::free(element->weight);
+    std::free(element->spare);
+    element->spare = nullptr;
     std::free(element->field);
     std::free(element->threshold);
     std::free(element->state);
@@ -264,7 +277,7 @@ void patTrainNet(NeuroElement* element) {
             row[j] = 0;
         }
         for (int p = 0; p < element->choice.patternCount; ++p) {
-            const int* x = element->inputStd + p * cellCount;
+            const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
             addScaled(row, x, x[i], element->count);
         }
         row[i] = 0;
@@ -273,7 +286,7 @@ void patTrainNet(NeuroElement* element) {
 }
 
 void processPattern(NeuroElement* element, int* vector) {
-    int readBack[cellCount];
+    int* readBack = element->spare + 3 * element->count;
     patInput(element, vector);
     if (element->choice.watch != nullptr) {
         element->choice.watch->presented(element->choice.watch->context, element);
@@ -316,7 +329,7 @@ void processFields(NeuroElement* element) {
             element->field[i] = -pictures * element->state[i];
         }
         for (int p = 0; p < pictures; ++p) {
-            const int* x = element->inputStd + p * cellCount;
+            const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
             addScaled(element->field, x, dotProduct(x, element->state, count), count);
         }
     } else {
@@ -362,7 +375,8 @@ Energy processEnergy(const NeuroElement* element) {
     if (element->choice.rule != RecallRule::hebb) {
         return ruleEnergy(element);
     }
-    int sum = 0;
+    // Up to count * count * pictures: past an int at the largest networks.
+    std::int64_t sum = 0;
     for (int i = 0; i < element->count; ++i) {
         sum += element->state[i] * element->field[i];
     }

@@ -9,8 +9,13 @@
 // 64 bits do not hold the dense rules' energies for degrees 7 and 8.
 using Energy = __int128;
 
-// Sets count to 250 and gives the record zero-filled state, threshold and
-// weight storage; ends the run through progFail when none can be had.
+// Sets the record's count to rows * columns, taking 25 x 10 when either is
+// 0 (not given).
+void initialSize(NeuroElement* element);
+
+// Sets the record's size (initialSize) and gives it zero-filled state,
+// threshold and weight storage for count neurons; ends the run through
+// progFail when none can be had.
 void initialElement(NeuroElement* element);
 
 // Releases the record's storage, and its pattern sets when progLearn gave
@@ -26,15 +31,15 @@ void patTrainNet(NeuroElement* element);
 // Returns the bit of the record's choice.rule (and degree) in its learned.
 int ruleKey(const NeuroElement* element);
 
-// Writes Storkey's weights for count bipolar pictures (back to back) into
-// weight, [cellCount * cellCount]: from 0, each picture x in turn adds
-// (x(i) x(j) - x(i) h(j, i) - h(i, j) x(j)) / 250 to w(i, j), i != j, where
+// Writes Storkey's weights for count bipolar pictures of n cells (back to
+// back) into weight, [n * n]: from 0, each picture x in turn adds
+// (x(i) x(j) - x(i) h(j, i) - h(i, j) x(j)) / n to w(i, j), i != j, where
 // h(i, j) = sum over k != i, j of w(i, k) x(k), from the weights before it.
-void patStorkey(const int* pictures, int count, double* weight);
+void patStorkey(const int* pictures, int count, int n, double* weight);
 
 // Writes the orthogonal projection onto the span of count bipolar pictures
-// into projection, [cellCount * cellCount], diagonal included.
-void patProjection(const int* pictures, int count, double* projection);
+// of n cells into projection, [n * n], diagonal included.
+void patProjection(const int* pictures, int count, int n, double* projection);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.

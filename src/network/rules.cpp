@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "run/run.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr double fieldTolerance = 1e-9;  // a real field this close to 0 keeps the state
 constexpr double independent = 1e-6;     // a picture adds to the span when this much is left
-constexpr int splitDegree = 7;           // from this degree E(m) is summed in two halves
+constexpr int pieceBits = 32;            // E(m) too wide for one sum is summed in such pieces
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
 #define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
@@ -46,8 +47,8 @@ double* realWeight(const NeuroElement* element) {
     return element->rules->weight[element->choice.rule == RecallRule::storkey ? 0 : 1];
 }
 
-// Index of overlap m (-250..250, even) in the tables.
-int slot(int m) { return (m + cellCount) / 2; }
+// Index of overlap m (-count..count, in steps of 2) in the tables.
+int slot(const NeuroElement* element, int m) { return (m + element->count) / 2; }
 
 // Returns the sum over mu below count of x_mu * value(mu), x_mu given as
 // mask 0 for +1 and -1 for -1.
@@ -70,62 +71,88 @@ Energy power(int n, int degree) {
 
 // ---- training -------------------------------------------------------------
 
+// Returns zero-filled storage for count items of T.
+template <typename T>
+T* give(std::size_t count, const char* what) {
+    return static_cast<T*>(progAlloc(count, sizeof(T), what));
+}
+
+// Gives the record what every rule beside Hebb's keeps per neuron.
 void giveStore(NeuroElement* element) {
     if (element->rules != nullptr) {
         return;
     }
-    auto* store =
-        static_cast<RuleStore*>(progAlloc(1, sizeof(RuleStore), "cannot allocate the rules"));
-    const std::size_t square = std::size_t{cellCount} * cellCount;
-    for (double*& weight : store->weight) {
-        weight = static_cast<double*>(
-            progAlloc(square, sizeof(double), "cannot allocate the real weights"));
-    }
-    store->field =
-        static_cast<double*>(progAlloc(cellCount, sizeof(double), "cannot allocate the fields"));
-    store->overlap =
-        static_cast<int*>(progAlloc(pictureMax, sizeof(int), "cannot allocate the overlaps"));
-    store->mask = static_cast<std::int64_t*>(progAlloc(
-        std::size_t{cellCount} * pictureMax, sizeof(std::int64_t), "cannot allocate the pictures"));
-    store->even = static_cast<std::int64_t*>(
-        progAlloc(pictureMax, sizeof(std::int64_t), "cannot allocate the dense terms"));
-    store->high = static_cast<std::int64_t*>(
-        progAlloc(pictureMax, sizeof(std::int64_t), "cannot allocate the dense terms"));
-    store->order =
-        static_cast<int*>(progAlloc(pictureMax, sizeof(int), "cannot allocate the order"));
-    store->checked =
-        static_cast<long*>(progAlloc(cellCount, sizeof(long), "cannot allocate the targets"));
-    store->target = static_cast<std::int8_t*>(
-        progAlloc(cellCount, sizeof(std::int8_t), "cannot allocate the targets"));
-    store->degree = 0;
+    auto* store = give<RuleStore>(1, "cannot allocate the rules");
+    const auto count = static_cast<std::size_t>(element->count);
+    store->field = give<double>(count, "cannot allocate the fields");
+    store->checked = give<long>(count, "cannot allocate the targets");
+    store->target = give<std::int8_t>(count, "cannot allocate the targets");
     element->rules = store;
 }
 
-// Makes the dense tables those of F(x) = x^degree.
-void denseTables(RuleStore* store, int degree) {
-    if (store->degree == degree) {
-        return;
+// Returns the number of bits of the magnitude of value.
+int bitLength(Energy value) {
+    auto magnitude = static_cast<unsigned __int128>(value < 0 ? -value : value);
+    int bits = 0;
+    for (; magnitude != 0; magnitude >>= 1) {
+        ++bits;
     }
-    store->degree = degree;
-    for (int m = -cellCount; m <= cellCount; m += 2) {
-        const Energy below = power(m - 2, degree);
-        const Energy at = power(m, degree);
-        const Energy above = power(m + 2, degree);
-        store->evenTable[slot(m)] = static_cast<std::int64_t>(above - below);
-        store->oddTable[slot(m)] = above - 2 * at + below;
-        store->powerTable[slot(m)] = at;
+    return bits;
+}
+
+// Makes the dense tables those of F(x) = x^degree, and decides whether
+// E(m) of K pictures can be summed in one 64-bit integer or in pieces.
+void denseTables(NeuroElement* element, int degree) {
+    RuleStore* store = element->rules;
+    if (store->evenTable == nullptr) {
+        const auto slots = static_cast<std::size_t>(element->count) + 1;
+        store->evenTable = give<Energy>(slots, "cannot allocate the dense tables");
+        store->oddTable = give<Energy>(slots, "cannot allocate the dense tables");
+        store->powerTable = give<Energy>(slots, "cannot allocate the dense tables");
     }
+    if (store->degree != degree) {
+        store->degree = degree;
+        for (int m = -element->count; m <= element->count; m += 2) {
+            const Energy below = power(m - 2, degree);
+            const Energy at = power(m, degree);
+            const Energy above = power(m + 2, degree);
+            store->evenTable[slot(element, m)] = above - below;
+            store->oddTable[slot(element, m)] = above - 2 * at + below;
+            store->powerTable[slot(element, m)] = at;
+        }
+    }
+    // E(m) is largest at the ends; a sum of K of them fits 63 bits below
+    // 2^(62 - log2 K), else it is summed in 32-bit pieces, each sum exact.
+    const int widest =
+        std::max(bitLength(store->evenTable[0]), bitLength(store->evenTable[element->count]));
+    const int pictureBits = bitLength(store->pictures);
+    store->pieces = widest + pictureBits < 62 ? 1 : (widest + pieceBits) / pieceBits;
 }
 
 // Keeps the pictures for the dense rules, neuron by neuron.
 void denseTrain(NeuroElement* element) {
     RuleStore* store = element->rules;
     const int pictures = element->choice.patternCount;
+    const auto count = static_cast<std::size_t>(element->count);
+    if (store->room < pictures) {
+        std::free(store->overlap);
+        std::free(store->mask);
+        std::free(store->even);
+        std::free(store->order);
+        std::free(store->start);
+        const auto room = static_cast<std::size_t>(pictures);
+        store->overlap = give<int>(room, "cannot allocate the overlaps");
+        store->mask = give<std::int64_t>(count * room, "cannot allocate the pictures");
+        store->even = give<std::int64_t>(4 * room, "cannot allocate the dense terms");
+        store->order = give<int>(room, "cannot allocate the order");
+        store->start = give<int>(count + 2, "cannot allocate the order");
+        store->room = pictures;
+    }
     store->pictures = pictures;
-    for (int i = 0; i < cellCount; ++i) {
-        std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(i)} * pictures;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t* row = store->mask + i * pictures;
         for (int mu = 0; mu < pictures; ++mu) {
-            row[mu] = element->inputStd[mu * cellCount + i] < 0 ? -1 : 0;
+            row[mu] = element->inputStd[mu * count + i] < 0 ? -1 : 0;
         }
     }
 }
@@ -134,34 +161,42 @@ void denseTrain(NeuroElement* element) {
 
 // Renews what the fields are made of from the overlaps, and forgets every
 // target worked out before; exp tells F(x) = 2^x from the powers.
-void denseRenew(RuleStore* store, bool exp) {
+void denseRenew(NeuroElement* element, bool exp) {
+    RuleStore* store = element->rules;
     const int pictures = store->pictures;
+    const int count = element->count;
     ++store->epoch;
     if (exp) {
         // A counting sort by overlap, largest first.
-        int start[cellCount + 2] = {};
+        int* start = store->start;
+        std::fill(start, start + count + 2, 0);
         for (int mu = 0; mu < pictures; ++mu) {
-            ++start[cellCount - slot(store->overlap[mu]) + 1];
+            ++start[count - slot(element, store->overlap[mu]) + 1];
         }
-        for (int k = 1; k <= cellCount + 1; ++k) {
+        for (int k = 1; k <= count + 1; ++k) {
             start[k] += start[k - 1];
         }
         for (int mu = 0; mu < pictures; ++mu) {
-            store->order[start[cellCount - slot(store->overlap[mu])]++] = mu;
+            store->order[start[count - slot(element, store->overlap[mu])]++] = mu;
         }
         return;
     }
     Energy odd = 0;
-    const bool split = store->degree >= splitDegree;
+    const int pieces = store->pieces;
     for (int mu = 0; mu < pictures; ++mu) {
-        const int k = slot(store->overlap[mu]);
-        const std::int64_t even = store->evenTable[k];
+        const int k = slot(element, store->overlap[mu]);
+        const Energy even = store->evenTable[k];
         odd += store->oddTable[k];
-        if (split) {
-            store->even[mu] = even & 0xffffffff;
-            store->high[mu] = even >> 32;  // arithmetic: even = high * 2^32 + low
-        } else {
-            store->even[mu] = even;
+        if (pieces == 1) {
+            store->even[mu] = static_cast<std::int64_t>(even);
+            continue;
+        }
+        // even = sum over l of piece l * 2^(32 l), the top piece signed
+        // (an arithmetic shift), the others from 0 to 2^32 - 1.
+        for (int l = 0; l < pieces; ++l) {
+            const Energy piece = even >> (pieceBits * l);
+            store->even[l * pictures + mu] = static_cast<std::int64_t>(
+                l + 1 < pieces ? piece & 0xffffffff : piece);
         }
     }
     store->oddSum = odd;
@@ -173,8 +208,9 @@ int denseSign(const NeuroElement* element, int r) {
     const int pictures = store->pictures;
     const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
     Energy twice = maskedSum(row, store->even, pictures);
-    if (store->degree >= splitDegree) {
-        twice += static_cast<Energy>(maskedSum(row, store->high, pictures)) * (Energy{1} << 32);
+    for (int l = 1; l < store->pieces; ++l) {
+        twice += static_cast<Energy>(maskedSum(row, store->even + l * pictures, pictures)) *
+                 (Energy{1} << (pieceBits * l));
     }
     twice -= element->state[r] * store->oddSum;
     return twice > 0 ? 1 : (twice < 0 ? -1 : 0);
@@ -249,14 +285,15 @@ PAT2D_WIDE void addReal(double* field, const double* row, double factor, int cou
 
 // ---- exp energy ---------------------------------------------------------------
 
-// Returns -log2 of the sum over pictures of 2^m, in millionths. The sum
-// is an integer of up to 512 bits once scaled by 2^250; the logarithm's
-// fraction comes from squaring its top 64 bits, 40 times, in integers.
-Energy expEnergy(const int* overlap, int pictures) {
-    constexpr int limbs = 9;
-    std::uint64_t sum[limbs] = {};
+// Returns -log2 of the sum over pictures of 2^m, in millionths, for
+// overlaps m of -count..count. The sum is an integer of up to 2 count + 13
+// bits once scaled by 2^count; the logarithm's fraction comes from squaring
+// its top 64 bits, 40 times, in integers.
+Energy expEnergy(const int* overlap, int pictures, int count) {
+    const int limbs = (2 * count + 13) / 64 + 1;
+    std::vector<std::uint64_t> sum(static_cast<std::size_t>(limbs));
     for (int mu = 0; mu < pictures; ++mu) {
-        const int bit = overlap[mu] + cellCount;
+        const int bit = overlap[mu] + count;
         std::uint64_t carry = std::uint64_t{1} << (bit % 64);
         for (int l = bit / 64; carry != 0 && l < limbs; ++l) {
             sum[l] += carry;
@@ -285,7 +322,7 @@ Energy expEnergy(const int* overlap, int pictures) {
         }
     }
     const Energy micro =
-        static_cast<Energy>(top - cellCount) * 1000000 +
+        static_cast<Energy>(top - count) * 1000000 +
         ((static_cast<Energy>(fraction) * 1000000 + (Energy{1} << (fractionBits - 1))) >>
          fractionBits);
     return -micro;
@@ -295,53 +332,55 @@ Energy expEnergy(const int* overlap, int pictures) {
 
 // ---- the rules' entry points ------------------------------------------------
 
-void patStorkey(const int* pictures, int count, double* weight) {
-    const std::size_t square = std::size_t{cellCount} * cellCount;
-    std::memset(weight, 0, square * sizeof(double));
-    double sums[cellCount];  // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j)
+void patStorkey(const int* pictures, int count, int n, double* weight) {
+    const auto cells = static_cast<std::size_t>(n);
+    std::memset(weight, 0, cells * cells * sizeof(double));
+    // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j)
+    std::vector<double> sums(cells);
     for (int p = 0; p < count; ++p) {
-        const int* x = pictures + p * cellCount;
-        for (int i = 0; i < cellCount; ++i) {
-            const double* row = weight + i * cellCount;
+        const int* x = pictures + p * cells;
+        for (std::size_t i = 0; i < cells; ++i) {
+            const double* row = weight + i * cells;
             double g = 0;
-            for (int k = 0; k < cellCount; ++k) {
+            for (std::size_t k = 0; k < cells; ++k) {
                 g += row[k] * x[k];
             }
             sums[i] = g;
         }
-        for (int i = 0; i < cellCount; ++i) {
-            for (int j = i + 1; j < cellCount; ++j) {
-                const double wij = weight[i * cellCount + j];
+        for (std::size_t i = 0; i < cells; ++i) {
+            for (std::size_t j = i + 1; j < cells; ++j) {
+                const double wij = weight[i * cells + j];
                 const double hij = sums[i] - wij * x[j];
                 const double hji = sums[j] - wij * x[i];
-                const double gain = (x[i] * x[j] - x[i] * hji - hij * x[j]) / cellCount;
-                weight[i * cellCount + j] = wij + gain;
-                weight[j * cellCount + i] = wij + gain;
+                const double gain = (x[i] * x[j] - x[i] * hji - hij * x[j]) / n;
+                weight[i * cells + j] = wij + gain;
+                weight[j * cells + i] = wij + gain;
             }
         }
     }
 }
 
-void patProjection(const int* pictures, int count, double* projection) {
+void patProjection(const int* pictures, int count, int n, double* projection) {
     // An orthonormal basis of the span by Gram-Schmidt, each picture
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
-    // span already.
-    auto* basis = static_cast<double(*)[cellCount]>(
-        progAlloc(cellCount, sizeof(double[cellCount]), "cannot allocate the projection's basis"));
+    // span already. Basis vector b at b * n.
+    const auto cells = static_cast<std::size_t>(n);
+    auto* basis = give<double>(cells * std::min(count, n), "cannot allocate the projection's basis");
+    std::vector<double> v(cells);
     int rank = 0;
-    for (int p = 0; p < count && rank < cellCount; ++p) {
-        double v[cellCount];
-        for (int i = 0; i < cellCount; ++i) {
-            v[i] = pictures[p * cellCount + i];
+    for (int p = 0; p < count && rank < n; ++p) {
+        for (std::size_t i = 0; i < cells; ++i) {
+            v[i] = pictures[p * cells + i];
         }
         for (int pass = 0; pass < 2; ++pass) {
             for (int b = 0; b < rank; ++b) {
+                const double* e = basis + b * cells;
                 double c = 0;
-                for (int i = 0; i < cellCount; ++i) {
-                    c += basis[b][i] * v[i];
+                for (std::size_t i = 0; i < cells; ++i) {
+                    c += e[i] * v[i];
                 }
-                for (int i = 0; i < cellCount; ++i) {
-                    v[i] -= c * basis[b][i];
+                for (std::size_t i = 0; i < cells; ++i) {
+                    v[i] -= c * e[i];
                 }
             }
         }
@@ -353,19 +392,20 @@ void patProjection(const int* pictures, int count, double* projection) {
             continue;
         }
         const double length = std::sqrt(norm);
-        for (int i = 0; i < cellCount; ++i) {
-            basis[rank][i] = v[i] / length;
+        double* e = basis + rank * cells;
+        for (std::size_t i = 0; i < cells; ++i) {
+            e[i] = v[i] / length;
         }
         ++rank;
     }
-    for (int i = 0; i < cellCount; ++i) {
-        for (int j = i; j < cellCount; ++j) {
+    for (std::size_t i = 0; i < cells; ++i) {
+        for (std::size_t j = i; j < cells; ++j) {
             double sum = 0;
             for (int b = 0; b < rank; ++b) {
-                sum += basis[b][i] * basis[b][j];
+                sum += basis[b * cells + i] * basis[b * cells + j];
             }
-            projection[i * cellCount + j] = sum;
-            projection[j * cellCount + i] = sum;
+            projection[i * cells + j] = sum;
+            projection[j * cells + i] = sum;
         }
     }
     std::free(basis);
@@ -374,17 +414,24 @@ void patProjection(const int* pictures, int count, double* projection) {
 void ruleTrain(NeuroElement* element) {
     giveStore(element);
     RuleStore* store = element->rules;
+    const auto cells = static_cast<std::size_t>(element->count);
     switch (element->choice.rule) {
         case RecallRule::hebb:
             break;
         case RecallRule::storkey:
-            patStorkey(element->inputStd, element->choice.patternCount, store->weight[0]);
-            break;
         case RecallRule::projection: {
-            double* weight = store->weight[1];
-            patProjection(element->inputStd, element->choice.patternCount, weight);
-            for (int i = 0; i < cellCount; ++i) {
-                weight[i * cellCount + i] = 0;
+            const bool storkey = element->choice.rule == RecallRule::storkey;
+            double*& weight = store->weight[storkey ? 0 : 1];
+            if (weight == nullptr) {
+                weight = give<double>(cells * cells, "cannot allocate the real weights");
+            }
+            if (storkey) {
+                patStorkey(element->inputStd, element->choice.patternCount, element->count, weight);
+                break;
+            }
+            patProjection(element->inputStd, element->choice.patternCount, element->count, weight);
+            for (std::size_t i = 0; i < cells; ++i) {
+                weight[i * cells + i] = 0;
             }
             break;
         }
@@ -407,8 +454,11 @@ void ruleFree(NeuroElement* element) {
     std::free(store->overlap);
     std::free(store->mask);
     std::free(store->even);
-    std::free(store->high);
     std::free(store->order);
+    std::free(store->start);
+    std::free(store->evenTable);
+    std::free(store->oddTable);
+    std::free(store->powerTable);
     std::free(store->checked);
     std::free(store->target);
     std::free(store);
@@ -425,21 +475,24 @@ void ruleFields(NeuroElement* element) {
         const double* weight = realWeight(element);
         std::fill(store->field, store->field + element->count, 0.0);
         for (int j = 0; j < element->count; ++j) {
-            addReal(store->field, weight + j * cellCount, element->state[j], element->count);
+            addReal(store->field, weight + static_cast<std::size_t>(j) * element->count,
+                    element->state[j], element->count);
         }
         element->unstable = realUnstable(element);
         return;
     }
     for (int mu = 0; mu < store->pictures; ++mu) {
-        const int* x = element->inputStd + mu * cellCount;
+        const int* x = element->inputStd + static_cast<std::size_t>(mu) * element->count;
         int m = 0;
         for (int i = 0; i < element->count; ++i) {
             m += x[i] * element->state[i];
         }
         store->overlap[mu] = m;
     }
-    denseTables(store, element->choice.degree);
-    denseRenew(store, element->choice.rule == RecallRule::exp);
+    if (element->choice.rule == RecallRule::dense) {
+        denseTables(element, element->choice.degree);
+    }
+    denseRenew(element, element->choice.rule == RecallRule::exp);
     element->unstable = -1;
     ruleCheck(element);
 }
@@ -452,7 +505,8 @@ void ruleChange(NeuroElement* element, int r, int target) {
     RuleStore* store = element->rules;
     element->state[r] = target;
     if (realRule(element)) {
-        addReal(store->field, realWeight(element) + r * cellCount, 2.0 * target, element->count);
+        addReal(store->field, realWeight(element) + static_cast<std::size_t>(r) * element->count,
+                2.0 * target, element->count);
         element->unstable = realUnstable(element);
         return;
     }
@@ -461,7 +515,7 @@ void ruleChange(NeuroElement* element, int r, int target) {
         // x_mu(r) * (target - old state) = +-2.
         store->overlap[mu] += row[mu] != 0 ? -2 * target : 2 * target;
     }
-    denseRenew(store, element->choice.rule == RecallRule::exp);
+    denseRenew(element, element->choice.rule == RecallRule::exp);
     element->unstable = -1;
 }
 
@@ -477,7 +531,8 @@ void ruleChangeAll(NeuroElement* element, const int* flipped, int count) {
     const double* weight = realWeight(element);
     for (int k = 0; k < count; ++k) {
         const int i = flipped[k];
-        addReal(element->rules->field, weight + i * cellCount, 2.0 * element->state[i],
+        addReal(element->rules->field, weight + static_cast<std::size_t>(i) * element->count,
+                2.0 * element->state[i],
                 element->count);
     }
     element->unstable = realUnstable(element);
@@ -504,11 +559,11 @@ Energy ruleEnergy(const NeuroElement* element) {
         return static_cast<Energy>(std::llround(-sum / 2 * 1e6));
     }
     if (element->choice.rule == RecallRule::exp) {
-        return expEnergy(store->overlap, store->pictures);
+        return expEnergy(store->overlap, store->pictures, element->count);
     }
     Energy sum = 0;
     for (int mu = 0; mu < store->pictures; ++mu) {
-        sum += store->powerTable[slot(store->overlap[mu])];
+        sum += store->powerTable[slot(element, store->overlap[mu])];
     }
     return -sum;
 }

@@ -12,24 +12,29 @@
 // first time such a rule trains.
 struct RuleStore {
     // storkey and projection: real weights and the fields they make.
-    double* weight[2];  // [cellCount * cellCount] per rule, row i at i * cellCount; symmetric
-    double* field;      // [cellCount] sum over j of w(i, j) * state(j), kept current
+    double* weight[2];  // storkey's, projection's: [count * count], row i at i * count,
+                        // symmetric; each given when its rule first trains, else null
+    double* field;      // [count] sum over j of w(i, j) * state(j), kept current
     // dense and exp: the pictures' overlaps with the state, kept current.
+    // Given when one of them first trains, and again for more pictures.
     int pictures;        // K, the pictures of inputStd that the arrays below hold
-    int degree;          // the n that the dense tables are for
-    int* overlap;        // [pictureMax] m(mu) = sum over i of x_mu(i) * state(i)
-    std::int64_t* mask;  // [cellCount * pictureMax] 0 or -1 for x_mu(i) +1 or -1; row i at i * K
-    std::int64_t* even;  // [pictureMax] F(m + 2) - F(m - 2) of each picture, or its low 32 bits
-    std::int64_t* high;  // [pictureMax] the bits above those, for degrees 7 and 8
+    int room;            // the pictures the arrays below have room for
+    int degree;          // the n that the dense tables are for, 0 for none yet
+    int pieces;          // E(m) is summed as 1 value, or in this many 32-bit pieces
+    int* overlap;        // [room] m(mu) = sum over i of x_mu(i) * state(i)
+    std::int64_t* mask;  // [count * room] 0 or -1 for x_mu(i) +1 or -1; row i at i * K
+    std::int64_t* even;  // [4 * room] E(m) of each picture, or piece l of it at l * K
     Energy oddSum;       // sum over pictures of F(m + 2) - 2 F(m) + F(m - 2)
-    int* order;          // [pictureMax] exp: the pictures by overlap, largest first
+    int* order;          // [room] exp: the pictures by overlap, largest first
+    int* start;          // [count + 2] exp: where each overlap begins in order
     // A neuron's target state holds until the next change: cached per change.
     long epoch;           // changes made since the state was loaded
-    long* checked;        // [cellCount] the epoch in which target[i] was worked out
-    std::int8_t* target;  // [cellCount] the state neuron i's field calls for
-    std::int64_t evenTable[cellCount + 1];  // by (m + 250) / 2: F(m + 2) - F(m - 2)
-    Energy oddTable[cellCount + 1];         // by (m + 250) / 2: F(m + 2) - 2 F(m) + F(m - 2)
-    Energy powerTable[cellCount + 1];       // by (m + 250) / 2: F(m)
+    long* checked;        // [count] the epoch in which target[i] was worked out
+    std::int8_t* target;  // [count] the state neuron i's field calls for
+    // The dense tables, by (m + count) / 2 for the even overlaps m of -count..count.
+    Energy* evenTable;   // [count + 1] E(m) = F(m + 2) - F(m - 2)
+    Energy* oddTable;    // [count + 1] O(m) = F(m + 2) - 2 F(m) + F(m - 2)
+    Energy* powerTable;  // [count + 1] F(m)
 };
 
 // Trains the rule the record's choice.rule names on its choice.patternCount

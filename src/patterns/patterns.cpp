@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "network/network.h"
 #include "report/report.h"
 #include "run/run.h"
 
@@ -59,6 +60,7 @@ const std::string patternDefined[pictureCount][rowCount] = {
 };
 
 void patReserve(NeuroElement* element) {
+    initialSize(element);
     const int count = element->choice.patternCount;
     if (element->inputStd != nullptr && element->patternRoom >= count) {
         return;
@@ -68,7 +70,7 @@ void patReserve(NeuroElement* element) {
     }
     std::free(element->inputStd);
     std::free(element->inputTest);
-    const auto cells = static_cast<std::size_t>(count) * cellCount;
+    const auto cells = static_cast<std::size_t>(count) * element->count;
     element->inputStd =
         static_cast<int*>(progAlloc(cells, sizeof(int), "cannot allocate the clean pattern set"));
     element->inputTest =
@@ -82,11 +84,12 @@ void patReserve(NeuroElement* element) {
 int depthFunc(char* pixel) { return static_cast<signed char>(*pixel) - '0' > 0 ? 1 : -1; }
 
 void patEncode(NeuroElement* element, int p) {
-    int* clean = element->inputStd + p * cellCount;
-    int* test = element->inputTest + p * cellCount;
+    const auto cells = static_cast<std::size_t>(element->count);
+    int* clean = element->inputStd + p * cells;
+    int* test = element->inputTest + p * cells;
     if (element->choice.patternChosen != nullptr) {
-        const int* chosen = element->choice.patternChosen + p * cellCount;
-        for (int i = 0; i < cellCount; ++i) {
+        const int* chosen = element->choice.patternChosen + p * cells;
+        for (std::size_t i = 0; i < cells; ++i) {
             test[i] = chosen[i];
             clean[i] = chosen[i];
         }
@@ -104,12 +107,15 @@ void patEncode(NeuroElement* element, int p) {
 
 // Computed in integers: levelNoise * 250 / 100 in floating point would come
 // out one short for some products, 73 * 22 among them.
-int patNoiseCount(const NeuroElement* element) { return 5 * element->levelNoise / 2; }
+int patNoiseCount(const NeuroElement* element) {
+    return element->levelNoise * element->count / 100;
+}
 
 void patDraw(NeuroElement* element, int p) {
-    int* clean = element->inputStd + p * cellCount;
-    int* test = element->inputTest + p * cellCount;
-    for (int i = 0; i < cellCount; ++i) {
+    const auto cells = static_cast<std::size_t>(element->count);
+    int* clean = element->inputStd + p * cells;
+    int* test = element->inputTest + p * cells;
+    for (std::size_t i = 0; i < cells; ++i) {
         const int value = randScan(element, 0, 1) * 2 - 1;
         test[i] = value;
         clean[i] = value;
@@ -117,9 +123,9 @@ void patDraw(NeuroElement* element, int p) {
 }
 
 void patNoise(NeuroElement* element, int p) {
-    int* test = element->inputTest + p * cellCount;
+    int* test = element->inputTest + static_cast<std::size_t>(p) * element->count;
     for (int n = patNoiseCount(element); n > 0; --n) {
-        int cell = randScan(element, 0, cellCount - 1);
+        int cell = randScan(element, 0, element->count - 1);
         int value = randScan(element, 0, 1) * 2 - 1;
         test[cell] = value;
     }

@@ -4,16 +4,17 @@
 
 #include "pat2d.h"
 
-// Gives the record pattern sets with room for its choice.patternCount
-// vectors, unless it has them; sets given by a host must have the room.
+// Sets the record's size (initialSize) and gives it pattern sets with room
+// for its choice.patternCount vectors, unless it has them; sets given by a
+// host must have the room.
 void patReserve(NeuroElement* element);
 
 // Returns +1 for a picture character above '0' (as a signed byte), else -1.
 int depthFunc(char* pixel);
 
 // Writes the encoding of picture p into vector p of both of the record's
-// pattern sets: from the stored table, or from choice.patternChosen when a
-// tool set it.
+// pattern sets: from choice.patternChosen when a host set it, else from the
+// stored table, for a record of 25 x 10.
 void patEncode(NeuroElement* element, int p);
 
 // Writes a random picture into vector p of both of the record's pattern
@@ -22,7 +23,7 @@ void patEncode(NeuroElement* element, int p);
 void patDraw(NeuroElement* element, int p);
 
 // Returns the number of noise draws each picture of the record's run
-// receives: levelNoise percent of its cells, rounded down.
+// receives: levelNoise percent of its count cells, rounded down.
 int patNoiseCount(const NeuroElement* element);
 
 // Sets patNoiseCount() random cells of vector p of the record's inputTest to

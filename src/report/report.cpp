@@ -36,18 +36,18 @@ void utilOut(NeuroElement* element) {
     if (element->filePoint == nullptr) {
         return;
     }
-    char grid[gridLength + 1];
-    char* next = grid;
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < columnCount; ++c) {
-            int value = element->state[r * columnCount + c];
-            *next++ = revertFunc(&value);
+    // rows lines of columns cells, then an empty line.
+    std::string grid;
+    grid.reserve(static_cast<std::size_t>(element->rows) * (element->columns + 1) + 1);
+    for (int r = 0; r < element->rows; ++r) {
+        for (int c = 0; c < element->columns; ++c) {
+            int value = element->state[r * element->columns + c];
+            grid += revertFunc(&value);
         }
-        *next++ = '\n';
+        grid += '\n';
     }
-    *next++ = '\n';
-    *next = '\0';
-    std::fputs(grid, element->filePoint);
+    grid += '\n';
+    std::fputs(grid.c_str(), element->filePoint);
     if (std::ferror(element->filePoint) != 0) {
         reportFail(element, "cannot write ", "", errno);
     }

@@ -2,6 +2,8 @@
 // to closing the report, and the presentations within it. pat2d runs it on
 // its own variables; the tools run the same sequence on records of their own,
 // with the choices they set.
+#include <vector>
+
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
@@ -39,19 +41,17 @@ void progPresent(NeuroElement* element) {
         // recall starts where theirs would, after the random pictures.
         randSeed(element);
         if (choice.patternRandom) {
-            randSkip(element, static_cast<long>(choice.patternCount) * cellCount);
+            randSkip(element, static_cast<long>(choice.patternCount) * element->count);
         }
-        int copy[cellCount];
-        for (int i = 0; i < cellCount; ++i) {
-            copy[i] = choice.handCopy[i];
-        }
-        processPattern(element, copy);
+        std::vector<int> copy(choice.handCopy, choice.handCopy + element->count);
+        processPattern(element, copy.data());
         return;
     }
+    const auto cells = static_cast<std::size_t>(element->count);
     for (int i = 0; i < choice.patternCount; ++i) {
-        processPattern(element, element->inputStd + i * cellCount);
+        processPattern(element, element->inputStd + i * cells);
     }
     for (int i = 0; i < choice.patternCount; ++i) {
-        processPattern(element, element->inputTest + i * cellCount);
+        processPattern(element, element->inputTest + i * cells);
     }
 }

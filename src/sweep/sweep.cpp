@@ -85,7 +85,8 @@ void trialPresented(void* context, const NeuroElement* element) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
         o.damage =
-            static_cast<std::int16_t>(judgeDistance(element->state, judgePicture(element, p)));
+            static_cast<std::int16_t>(
+                judgeDistance(element->state, judgePicture(element, p), element->count));
         o.changes = 0;
     }
 }

@@ -187,7 +187,7 @@ TEST_F(RuleTest, StorkeyWeightsFollowTheDefinition) {
     const int count = 4;
     const std::vector<int> pictures = randomPictures(count, 5);
     std::vector<double> weight(cellCount * cellCount);
-    patStorkey(pictures.data(), count, weight.data());
+    patStorkey(pictures.data(), count, cellCount, weight.data());
     std::vector<double> want(cellCount * cellCount, 0.0);
     for (int p = 0; p < count; ++p) {
         const int* x = pictures.data() + p * cellCount;
@@ -223,7 +223,7 @@ TEST_F(RuleTest, ProjectionIsAProjectionOntoThePictures) {
         // A picture stored twice adds nothing to the span.
         pictures.insert(pictures.end(), pictures.begin(), pictures.begin() + cellCount);
         std::vector<double> p(cellCount * cellCount);
-        patProjection(pictures.data(), count + 1, p.data());
+        patProjection(pictures.data(), count + 1, cellCount, p.data());
         double trace = 0;
         for (int i = 0; i < cellCount; ++i) {
             trace += p[i * cellCount + i];

@@ -41,6 +41,8 @@ TEST_F(ReportTest, WritesGridsRowByRowAndEmptiesAnEarlierFile) {
     for (int i = 0; i < cellCount; ++i) {
         state[i] = (i % 3 == 0) ? 1 : -1;
     }
+    element.rows = rowCount;
+    element.columns = columnCount;
     element.count = cellCount;
     element.state = state;
     utilOut(&element);
