@@ -14,8 +14,10 @@ constexpr int pictureCount = 6;                    // pictures of the stored tab
 constexpr int rowCount = 25;                       // rows per picture
 constexpr int columnCount = 10;                    // columns per picture
 constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
-constexpr int pictureMax = 2000;  // most pictures the tools let one network store (pat2d: 6)
-constexpr int neuronMax = 16384;  // most neurons a network may have: 128 x 128
+constexpr int pictureMax = 2000;     // most pictures the tools let one network store (pat2d: 6)
+constexpr int neuronMax = 16384;     // most neurons a network may have: 128 x 128
+constexpr int realNeuronMax = 4096;  // most under storkey and projection, whose weights are
+                                     // real count x count matrices
 
 // Run parameters: accepted ranges of the three console answers.
 constexpr int trainIterMin = 1;
@@ -103,13 +105,13 @@ struct NeuroElement {
     int* threshold;  // [count] threshold of each neuron, all 0
     int** weight;    // [count] rows of [count]; weight[i][j]: how neuron j feeds neuron i
     // Recall bookkeeping, kept current with state by patInput and processPixData.
-    int* field;    // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
-    int unstable;  // neurons whose field would change their state
-    int trained;   // the first `trained` vectors of inputStd set the weights, by
-                   // training; 0 when the weights were set otherwise
-    long steps;    // update steps of the last recall; while a recallWatch looks on, also
-                   // the number of the step that just changed a neuron
-    unsigned learned;         // the rules (bit ruleKey()) trained on the pictures of inputStd
+    int* field;        // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
+    int unstable;      // neurons whose field would change their state
+    int trained;       // the first `trained` vectors of inputStd set the weights, by
+                       // training; 0 when the weights were set otherwise
+    long steps;        // update steps of the last recall; while a recallWatch looks on, also
+                       // the number of the step that just changed a neuron
+    unsigned learned;  // the rules (bit ruleKey()) trained on the pictures of inputStd
     struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
     int* spare;               // [4 * count] the recall's working states
 

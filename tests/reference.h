@@ -11,17 +11,20 @@
 
 #include "pat2d.h"
 
-// The pictures a model run stores: given (as '0' and '1', 250 per picture),
-// else randomCount drawn from the seed, else the table's six.
+// The pictures a model run stores: given (as '0' and '1', rows * columns
+// per picture), else randomCount drawn from the seed, else the table's six.
 struct ReferencePictures {
     std::vector<std::string> given;
     int randomCount = 0;
+    int rows = rowCount;  // the network's size
+    int columns = columnCount;
 };
 
 inline std::string referenceReport(int iterations, int noiseLevel, int noiseIterations,
                                    unsigned seed = randomSeed,
                                    const ReferencePictures& pictures = {}) {
-    const int n = cellCount;
+    const int n = pictures.rows * pictures.columns;
+    const int columns = pictures.columns;
     std::vector<std::vector<int>> clean;
     for (const std::string& bits : pictures.given) {
         std::vector<int> x(n);
@@ -48,7 +51,7 @@ inline std::string referenceReport(int iterations, int noiseLevel, int noiseIter
     }
     const int count = static_cast<int>(clean.size());
     std::vector<std::vector<int>> noisy = clean;
-    const int draws = noiseLevel * noiseIterations * 250 / 100;
+    const int draws = noiseLevel * noiseIterations * n / 100;
     for (int p = 0; p < count; ++p) {
         for (int d = 0; d < draws; ++d) {
             int cell = std::rand() % n;
@@ -65,11 +68,11 @@ inline std::string referenceReport(int iterations, int noiseLevel, int noiseIter
         }
     }
 
-    auto grid = [](const std::vector<int>& s) {
+    auto grid = [n, columns](const std::vector<int>& s) {
         std::string text;
-        for (int i = 0; i < cellCount; ++i) {
+        for (int i = 0; i < n; ++i) {
             text += s[i] > 0 ? '1' : '0';
-            if (i % columnCount == columnCount - 1) {
+            if (i % columns == columns - 1) {
                 text += '\n';
             }
         }

@@ -49,36 +49,81 @@ std::string describe(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+// Learns the size of the grids from the first one: its first line's length
+// and the lines before the first empty one. Returns false, with *fault set,
+// when the first line is no row of cells or the grid has too many.
+bool learnSize(const std::vector<std::string>& lines, GridSize* size, GridFault* fault) {
+    const std::string expected = "row 1 of grid 1, characters '0' or '1'";
+    if (lines.empty()) {
+        *fault = {1, expected, "the end of the file"};
+        return false;
+    }
+    const std::string& first = lines[0];
+    if (first.empty() || first.find_first_not_of("01") != std::string::npos) {
+        *fault = {1, expected, describe(first)};
+        return false;
+    }
+    std::size_t rows = 0;
+    while (rows < lines.size() && !lines[rows].empty()) {
+        ++rows;
+    }
+    if (rows * first.size() > static_cast<std::size_t>(neuronMax)) {
+        *fault = {
+            1, "grids of at most " + std::to_string(neuronMax) + " cells",
+            std::to_string(rows) + " lines of " + std::to_string(first.size()) + " characters"};
+        return false;
+    }
+    *size = {static_cast<int>(rows), static_cast<int>(first.size())};
+    return true;
+}
+
+}  // namespace
+
 bool gridParse(const std::string& text, int least, int most, std::vector<int>* cells,
-               GridFault* fault) {
-    constexpr int gridLines = rowCount + 1;
+               GridFault* fault, GridSize* size) {
+    GridSize fixed;
+    if (size == nullptr) {
+        size = &fixed;
+    }
+    cells->clear();
+    if (size->rows == 0 || size->columns == 0) {
+        // The first grid, as far as a grid may reach, and the line after it.
+        if (!learnSize(splitLines(text, neuronMax + 2), size, fault)) {
+            return false;
+        }
+    }
+    const int rows = size->rows;
+    const auto columns = static_cast<std::size_t>(size->columns);
+    const int gridLines = rows + 1;
     // Every line of most grids, and one more to tell whether the text ends there.
     const std::vector<std::string> lines =
         splitLines(text, static_cast<std::size_t>(most) * gridLines + 1);
-    cells->clear();
+    const std::string width = std::to_string(columns) + " characters '0' or '1'";
     for (int g = 0; g < most; ++g) {
         if (g >= least && lines.size() == static_cast<std::size_t>(g) * gridLines) {
             return true;
         }
         const std::string grid = " of grid " + std::to_string(g + 1);
-        for (int r = 0; r <= rowCount; ++r) {
+        for (int r = 0; r <= rows; ++r) {
             const int number = g * gridLines + r + 1;
             const std::string expected =
-                r < rowCount ? "row " + std::to_string(r + 1) + grid + ", 10 characters '0' or '1'"
-                             : "the empty line that closes grid " + std::to_string(g + 1);
+                r < rows ? "row " + std::to_string(r + 1) + grid + ", " + width
+                         : "the empty line that closes grid " + std::to_string(g + 1);
             if (number > static_cast<int>(lines.size())) {
                 *fault = {number, expected, "the end of the file"};
                 return false;
             }
             const std::string& line = lines[number - 1];
-            const bool fits = r < rowCount ? line.size() == columnCount &&
-                                                 line.find_first_not_of("01") == std::string::npos
-                                           : line.empty();
+            const bool fits = r < rows ? line.size() == columns &&
+                                             line.find_first_not_of("01") == std::string::npos
+                                       : line.empty();
             if (!fits) {
                 *fault = {number, expected, describe(line)};
                 return false;
             }
-            for (int c = 0; c < columnCount && r < rowCount; ++c) {
+            for (std::size_t c = 0; c < columns && r < rows; ++c) {
                 cells->push_back(line[c] == '1' ? 1 : -1);
             }
         }
@@ -92,16 +137,18 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
     return true;
 }
 
-std::string gridText(const int* cells, int grids) {
+std::string gridText(const int* cells, int grids, GridSize size) {
+    const std::size_t gridCells = static_cast<std::size_t>(size.rows) * size.columns;
+    const auto columns = static_cast<std::size_t>(size.columns);
     std::string text;
-    text.reserve(static_cast<std::size_t>(grids) * (rowCount * (columnCount + 1) + 1));
-    for (int i = 0; i < grids * cellCount; ++i) {
+    text.reserve(static_cast<std::size_t>(grids) * (gridCells + size.rows + 1));
+    for (std::size_t i = 0; i < grids * gridCells; ++i) {
         int value = cells[i];
         text += revertFunc(&value);  // the report's own rule for a cell
-        if (i % columnCount == columnCount - 1) {
+        if (i % columns == columns - 1) {
             text += '\n';
         }
-        if (i % cellCount == cellCount - 1) {
+        if (i % gridCells == gridCells - 1) {
             text += '\n';
         }
     }
@@ -113,10 +160,10 @@ std::string gridFaultText(const std::string& name, const GridFault& fault) {
            fault.found;
 }
 
-std::vector<int> gridRead(const std::string& name, int least, int most) {
+std::vector<int> gridRead(const std::string& name, int least, int most, GridSize* size) {
     std::vector<int> cells;
     GridFault fault;
-    if (!gridParse(toolRead(name), least, most, &cells, &fault)) {
+    if (!gridParse(toolRead(name), least, most, &cells, &fault, size)) {
         progFail(gridFaultText(name, fault).c_str(), 0);
     }
     return cells;
@@ -129,8 +176,12 @@ void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const
     choice.patternCount = randomCount > 0 ? randomCount : pictureCount;
     choice.patternRandom = randomCount > 0 && name.empty();
     if (!name.empty()) {
-        *pictures = gridRead(name, 1, pictureMax);
-        choice.patternCount = static_cast<int>(pictures->size()) / cellCount;
+        GridSize size{0, 0};  // the file's own
+        *pictures = gridRead(name, 1, pictureMax, &size);
+        element->rows = size.rows;
+        element->columns = size.columns;
+        choice.patternCount = static_cast<int>(
+            pictures->size() / (static_cast<std::size_t>(size.rows) * size.columns));
         choice.patternChosen = pictures->data();
     }
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pat2d.h"
 #include "run/run.h"
 
 int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**)) {
@@ -129,6 +130,44 @@ CLI::Validator toolWhole(long long low, long long high) {
             return toolParseWhole(text, low, high, &value, &problem) ? "" : problem;
         },
         "", "whole number");
+}
+
+bool toolParseSize(const std::string& text, int* rows, int* columns, std::string* problem) {
+    const std::size_t x = text.find('x');
+    const std::string digits = "0123456789";
+    auto whole = [&digits](const std::string& part) {
+        return !part.empty() && part.size() <= 9 &&
+               part.find_first_not_of(digits) == std::string::npos;
+    };
+    if (x == std::string::npos || !whole(text.substr(0, x)) || !whole(text.substr(x + 1))) {
+        *problem = "'" + text + "' is not a size RxC, rows x columns (as 28x28)";
+        return false;
+    }
+    const long long r = toolNumber(text.substr(0, x));
+    const long long c = toolNumber(text.substr(x + 1));
+    if (r < 1 || c < 1) {
+        *problem = text + " has no cells: rows and columns begin at 1";
+        return false;
+    }
+    if (r * c > neuronMax) {
+        *problem = text + " is " + std::to_string(r * c) + " neurons, more than " +
+                   std::to_string(neuronMax) + " (128x128)";
+        return false;
+    }
+    *rows = static_cast<int>(r);
+    *columns = static_cast<int>(c);
+    return true;
+}
+
+CLI::Validator toolSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int rows = 0;
+            int columns = 0;
+            std::string problem;
+            return toolParseSize(text, &rows, &columns, &problem) ? "" : problem;
+        },
+        "", "size");
 }
 
 long long toolNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }

@@ -29,6 +29,14 @@ CLI::Validator toolWhole(long long low, long long high);
 bool toolParseWhole(const std::string& text, long long low, long long high, long long* value,
                     std::string* problem);
 
+// Reads text as a network's size "RxC" (as 28x28): R rows and C columns,
+// each a decimal whole number from 1, R * C at most neuronMax. Returns
+// false, with *problem saying why, otherwise.
+bool toolParseSize(const std::string& text, int* rows, int* columns, std::string* problem);
+
+// Returns a validator that accepts what toolParseSize reads.
+CLI::Validator toolSize();
+
 // Returns the value of a decimal whole number that toolWhole accepted.
 long long toolNumber(const std::string& text);
 

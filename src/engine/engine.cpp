@@ -24,6 +24,26 @@ int sweepsBegun = 0;  // names each sweep's picture file
 
 EngineReply replayFail(const std::string& problem) { return {false, "pat2d-replay: " + problem}; }
 
+// Parses a picture file's text as the tools read it, of the size its first
+// grid has, into *cells; false, with *problem the tools' line without their
+// name, when it breaks the form or its pictures are not the lab's 25 x 10.
+bool parsePictures(const char* text, const char* name, std::vector<int>* cells,
+                   std::string* problem) {
+    GridFault fault;
+    GridSize size{0, 0};
+    if (!gridParse(text, 1, pictureMax, cells, &fault, &size)) {
+        *problem = gridFaultText(name != nullptr ? name : "pictures", fault);
+        return false;
+    }
+    if (size.rows != rowCount || size.columns != columnCount) {
+        *problem = std::string(name != nullptr ? name : "pictures") + ": its pictures are " +
+                   std::to_string(size.rows) + " x " + std::to_string(size.columns) +
+                   "; here pictures are 25 x 10";
+        return false;
+    }
+    return true;
+}
+
 EngineReply sweepFail(const std::string& problem) {
     return {false, "pat2d-sweep: " + toolLine(problem)};
 }
@@ -78,9 +98,7 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
         return false;
     }
     std::vector<int> cells;
-    GridFault fault;
-    if (!gridParse(c.pictures, 1, pictureMax, &cells, &fault)) {
-        *problem = gridFaultText(c.name != nullptr ? c.name : "pictures", fault);
+    if (!parsePictures(c.pictures, c.name, &cells, problem)) {
         return false;
     }
     answers->pictureFile = engineFolder + "pictures.txt";
@@ -167,9 +185,9 @@ EngineReply engineRecall(const EngineChoices& choices, const char* presented, in
 
 EngineReply engineParse(const char* text, const char* name) {
     std::vector<int> cells;
-    GridFault fault;
-    if (!gridParse(text, 1, pictureMax, &cells, &fault)) {
-        return {false, gridFaultText(name, fault)};
+    std::string problem;
+    if (!parsePictures(text, name, &cells, &problem)) {
+        return {false, problem};
     }
     std::string bits;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -255,9 +273,8 @@ EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, doubl
     }
     if (lists.pictures != nullptr) {
         std::vector<int> cells;
-        GridFault fault;
-        if (!gridParse(lists.pictures, 1, pictureMax, &cells, &fault)) {
-            return sweepFail(gridFaultText(lists.name != nullptr ? lists.name : "pictures", fault));
+        if (!parsePictures(lists.pictures, lists.name, &cells, &problem)) {
+            return sweepFail(problem);
         }
         sweep->pictureFile =
             engineFolder + "sweep-pictures-" + std::to_string(++sweepsBegun) + ".txt";

@@ -195,8 +195,8 @@ void denseRenew(NeuroElement* element, bool exp) {
         // (an arithmetic shift), the others from 0 to 2^32 - 1.
         for (int l = 0; l < pieces; ++l) {
             const Energy piece = even >> (pieceBits * l);
-            store->even[l * pictures + mu] = static_cast<std::int64_t>(
-                l + 1 < pieces ? piece & 0xffffffff : piece);
+            store->even[l * pictures + mu] =
+                static_cast<std::int64_t>(l + 1 < pieces ? piece & 0xffffffff : piece);
         }
     }
     store->oddSum = odd;
@@ -365,7 +365,8 @@ void patProjection(const int* pictures, int count, int n, double* projection) {
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
     // span already. Basis vector b at b * n.
     const auto cells = static_cast<std::size_t>(n);
-    auto* basis = give<double>(cells * std::min(count, n), "cannot allocate the projection's basis");
+    auto* basis =
+        give<double>(cells * std::min(count, n), "cannot allocate the projection's basis");
     std::vector<double> v(cells);
     int rank = 0;
     for (int p = 0; p < count && rank < n; ++p) {
@@ -421,6 +422,13 @@ void ruleTrain(NeuroElement* element) {
         case RecallRule::storkey:
         case RecallRule::projection: {
             const bool storkey = element->choice.rule == RecallRule::storkey;
+            if (element->count > realNeuronMax) {
+                progFail(("the rule " + std::string(storkey ? "storkey" : "projection") +
+                          " keeps real weights for at most " + std::to_string(realNeuronMax) +
+                          " neurons; this network has " + std::to_string(element->count))
+                             .c_str(),
+                         0);
+            }
             double*& weight = store->weight[storkey ? 0 : 1];
             if (weight == nullptr) {
                 weight = give<double>(cells * cells, "cannot allocate the real weights");
@@ -532,8 +540,7 @@ void ruleChangeAll(NeuroElement* element, const int* flipped, int count) {
     for (int k = 0; k < count; ++k) {
         const int i = flipped[k];
         addReal(element->rules->field, weight + static_cast<std::size_t>(i) * element->count,
-                2.0 * element->state[i],
-                element->count);
+                2.0 * element->state[i], element->count);
     }
     element->unstable = realUnstable(element);
 }

@@ -28,7 +28,8 @@ const char* const usage =
     "usage: pat2d-replay [options] ITERATIONS NOISE_LEVEL NOISE_ITERATIONS\n"
     "Replays the run that pat2d makes with these three answers and records every\n"
     "step of every recall that changed a neuron.\n"
-    "  ITERATIONS        1 to 20000: the quiet run that ends a recall, in 250 steps\n"
+    "  ITERATIONS        1 to 20000: the quiet run that ends a recall, in steps of\n"
+    "                    as many updates as the network has neurons (250)\n"
     "  NOISE_LEVEL       0 to 100: percent of the cells drawn as noise per round\n"
     "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
     "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
@@ -39,6 +40,9 @@ const char* const usage =
     "  --random-pictures K\n"
     "                    store K random pictures (1 to 2000), drawn from the seed\n"
     "                    before the noise\n"
+    "  --size RxC        the size of the random pictures and of the network: R rows\n"
+    "                    of C cells, one neuron each, up to 16384 (default 25x10;\n"
+    "                    a picture file's pictures have their own)\n"
     "  --rule R          the learning rule: hebb (pat2d's, the default), storkey,\n"
     "                    projection, dense:N (N from 2 to 8) or exp\n"
     "  --update U        the update order: random (pat2d's, the default), one drawn\n"
@@ -66,6 +70,7 @@ int replayMain(int argc, char** argv) {
     std::string html;
     std::string rule = "hebb";
     std::string update = "random";
+    std::string size;
     app.add_option("ITERATIONS", iterations)
         ->required()
         ->check(toolWhole(trainIterMin, trainIterMax));
@@ -81,6 +86,7 @@ int replayMain(int argc, char** argv) {
         ->type_name("K")
         ->check(toolWhole(1, pictureMax))
         ->excludes(pictures);
+    app.add_option("--size", size)->type_name("RxC")->check(toolSize())->excludes(pictures);
     CLI::Option* ruleOption =
         app.add_option("--rule", rule)->type_name("R")->check(choiceValidator(false));
     CLI::Option* updateOption =
@@ -106,6 +112,16 @@ int replayMain(int argc, char** argv) {
     choiceReadRule(rule, &answers.choice, &problem);
     choiceReadUpdate(update, &answers.choice, &problem);
     answers.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
+    if (!size.empty()) {
+        toolParseSize(size, &answers.rows, &answers.columns, &problem);
+        const RecallRule real = answers.choice.rule;
+        if ((real == RecallRule::storkey || real == RecallRule::projection) &&
+            answers.rows * answers.columns > realNeuronMax) {
+            toolMisuse("--rule " + rule + " keeps real weights for at most " +
+                       std::to_string(realNeuronMax) + " neurons; --size " + size + " has " +
+                       std::to_string(answers.rows * answers.columns));
+        }
+    }
 
     replayRun(answers, report.empty() ? nullptr : report.c_str(), &trace);
     if (!csv.empty()) {

@@ -46,10 +46,10 @@ void recordPresented(void* context, const NeuroElement* element) {
     if (!p.recorded) {
         return;
     }
-    std::copy(element->state, element->state + cellCount, p.presented);
+    p.presented.assign(element->state, element->state + element->count);
     p.overlaps.resize(element->choice.patternCount);
     for (int q = 0; q < element->choice.patternCount; ++q) {
-        p.overlaps[q] = judgeOverlap(element->state, judgePicture(element, q));
+        p.overlaps[q] = judgeOverlap(element->state, judgePicture(element, q), element->count);
     }
     recorder->energy = processEnergy(element);
     p.energyPresented = recorder->energy;
@@ -79,7 +79,7 @@ void recordSettled(void* context, const NeuroElement* element) {
     p.steps = element->steps;
     p.unstableSettled = element->unstable;
     if (p.recorded) {
-        std::copy(element->state, element->state + cellCount, p.settled);
+        p.settled.assign(element->state, element->state + element->count);
         p.energySettled = recorder->energy;  // the presented energy moved by every change
         p.verdict = judgeVerdict(element, element->state, p.picture);
     }
@@ -93,6 +93,10 @@ void chooseAnswers(NeuroElement* element, const ReplayAnswers& answers, const ch
     element->choice.seed = answers.seed;
     element->choice.source = RandSource::own;
     element->choice.report = reportFile;
+    if (answers.rows > 0) {  // random pictures of a size given; a file's have theirs
+        element->rows = answers.rows;
+        element->columns = answers.columns;
+    }
     choiceApply(element, answers.choice);
 }
 
@@ -106,16 +110,19 @@ void recordRun(NeuroElement* element, Recorder* recorder) {
     progFin(element);
     ReplayTrace* trace = recorder->trace;
     trace->pictures = element->choice.patternCount;
+    trace->rows = element->rows;
+    trace->columns = element->columns;
+    trace->count = element->count;
     trace->stored.assign(
         element->inputStd,
-        element->inputStd + std::size_t{static_cast<unsigned>(trace->pictures)} * cellCount);
+        element->inputStd + std::size_t{static_cast<unsigned>(trace->pictures)} * element->count);
     trace->energyScale = energyScale(element);
     freeElement(element);
 }
 
 // Stored picture q of the trace's run.
 const int* storedPicture(const ReplayTrace& trace, int q) {
-    return trace.stored.data() + std::size_t{static_cast<unsigned>(q)} * cellCount;
+    return trace.stored.data() + std::size_t{static_cast<unsigned>(q)} * trace.count;
 }
 
 // The words that name the rule and order of a trace whose answers name them.
@@ -152,14 +159,14 @@ const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
     if (p.unstableSettled == 0) {
         return "a fixed point";
     }
-    return p.steps < static_cast<long>(cellCount) * trace.answers.iterations
+    return p.steps < static_cast<long>(trace.count) * trace.answers.iterations
                ? "a 2-cycle"
                : "the last step allowed";
 }
 
-std::string bits(const int* state) {
-    std::string text(cellCount, '0');
-    for (int i = 0; i < cellCount; ++i) {
+std::string bits(const int* state, int count) {
+    std::string text(static_cast<std::size_t>(count), '0');
+    for (int i = 0; i < count; ++i) {
         text[i] = state[i] > 0 ? '1' : '0';
     }
     return text;
@@ -223,10 +230,10 @@ std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
     // The overlap with p's picture counts agreeing cells less differing ones.
     const int* x = storedPicture(trace, p.picture);
     int overlap = p.overlaps[p.picture];
-    json += "],\"distances\":[" + std::to_string((cellCount - overlap) / 2);
+    json += "],\"distances\":[" + std::to_string((trace.count - overlap) / 2);
     for (const ReplayChange& c : p.changes) {
         overlap += 2 * c.state * x[c.neuron];
-        json += "," + std::to_string((cellCount - overlap) / 2);
+        json += "," + std::to_string((trace.count - overlap) / 2);
     }
     return json + "]";
 }
@@ -311,10 +318,10 @@ std::string replayJson(const ReplayTrace& trace) {
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
                        ",\"seed\":" + std::to_string(a.seed) + replayChoiceJson(trace) +
                        "},\"source\":" + pageJsonString(replaySource(trace)) +
-                       ",\"rows\":" + std::to_string(rowCount) +
-                       ",\"columns\":" + std::to_string(columnCount) + ",\"stored\":[";
+                       ",\"rows\":" + std::to_string(trace.rows) +
+                       ",\"columns\":" + std::to_string(trace.columns) + ",\"stored\":[";
     for (int p = 0; p < trace.pictures; ++p) {
-        json += (p > 0 ? "," : "") + pageJsonString(bits(storedPicture(trace, p)));
+        json += (p > 0 ? "," : "") + pageJsonString(bits(storedPicture(trace, p), trace.count));
     }
     json += "],\"presentations\":[";
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
@@ -333,7 +340,8 @@ std::string replayJson(const ReplayTrace& trace) {
             json += "}";
             continue;
         }
-        json += ",\"presented\":" + pageJsonString(bits(p.presented)) + linesJson(trace, p);
+        json += ",\"presented\":" + pageJsonString(bits(p.presented.data(), trace.count)) +
+                linesJson(trace, p);
         if (trace.answers.choice.update == UpdateOrder::sync) {
             json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
         }

@@ -13,23 +13,23 @@
 // One step that changed a neuron.
 struct ReplayChange {
     long step;      // the recall's step number, from 1, every step counted
-    int neuron;     // 0..249: row neuron / 10, column neuron % 10
+    int neuron;     // 0..count - 1: row neuron / columns, column neuron % columns
     int state;      // the neuron's new state, +1 or -1
     Energy energy;  // energy of the whole state after the step (after a sync step: all of it)
 };
 
 // One presentation and its recall.
 struct ReplayPresentation {
-    std::string label;          // "clean 0", "noisy 3", ...
-    int picture;                // the stored picture presented, clean or damaged
-    long steps;                 // every step of the recall, the quiet run included
-    long changed;               // steps that changed a neuron
-    int unstable;               // neurons an update would change in the state as presented
-    int unstableSettled;        // ... and in the settled state
-    bool recorded;              // whether the fields below are filled
-    int presented[cellCount];   // the state as loaded, bipolar
-    int settled[cellCount];     // the state when the recall ended
-    std::vector<int> overlaps;  // [K] sum over i of presented(i) * x(i; q), for each picture q
+    std::string label;           // "clean 0", "noisy 3", ...
+    int picture;                 // the stored picture presented, clean or damaged
+    long steps;                  // every step of the recall, the quiet run included
+    long changed;                // steps that changed a neuron
+    int unstable;                // neurons an update would change in the state as presented
+    int unstableSettled;         // ... and in the settled state
+    bool recorded;               // whether the fields below are filled
+    std::vector<int> presented;  // [count] the state as loaded, bipolar
+    std::vector<int> settled;    // [count] the state when the recall ended
+    std::vector<int> overlaps;   // [K] sum over i of presented(i) * x(i; q), for each picture q
     Energy energyPresented;
     Energy energySettled;
     std::vector<ReplayChange> changes;
@@ -45,6 +45,8 @@ struct ReplayAnswers {
     std::string pictureFile{};  // the pictures of this file, when not empty
     int randomPictures = 0;     // else this many random pictures (1..2000), when not 0;
                                 // else the six of the table
+    int rows = 0;               // the random pictures' size, rows x columns; 0 x 0
+    int columns = 0;            // for 25 x 10 (a file's pictures have their own)
     RecallChoice choice{};      // the learning rule and the update order
     bool choiceNamed = false;   // whether the outputs name them: a rule or order was given
 };
@@ -53,8 +55,11 @@ struct ReplayAnswers {
 // else "noisy n - K".
 struct ReplayTrace {
     ReplayAnswers answers;
-    int pictures;                                  // K
-    std::vector<int> stored;                       // [K * cellCount] the stored pictures, bipolar
+    int pictures;  // K
+    int rows;      // the network's size: rows x columns
+    int columns;   // neurons, count of them
+    int count;
+    std::vector<int> stored;                       // [K * count] the stored pictures, bipolar
     int energyScale;                               // units of an energy that make one
     std::vector<ReplayPresentation> presentation;  // [2K]
 };

@@ -196,9 +196,12 @@ test("parse and grids read and write the picture file", () => {
   assert.equal(pictures.length, 3);
   assert.ok(pictures.every((bits) => /^[01]{250}$/.test(bits)));
   assert.equal(engine.grids(pictures), pictureFile);
+  // The tools take the size from the first grid; the lab's pictures are 25 x 10.
   assert.throws(() => engine.parse("0101\n", "mine.txt"),
-    (e) => e.message === "mine.txt:1: expected row 1 of grid 1, 10 characters '0' or '1', " +
-      "found 4 characters");
+    (e) => e.message === "mine.txt:2: expected the empty line that closes grid 1, " +
+      "found the end of the file");
+  assert.throws(() => engine.parse("0101\n\n", "mine.txt"),
+    (e) => e.message === "mine.txt: its pictures are 1 x 4; here pictures are 25 x 10");
 });
 
 test("training tells fixed points and unstable neurons", () => {

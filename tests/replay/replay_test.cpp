@@ -45,7 +45,7 @@ TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
         SCOPED_TRACE(judgeLabel(&table, n));
         const ReplayPresentation& p = trace.presentation[n];
         int state[cellCount];
-        std::copy(p.presented, p.presented + cellCount, state);
+        std::copy(p.presented.begin(), p.presented.end(), state);
         EXPECT_EQ(p.energyPresented, judgeEnergy(&trained, state));
         int energy = p.energyPresented;
         long step = 0;
@@ -58,7 +58,7 @@ TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
             energy = c.energy;
             step = c.step;
         }
-        EXPECT_TRUE(std::equal(state, state + cellCount, p.settled));
+        EXPECT_TRUE(std::equal(state, state + cellCount, p.settled.begin()));
         EXPECT_EQ(energy, p.energySettled);
         EXPECT_EQ(p.steps, step + cellCount * GetParam().iterations);
     }
@@ -159,6 +159,8 @@ struct PictureRun {
     unsigned seed;
     int random;             // --random-pictures K, or 0 for a file
     std::string (*file)();  // the picture file's text
+    int rows = rowCount;    // the pictures' size; --size when random and not 25 x 10
+    int columns = columnCount;
 };
 
 void PrintTo(const PictureRun& r, std::ostream* out) { *out << r.name; }
@@ -168,6 +170,12 @@ std::string onePicture() { return storedGrid(5); }
 // The report of pat2d's run 10 50 5: 24 grids, each clean picture twice.
 std::string reportPictures() { return referenceReport(10, 50, 5); }
 
+// Three pictures of 3 x 4 cells, and one of a single line of seven.
+std::string smallPictures() {
+    return "1100\n0110\n0011\n\n1010\n0101\n1010\n\n1111\n0000\n1001\n\n";
+}
+std::string linePicture() { return "1101001\n\n"; }
+
 const PictureRun pictureRuns[] = {
     {"TableFromAFile", "3 40 2", 4711, 0, tablePictures},
     {"OnePicture", "2 60 1", 31, 0, onePicture},
@@ -175,6 +183,11 @@ const PictureRun pictureRuns[] = {
     {"ThreeRandom", "1 30 1", 5, 3, nullptr},
     {"SixtyRandom", "2 20 1", 9, 60, nullptr},
     {"AsManyRandomAsNeurons", "1 10 1", 17, pictureMax, nullptr},
+    {"RandomOfFiveBySeven", "2 30 1", 5, 4, nullptr, 5, 7},
+    {"RandomOfOneByOne", "1 100 1", 8, 2, nullptr, 1, 1},
+    {"RandomOfFortyByFortyOne", "1 20 1", 3, 30, nullptr, 40, 41},
+    {"AFileOfThreeByFour", "3 40 1", 11, 0, smallPictures, 3, 4},
+    {"AFileOfOneLine", "2 50 1", 4711, 0, linePicture, 1, 7},
 };
 
 class ReplayPicturesTest : public ::testing::TestWithParam<PictureRun> {};
@@ -192,6 +205,11 @@ TEST_P(ReplayPicturesTest, RunIsTheModelsWithTheseStoredPictures) {
         option = "--pictures pictures.txt";
     }
     pictures.randomCount = r.random;
+    pictures.rows = r.rows;
+    pictures.columns = r.columns;
+    if (r.random > 0 && (r.rows != rowCount || r.columns != columnCount)) {
+        option += " --size " + std::to_string(r.rows) + "x" + std::to_string(r.columns);
+    }
     const int count = r.random > 0 ? r.random : static_cast<int>(pictures.given.size());
     const RunResult run =
         runReplay(dir, std::string(r.answers) + " --seed " + std::to_string(r.seed) + " " + option +
@@ -245,6 +263,50 @@ TEST(Pat2dReplay, BrokenPictureFileStopsTheRunBeforeAnyOutput) {
     const RunResult missing = runReplay(dir, "1 10 1 --pictures none.txt");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.find("pat2d-replay: cannot read none.txt: "), 0u) << missing.err;
+}
+
+// A picture file's size is its first grid's; a grid of another size, a
+// ragged line or no grid at all is named by its line, and nothing is written.
+TEST(Pat2dReplay, PictureFilesOfAnySizeHoldOneSize) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"another size", "1100\n0110\n\n11\n01\n\n",
+         "p.txt:4: expected row 1 of grid 2, 4 characters '0' or '1', found 2 characters"},
+        {"more rows", "10\n01\n\n10\n01\n11\n\n",
+         "p.txt:6: expected the empty line that closes grid 2, found 2 characters"},
+        {"ragged", "101\n10\n\n",
+         "p.txt:2: expected row 2 of grid 1, 3 characters '0' or '1', "
+         "found 2 characters"},
+        {"no grid", "\n",
+         "p.txt:1: expected row 1 of grid 1, characters '0' or '1', found an "
+         "empty line"},
+        {"too many cells", nullptr, nullptr},  // 129 lines of 128
+
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string text = c.text != nullptr ? c.text : "";
+        if (c.text == nullptr) {
+            for (int r = 0; r < 129; ++r) {
+                text += std::string(128, '1') + "\n";
+            }
+            text += "\n";
+        }
+        writeFile(dir / "p.txt", text);
+        const RunResult run = runReplay(dir, "1 10 1 --pictures p.txt --report r.txt --csv c.csv");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        const std::string message = c.message != nullptr
+                                        ? std::string(c.message)
+                                        : "p.txt:1: expected grids of at most 16384 cells, found "
+                                          "129 lines of 128 characters";
+        EXPECT_EQ(run.err, "pat2d-replay: " + message + "\n");
+        EXPECT_FALSE(fs::exists(dir / "r.txt") || fs::exists(dir / "c.csv"));
+    }
 }
 
 // The CSV's flips, applied to the report's presented grids, give its settled
@@ -344,6 +406,18 @@ const BadArguments badArguments[] = {
     {"DenseWord", "10 50 5 --rule dense:x", "--rule: 'dense:x' is not a rule"},
     {"RuleEmpty", "10 50 5 --rule ''", "--rule: '' is not a rule"},
     {"UnknownUpdate", "10 50 5 --update async", "--update: 'async' is not an update order"},
+    {"SizeNoRows", "1 0 1 --size 0x5", "--size: 0x5 has no cells"},
+    {"SizeNoColumns", "1 0 1 --size 5x0", "--size: 5x0 has no cells"},
+    {"SizePastTheMost", "1 0 1 --size 129x129",
+     "--size: 129x129 is 16641 neurons, more than 16384"},
+    {"SizeWord", "1 0 1 --size abc", "--size: 'abc' is not a size RxC"},
+    {"SizeOfThree", "1 0 1 --size 25x10x3", "--size: '25x10x3' is not a size RxC"},
+    {"SizeNegative", "1 0 1 --size -3x4", "--size: '-3x4' is not a size RxC"},
+    {"SizeWithPictures", "1 0 1 --size 5x5 --pictures p.txt", "--pictures excludes --size"},
+    {"StorkeyPastItsMost", "1 0 1 --size 65x64 --rule storkey",
+     "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
+    {"ProjectionPastItsMost", "1 0 1 --size 1x4097 --rule projection",
+     "--rule projection keeps real weights for at most 4096 neurons"},
 };
 
 // dense:2's field is four times Hebb's, so it makes every decision that

@@ -148,7 +148,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
         EXPECT_EQ(outcome[p].cleanRestored,
                   judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
         EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented, judgePicture(&element, p)));
+        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), judgePicture(&element, p)));
         EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
     }
     freeElement(&element);
@@ -319,7 +319,7 @@ TEST(Pat2dSweep, BrokenPictureFileStopsTheSweepBeforeAnyOutput) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "pat2d-sweep: pictures.txt:1: expected row 1 of grid 1, 10 characters '0' or "
+              "pat2d-sweep: pictures.txt:1: expected row 1 of grid 1, characters '0' or "
               "'1', found the end of the file\n");
     EXPECT_FALSE(fs::exists(dir / "t.csv") || fs::exists(dir / "p.html"));
 }
