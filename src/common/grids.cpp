@@ -105,14 +105,21 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
         if (g >= least && lines.size() == static_cast<std::size_t>(g) * gridLines) {
             return true;
         }
-        const std::string grid = " of grid " + std::to_string(g + 1);
+        // What line r of grid g should be, worked out for a fault only.
+        auto expected = [g, rows, &width](int r) {
+            std::string what = r < rows ? "row " + std::to_string(r + 1) : "the empty line";
+            what += r < rows ? " of grid " : " that closes grid ";
+            what += std::to_string(g + 1);
+            if (r < rows) {
+                what += ", ";
+                what += width;
+            }
+            return what;
+        };
         for (int r = 0; r <= rows; ++r) {
             const int number = g * gridLines + r + 1;
-            const std::string expected =
-                r < rows ? "row " + std::to_string(r + 1) + grid + ", " + width
-                         : "the empty line that closes grid " + std::to_string(g + 1);
             if (number > static_cast<int>(lines.size())) {
-                *fault = {number, expected, "the end of the file"};
+                *fault = {number, expected(r), "the end of the file"};
                 return false;
             }
             const std::string& line = lines[number - 1];
@@ -120,7 +127,7 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
                                              line.find_first_not_of("01") == std::string::npos
                                        : line.empty();
             if (!fits) {
-                *fault = {number, expected, describe(line)};
+                *fault = {number, expected(r), describe(line)};
                 return false;
             }
             for (std::size_t c = 0; c < columns && r < rows; ++c) {
