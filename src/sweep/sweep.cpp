@@ -84,9 +84,8 @@ void trialPresented(void* context, const NeuroElement* element) {
     if (watch->next < pictures) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
-        o.damage =
-            static_cast<std::int16_t>(
-                judgeDistance(element->state, judgePicture(element, p), element->count));
+        o.damage = static_cast<std::int16_t>(
+            judgeDistance(element->state, judgePicture(element, p), element->count));
         o.changes = 0;
     }
 }
@@ -298,6 +297,14 @@ void sweepChoose(SweepSettings* settings) {
                        settings->randomPictures ? settings->pictures.front() : 0);
     if (!settings->randomPictures) {
         settings->pictures = {chooser.choice.patternCount};
+    }
+    // The table and its charts count in the 250 cells of pat2d's pictures.
+    if (!settings->pictureFile.empty() &&
+        (chooser.rows != rowCount || chooser.columns != columnCount)) {
+        progFail((settings->pictureFile + ": its pictures are " + std::to_string(chooser.rows) +
+                  " x " + std::to_string(chooser.columns) + "; here pictures are 25 x 10")
+                     .c_str(),
+                 0);
     }
 }
 

@@ -148,7 +148,8 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
         EXPECT_EQ(outcome[p].cleanRestored,
                   judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
         EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-        EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), judgePicture(&element, p)));
+        EXPECT_EQ(outcome[p].damage,
+                  judgeDistance(noisy.presented.data(), judgePicture(&element, p)));
         EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
     }
     freeElement(&element);
@@ -310,6 +311,16 @@ TEST(Pat2dSweep, RandomPicturesGiveOneRowPerAnswerSetAndCount) {
             << "the outcomes add up: " << rows[k];
         EXPECT_LE(std::stol(f[13]), presentations) << rows[k];
     }
+}
+
+TEST(Pat2dSweep, PicturesOfAnotherSizeAreRefused) {
+    TempDir dir;
+    writeFile(dir / "pictures.txt", "1100\n0110\n\n");
+    const RunResult run = runSweep(dir, "--pictures pictures.txt --csv t.csv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "pat2d-sweep: pictures.txt: its pictures are 2 x 4; here pictures are 25 x 10\n");
+    EXPECT_FALSE(fs::exists(dir / "t.csv"));
 }
 
 TEST(Pat2dSweep, BrokenPictureFileStopsTheSweepBeforeAnyOutput) {
