@@ -92,9 +92,10 @@ struct RunChoice {
 
 // The network and the run it belongs to: one run's whole state. A host
 // gives it zero-filled (NeuroElement element{}), sets choice and the two run
-// parameters, runs it and frees it with freeElement; records never share
-// anything, so any number may live side by side, each used by one thread at
-// a time.
+// parameters, runs it and frees it with freeElement; records on the tools'
+// own random source share nothing, so any number may live side by side, each
+// used by one thread at a time (the C library's source, pat2d's, is the
+// process's one rand()).
 struct NeuroElement {
     // The size: rows x columns neurons, neuron i for picture cell i, row
     // i / columns, column i % columns; 0 x 0 until initialSize makes it 25 x 10.

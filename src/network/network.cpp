@@ -161,8 +161,8 @@ long recallRandom(NeuroElement* element, long quietRun) {
 // before, until a step changes nothing, brings back the state of two steps
 // before, or is step quietRun; returns the steps made.
 long recallSync(NeuroElement* element, long quietRun) {
-    int* before = element->spare;                        // the state two steps back, once there is one
-    int* flipped = element->spare + element->count;      // the neurons the step changed
+    int* before = element->spare;                    // the state two steps back, once there is one
+    int* flipped = element->spare + element->count;  // the neurons the step changed
     int* previous = element->spare + 2 * element->count;  // the state of the step before
     long step = 0;
     for (bool cycle = false; step < quietRun && !cycle;) {
