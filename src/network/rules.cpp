@@ -100,26 +100,29 @@ int bitLength(Energy value) {
     return bits;
 }
 
-// Makes the dense tables those of F(x) = x^degree, and decides whether
-// E(m) of K pictures can be summed in one 64-bit integer or in pieces.
+// Makes the dense tables those of F(x) = x^degree, unless they are, and
+// decides whether E(m) of the K pictures held can be summed in one 64-bit
+// integer or in pieces. Training K pictures clears the degree, so that the
+// decision is made again for them.
 void denseTables(NeuroElement* element, int degree) {
     RuleStore* store = element->rules;
+    if (store->degree == degree) {
+        return;
+    }
     if (store->evenTable == nullptr) {
         const auto slots = static_cast<std::size_t>(element->count) + 1;
         store->evenTable = give<Energy>(slots, "cannot allocate the dense tables");
         store->oddTable = give<Energy>(slots, "cannot allocate the dense tables");
         store->powerTable = give<Energy>(slots, "cannot allocate the dense tables");
     }
-    if (store->degree != degree) {
-        store->degree = degree;
-        for (int m = -element->count; m <= element->count; m += 2) {
-            const Energy below = power(m - 2, degree);
-            const Energy at = power(m, degree);
-            const Energy above = power(m + 2, degree);
-            store->evenTable[slot(element, m)] = above - below;
-            store->oddTable[slot(element, m)] = above - 2 * at + below;
-            store->powerTable[slot(element, m)] = at;
-        }
+    store->degree = degree;
+    for (int m = -element->count; m <= element->count; m += 2) {
+        const Energy below = power(m - 2, degree);
+        const Energy at = power(m, degree);
+        const Energy above = power(m + 2, degree);
+        store->evenTable[slot(element, m)] = above - below;
+        store->oddTable[slot(element, m)] = above - 2 * at + below;
+        store->powerTable[slot(element, m)] = at;
     }
     // E(m) is largest at the ends; a sum of K of them fits 63 bits below
     // 2^(62 - log2 K), else it is summed in 32-bit pieces, each sum exact.
@@ -149,6 +152,7 @@ void denseTrain(NeuroElement* element) {
         store->room = pictures;
     }
     store->pictures = pictures;
+    store->degree = 0;  // the sums' pieces are decided anew for these pictures
     for (std::size_t i = 0; i < count; ++i) {
         std::int64_t* row = store->mask + i * pictures;
         for (int mu = 0; mu < pictures; ++mu) {

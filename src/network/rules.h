@@ -19,7 +19,7 @@ struct RuleStore {
     // Given when one of them first trains, and again for more pictures.
     int pictures;        // K, the pictures of inputStd that the arrays below hold
     int room;            // the pictures the arrays below have room for
-    int degree;          // the n that the dense tables are for, 0 for none yet
+    int degree;          // the n that the dense tables are for, 0 for none (yet, or since training)
     int pieces;          // E(m) is summed as 1 value, or in this many 32-bit pieces
     int* overlap;        // [room] m(mu) = sum over i of x_mu(i) * state(i)
     std::int64_t* mask;  // [count * room] 0 or -1 for x_mu(i) +1 or -1; row i at i * K

@@ -34,8 +34,24 @@ bool inFocus(const Recorder* recorder) {
     return recorder->focus < 0 || recorder->next == recorder->focus;
 }
 
+// Keeps in the trace what its outputs need of the run after its record is
+// freed: the network's size, the stored pictures and the energy's units.
+void recordNetwork(ReplayTrace* trace, const NeuroElement* element) {
+    trace->pictures = element->choice.patternCount;
+    trace->rows = element->rows;
+    trace->columns = element->columns;
+    trace->count = element->count;
+    trace->stored.assign(
+        element->inputStd,
+        element->inputStd + std::size_t{static_cast<unsigned>(trace->pictures)} * element->count);
+    trace->energyScale = energyScale(element);
+}
+
 void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
+    if (recorder->next == 0) {
+        recordNetwork(recorder->trace, element);
+    }
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     p.picture = (recorder->first + recorder->next) % element->choice.patternCount;
     p.label = judgeLabel(element, recorder->next);
@@ -100,24 +116,12 @@ void chooseAnswers(NeuroElement* element, const ReplayAnswers& answers, const ch
     choiceApply(element, answers.choice);
 }
 
-// Runs the record's run under the recorder's watch, and keeps in the trace
-// what its outputs need of the run: the stored pictures and the energy's units.
+// Runs the record's run, which gives and frees its storage, under the
+// recorder's watch.
 void recordRun(NeuroElement* element, Recorder* recorder) {
     RecallWatch watch{recorder, recordPresented, recordChanged, recordSettled};
     element->choice.watch = &watch;
-    progLearn(element);
-    progPresent(element);
-    progFin(element);
-    ReplayTrace* trace = recorder->trace;
-    trace->pictures = element->choice.patternCount;
-    trace->rows = element->rows;
-    trace->columns = element->columns;
-    trace->count = element->count;
-    trace->stored.assign(
-        element->inputStd,
-        element->inputStd + std::size_t{static_cast<unsigned>(trace->pictures)} * element->count);
-    trace->energyScale = energyScale(element);
-    freeElement(element);
+    progRun(element);
 }
 
 // Stored picture q of the trace's run.
