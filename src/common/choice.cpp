@@ -10,7 +10,7 @@ constexpr int degreeMin = 2;
 constexpr int degreeMax = 8;
 
 // ln 250: the network's size in the limits of large networks.
-double logNeurons() { return std::log(static_cast<double>(cellCount)); }
+double logNeurons(int neurons) { return std::log(static_cast<double>(neurons)); }
 
 }  // namespace
 
@@ -101,13 +101,13 @@ void choiceApply(NeuroElement* element, const RecallChoice& choice) {
     element->choice.update = choice.update;
 }
 
-double choiceLimit(const RecallChoice& choice) {
-    const double n = cellCount;
+double choiceLimit(const RecallChoice& choice, int neurons) {
+    const double n = neurons;
     switch (choice.rule) {
         case RecallRule::hebb:
             return 0.138 * n;
         case RecallRule::storkey:
-            return n / std::sqrt(2 * logNeurons());
+            return n / std::sqrt(2 * logNeurons(neurons));
         case RecallRule::projection:
             return n;
         case RecallRule::dense: {
@@ -115,7 +115,7 @@ double choiceLimit(const RecallChoice& choice) {
             for (int k = 2 * choice.degree - 3; k > 1; k -= 2) {
                 odd *= k;
             }
-            return std::pow(n, choice.degree - 1) / (2 * odd * logNeurons());
+            return std::pow(n, choice.degree - 1) / (2 * odd * logNeurons(neurons));
         }
         case RecallRule::exp:
             break;
@@ -123,14 +123,14 @@ double choiceLimit(const RecallChoice& choice) {
     return 0;
 }
 
-std::string choiceLimitText(const RecallChoice& choice) {
+std::string choiceLimitText(const RecallChoice& choice, int neurons) {
     char text[160];
-    const double limit = choiceLimit(choice);
+    const double limit = choiceLimit(choice, neurons);
     switch (choice.rule) {
         case RecallRule::hebb:
             std::snprintf(text, sizeof text,
                           "0.138 N = %.1f pictures recalled; N / (2 ln N) = %.1f all fixed", limit,
-                          cellCount / (2 * logNeurons()));
+                          neurons / (2 * logNeurons(neurons)));
             break;
         case RecallRule::storkey:
             std::snprintf(text, sizeof text, "N / sqrt(2 ln N) = %.1f pictures", limit);

@@ -37,10 +37,11 @@ const char* choiceUpdateName(UpdateOrder update);
 // Makes the choice the one that the record's runs use.
 void choiceApply(NeuroElement* element, const RecallChoice& choice);
 
-// Where theory puts the rule's limit at 250 neurons, as a number of random
-// pictures that the network still recalls; 0 for exp, whose limit grows
-// exponentially with the neurons and lies far beyond any load a tool tries.
-double choiceLimit(const RecallChoice& choice);
+// Where theory puts the rule's limit for a network of neurons (pat2d's
+// 250), as a number of random pictures that the network still recalls; 0
+// for exp, whose limit grows exponentially with the neurons and lies far
+// beyond any load a tool tries.
+double choiceLimit(const RecallChoice& choice, int neurons = cellCount);
 
 // The words for that limit: "0.138 N = 34.5 pictures", ...
-std::string choiceLimitText(const RecallChoice& choice);
+std::string choiceLimitText(const RecallChoice& choice, int neurons = cellCount);

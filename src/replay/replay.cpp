@@ -154,7 +154,7 @@ std::string replayChoiceJson(const ReplayTrace& trace) {
     return ",\"rule\":" + pageJsonString(choiceRuleName(c)) +
            ",\"update\":" + pageJsonString(choiceUpdateName(c.update)) +
            ",\"energyWords\":" + pageJsonString(energy) +
-           ",\"limit\":" + pageJsonString(choiceLimitText(c));
+           ",\"limit\":" + pageJsonString(choiceLimitText(c, trace.count));
 }
 
 // How a sync recall of the trace ended: "a fixed point", "a 2-cycle" or
@@ -284,12 +284,17 @@ std::string replayCsv(const ReplayTrace& trace) {
 
 std::string replaySource(const ReplayTrace& trace) {
     const std::string count = std::to_string(trace.pictures);
+    // Pictures of another size than pat2d's say theirs.
+    const std::string size =
+        trace.rows == rowCount && trace.columns == columnCount
+            ? ""
+            : " of " + std::to_string(trace.rows) + " x " + std::to_string(trace.columns);
     if (!trace.answers.pictureFile.empty()) {
-        return count + (trace.pictures == 1 ? " picture" : " pictures") + " from " +
+        return count + (trace.pictures == 1 ? " picture" : " pictures") + size + " from " +
                trace.answers.pictureFile;
     }
     if (trace.answers.randomPictures > 0) {
-        return count + (trace.pictures == 1 ? " random picture" : " random pictures");
+        return count + (trace.pictures == 1 ? " random picture" : " random pictures") + size;
     }
     return "the six pictures of pat2d";
 }

@@ -114,7 +114,25 @@ try {
     denseLines.slice(26 * 19, 26 * 19 + 25).join(""), "the sync recall ends at the report's grid");
   check(/the recall ended at step \d+, at a (fixed point|2-cycle)/.test(
     await dense.page.$eval("#quiet", (e) => e.textContent)), "the page says how a sync recall ended");
-  checkQuiet([{ errors, requests }, linked, many, dense]);
+  // A network of 28 x 28: the picture has its cells, drawn as the report's
+  // grids, and fits a phone's width.
+  const sizedFile = join(dir, "sized.html");
+  const sizedReport = join(dir, "sized.txt");
+  execFileSync(exe, ["10", "20", "1", "--size", "28x28", "--random-pictures", "40", "--seed",
+    "3", "--report", sizedReport, "--html", sizedFile]);
+  const sized = await openPage(browser, sizedFile, "#p=41&k=0", { width: 390, height: 844 });
+  const sizedLines = readFileSync(sizedReport, "utf8").split("\n");
+  const sizedGrid = (g) => sizedLines.slice(29 * g, 29 * g + 28).join("");
+  const sizedDrawn = () => sized.page.$$eval("#picture .cell",
+    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  check(await sizedDrawn() === sizedGrid(82), "a 28 x 28 presentation shows its presented grid");
+  await sized.page.keyboard.press("End");
+  check(await sizedDrawn() === sizedGrid(83), "a 28 x 28 recall ends at the report's grid");
+  check(await sized.page.evaluate(() => document.documentElement.scrollWidth) <= 390,
+    "a 28 x 28 picture fits 390 px");
+  check((await sized.page.$eval("#footnote", (e) => e.textContent)).includes("784 \u00d7"),
+    "the footnote counts the quiet run in the network's 784 neurons");
+  checkQuiet([{ errors, requests }, linked, many, dense, sized]);
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

@@ -134,7 +134,7 @@ function playerChartWords(p, last, many, shown) {
     : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
   $("quiet").textContent = p.ended
-    ? "Every step updates all 250 neurons at once, and the player moves a whole step at a " +
+    ? "Every step updates all " + player.cellCount + " neurons at once, and the player moves a whole step at a " +
       "time; the recall ended at step " + p.steps.toLocaleString("en") + ", at " + p.ended +
       (p.ended === "a 2-cycle"
         ? ": from there the network flips between the last two states for ever (step back and " +
@@ -282,6 +282,7 @@ function playerToggle() {
 export function playerLoad(data, n, k) {
   player.data = data;
   player.cellCount = data.rows * data.columns;
+  playerCells(data.columns);
   player.stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
   const select = $("presentation");
   select.textContent = "";
@@ -295,15 +296,24 @@ export function playerLoad(data, n, k) {
   playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);
 }
 
-// Builds the picture's cells and wires the controls and keys. Keys typed in
-// an element inside [data-own-keys] are left to that element.
-export function playerInit() {
+// Gives the picture one cell per neuron, columns of them a row.
+function playerCells(columns) {
   const picture = $("picture");
-  for (let i = 0; i < 250; i++) {
+  picture.style.setProperty("--columns", String(columns));
+  while (picture.children.length > player.cellCount) {
+    picture.lastChild.remove();
+  }
+  while (picture.children.length < player.cellCount) {
     const cell = document.createElement("div");
     cell.className = "cell";
     picture.appendChild(cell);
   }
+}
+
+// Builds the picture's cells and wires the controls and keys. Keys typed in
+// an element inside [data-own-keys] are left to that element.
+export function playerInit() {
+  playerCells(10);
   $("presentation").addEventListener("change", (e) => {
     const n = Number(e.target.value);
     if (player.data.presentations[n].presented === undefined && player.onMissing) {

@@ -16,18 +16,23 @@ function fromFragment() {
 
 function start() {
   const a = pageData.answers;
+  const neurons = pageData.rows * pageData.columns;
   $("settings").textContent = "The run of pat2d with answers " + a.iterations + ", " +
     a.noiseLevel + " and " + a.noiseIterations + ", seed " + a.seed + ", storing " +
     pageData.source + (a.rule ? ", under the rule " + a.rule + " with " +
       (a.update === "sync" ? "all neurons updated at once (sync)" : "one random neuron a step") +
-      "; theory's limit at 250 neurons: " + a.limit : "") +
+      "; theory's limit at " + neurons + " neurons: " + a.limit : "") +
     ". Choose a presentation and press play.";
   if (a.energyWords) $("energyTitle").textContent = "Energy E = " + a.energyWords;
   if (a.update === "sync") {
     $("footnote").textContent = "Each step updates every neuron at once, from the state of the " +
       "step before; only the changes are shown, step by step. The recall ends at a step that " +
       "changes nothing, at one that brings back the state of two steps before, or after " +
-      "250 \u00d7 iterations steps.";
+      neurons + " \u00d7 iterations steps.";
+  } else if (neurons !== 250) {
+    $("footnote").textContent = "Each step draws one neuron at random; it takes the sign of its " +
+      "local field. Only the steps that change a neuron are shown. The recall ends after a quiet " +
+      "run of " + neurons + " \u00d7 iterations steps that change nothing.";
   }
   playerInit();
   player.onShow = () => history.replaceState(null, "", "#p=" + player.n + "&k=" + player.k);
