@@ -14,7 +14,7 @@ constexpr int pictureCount = 6;                    // pictures of the stored tab
 constexpr int rowCount = 25;                       // rows per picture
 constexpr int columnCount = 10;                    // columns per picture
 constexpr int cellCount = rowCount * columnCount;  // cells per picture, neurons in the network
-constexpr int pictureMax = 2000;     // most pictures the tools let one network store (pat2d: 6)
+constexpr int pictureMax = 4000;     // most pictures the tools let one network store (pat2d: 6)
 constexpr int neuronMax = 16384;     // most neurons a network may have: 128 x 128
 constexpr int realNeuronMax = 4096;  // most under storkey and projection, whose weights are
                                      // real count x count matrices

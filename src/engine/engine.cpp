@@ -113,7 +113,7 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
 void sweepReady(EngineSweep* sweep) {
     sweepChoose(&sweep->settings);
     if (!sweep->prepared) {
-        initialElement(&sweep->element);
+        sweepPrepare(&sweep->element, sweep->settings);
         sweep->prepared = true;
     }
 }

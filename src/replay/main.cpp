@@ -28,17 +28,17 @@ const char* const usage =
     "usage: pat2d-replay [options] ITERATIONS NOISE_LEVEL NOISE_ITERATIONS\n"
     "Replays the run that pat2d makes with these three answers and records every\n"
     "step of every recall that changed a neuron.\n"
-    "  ITERATIONS        1 to 20000: the quiet run that ends a recall, in steps of\n"
+    "  ITERATIONS        1 to 40000: the quiet run that ends a recall, in steps of\n"
     "                    as many updates as the network has neurons (250)\n"
     "  NOISE_LEVEL       0 to 100: percent of the cells drawn as noise per round\n"
     "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
     "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
     "                    pat2d's own)\n"
-    "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 2000\n"
+    "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 4000\n"
     "                    grids of 25 lines of 10 characters '0' or '1', each followed\n"
     "                    by an empty line, as in a report\n"
     "  --random-pictures K\n"
-    "                    store K random pictures (1 to 2000), drawn from the seed\n"
+    "                    store K random pictures (1 to 4000), drawn from the seed\n"
     "                    before the noise\n"
     "  --size RxC        the size of the random pictures and of the network: R rows\n"
     "                    of C cells, one neuron each, up to 16384 (default 25x10;\n"
@@ -82,11 +82,16 @@ int replayMain(int argc, char** argv) {
         ->check(toolWhole(noiseIterMin, noiseIterMax));
     app.add_option("--seed", seed)->type_name("S")->check(toolWhole(0, UINT32_MAX));
     CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
-    app.add_option("--random-pictures", randomPictures)
-        ->type_name("K")
-        ->check(toolWhole(1, pictureMax))
-        ->excludes(pictures);
-    app.add_option("--size", size)->type_name("RxC")->check(toolSize())->excludes(pictures);
+    CLI::Option* random = app.add_option("--random-pictures", randomPictures)
+                              ->type_name("K")
+                              ->check(toolWhole(1, pictureMax))
+                              ->excludes(pictures);
+    // The table's six pictures are 25 x 10: another size is for random ones.
+    app.add_option("--size", size)
+        ->type_name("RxC")
+        ->check(toolSize())
+        ->excludes(pictures)
+        ->needs(random);
     CLI::Option* ruleOption =
         app.add_option("--rule", rule)->type_name("R")->check(choiceValidator(false));
     CLI::Option* updateOption =

@@ -43,7 +43,7 @@ struct ReplayAnswers {
     int noiseIterations;  // 1..100
     unsigned seed;
     std::string pictureFile{};  // the pictures of this file, when not empty
-    int randomPictures = 0;     // else this many random pictures (1..2000), when not 0;
+    int randomPictures = 0;     // else this many random pictures (1..4000), when not 0;
                                 // else the six of the table
     int rows = 0;               // the random pictures' size, rows x columns; 0 x 0
     int columns = 0;            // for 25 x 10 (a file's pictures have their own)

@@ -13,8 +13,8 @@ namespace {
 
 const char* const usage =
     "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
-    "                   [--pictures FILE | --random-pictures LIST] [--seeds FIRST:LAST]\n"
-    "                   [--rule LIST] [--update LIST]\n"
+    "                   [--pictures FILE | [--size RxC] --random-pictures LIST]\n"
+    "                   [--seeds FIRST:LAST] [--rule LIST] [--update LIST]\n"
     "                   [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
     "Runs pat2d's run for every answer set of the lists with every seed, without a\n"
     "report, and counts per answer set and picture where its noisy copy settled.\n"
@@ -23,10 +23,14 @@ const char* const usage =
     "  --noise LIST             noise levels, 0 to 100 (default 0:100:5)\n"
     "  --noise-iterations LIST  1 to 100 (default 1)\n"
     "  --pictures FILE          store the pictures of FILE instead of pat2d's six: 1 to\n"
-    "                           2000 grids of 25 lines of 10 characters '0' or '1', each\n"
-    "                           followed by an empty line, as in a report\n"
-    "  --random-pictures LIST   store K random pictures, 1 to 2000, drawn afresh from\n"
+    "                           4000 grids of R lines of C characters '0' or '1' (R x C\n"
+    "                           at most 16384, the same for every grid), each followed\n"
+    "                           by an empty line, as in a report\n"
+    "  --random-pictures LIST   store K random pictures, 1 to 4000, drawn afresh from\n"
     "                           each seed; one row per answer set and K counts them all\n"
+    "  --size RxC               the size of the random pictures and of the network: R\n"
+    "                           rows of C cells, R x C at most 16384 (default 25x10);\n"
+    "                           the table then begins with the column size\n"
     "  --rule LIST              learning rules, comma-separated: hebb (pat2d's, the\n"
     "                           default), storkey, projection, dense:N (N from 2 to 8),\n"
     "                           exp\n"
@@ -96,6 +100,12 @@ int sweepMain(int argc, char** argv) {
     CLI::Option* random = app.add_option("--random-pictures", lists.randomPictures)
                               ->type_name("LIST")
                               ->excludes(pictures);
+    // The table's six pictures are 25 x 10: another size is for random ones.
+    CLI::Option* size = app.add_option("--size", lists.size)
+                            ->type_name("RxC")
+                            ->check(toolSize())
+                            ->excludes(pictures)
+                            ->needs(random);
     app.add_option("--seeds", lists.seeds)->type_name("FIRST:LAST");
     CLI::Option* rules = app.add_option("--rule", lists.rules)->type_name("LIST");
     CLI::Option* updates = app.add_option("--update", lists.updates)->type_name("LIST");
@@ -111,12 +121,16 @@ int sweepMain(int argc, char** argv) {
     SweepSettings settings{};
     std::string problem;
     lists.random = random->count() > 0;
+    lists.sized = size->count() > 0;
     lists.choiceNamed = rules->count() > 0 || updates->count() > 0;
     if (!sweepReadLists(lists, &settings, &problem)) {
         toolMisuse(problem);
     }
     settings.pictureFile = pictureFile;
     sweepChoose(&settings);
+    if (!sweepSizeFits(settings, &problem)) {
+        toolMisuse(problem);
+    }
     refuseBeyondMemory(settings, csv.empty() || html.empty() ? 1 : 2);
 
     showProgress = !quiet && isatty(STDERR_FILENO) != 0;

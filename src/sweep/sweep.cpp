@@ -102,11 +102,15 @@ void trialSettled(void* context, const NeuroElement* element) {
     const int p = watch->next % pictures;
     SweepOutcome& o = watch->outcome[p];
     const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element, element->state, p), p);
+    const auto distance = static_cast<std::int16_t>(
+        judgeDistance(element->state, judgePicture(element, p), element->count));
     if (watch->next < pictures) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
+        o.cleanDistance = distance;
     } else {
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
         o.unstable = element->unstable > 0 ? 1 : 0;
+        o.distance = distance;
     }
     ++watch->next;
 }
@@ -127,6 +131,21 @@ std::string mean(std::int64_t sum, std::int64_t trials) {
     std::snprintf(text, sizeof text, "%.3f",
                   static_cast<double>(sum) / static_cast<double>(trials));
     return text;
+}
+
+// The mean overlap 1 - 2d/N of trials settled states with their pictures,
+// whose distances d sum to distances.
+std::string overlap(std::int64_t distances, std::int64_t trials, int neurons) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f",
+                  1.0 - 2.0 * static_cast<double>(distances) /
+                            (static_cast<double>(neurons) * static_cast<double>(trials)));
+    return text;
+}
+
+// The settings' size as "RxC".
+std::string sizeName(const SweepSettings& settings) {
+    return std::to_string(settings.rows) + "x" + std::to_string(settings.columns);
 }
 
 }  // namespace
@@ -192,6 +211,8 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"cleanRestored", [](SweepRow& r) -> std::int64_t& { return r.cleanRestored; }},
     {"cleanFlips", [](SweepRow& r) -> std::int64_t& { return r.cleanFlips; }},
     {"cleanFixed", [](SweepRow& r) -> std::int64_t& { return r.cleanFixed; }},
+    {"cleanDistance", [](SweepRow& r) -> std::int64_t& { return r.cleanDistance; }},
+    {"distance", [](SweepRow& r) -> std::int64_t& { return r.distance; }},
 };
 
 bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem) {
@@ -227,6 +248,13 @@ bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::strin
     if (!sweepParseSeeds(lists.seeds, &settings->firstSeed, &settings->lastSeed, problem)) {
         *problem = "--seeds: " + *problem;
         return false;
+    }
+    if (lists.sized) {
+        if (!toolParseSize(lists.size, &settings->rows, &settings->columns, problem)) {
+            *problem = "--size: " + *problem;
+            return false;
+        }
+        settings->sizeColumn = true;
     }
     settings->randomPictures = lists.random;
     return !lists.random ||
@@ -291,21 +319,48 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
 }
 
 void sweepChoose(SweepSettings* settings) {
+    if (!settings->chosen.empty()) {  // given by the host, of the settings' size
+        settings->pictures = {static_cast<int>(settings->chosen.size() /
+                                               (static_cast<std::size_t>(settings->rows) *
+                                                static_cast<std::size_t>(settings->columns)))};
+        return;
+    }
     // With random pictures each trial sets its own count.
     NeuroElement chooser{};
+    chooser.rows = settings->rows;
+    chooser.columns = settings->columns;
     gridChoosePictures(&chooser, &settings->chosen, settings->pictureFile,
                        settings->randomPictures ? settings->pictures.front() : 0);
     if (!settings->randomPictures) {
         settings->pictures = {chooser.choice.patternCount};
     }
-    // The table and its charts count in the 250 cells of pat2d's pictures.
-    if (!settings->pictureFile.empty() &&
-        (chooser.rows != rowCount || chooser.columns != columnCount)) {
-        progFail((settings->pictureFile + ": its pictures are " + std::to_string(chooser.rows) +
-                  " x " + std::to_string(chooser.columns) + "; here pictures are 25 x 10")
-                     .c_str(),
-                 0);
+    settings->rows = chooser.rows;
+    settings->columns = chooser.columns;
+    settings->sizeColumn =
+        settings->sizeColumn || settings->rows != rowCount || settings->columns != columnCount;
+}
+
+bool sweepSizeFits(const SweepSettings& settings, std::string* problem) {
+    const int neurons = settings.rows * settings.columns;
+    for (const RecallChoice& rule : settings.rules) {
+        if ((rule.rule == RecallRule::storkey || rule.rule == RecallRule::projection) &&
+            neurons > realNeuronMax) {
+            *problem = "--rule " + choiceRuleName(rule) + " keeps real weights for at most " +
+                       std::to_string(realNeuronMax) + " neurons; " +
+                       (settings.pictureFile.empty()
+                            ? "--size " + sizeName(settings) + " has "
+                            : "the pictures of " + settings.pictureFile + " have ") +
+                       std::to_string(neurons);
+            return false;
+        }
     }
+    return true;
+}
+
+void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
+    element->rows = settings.rows;
+    element->columns = settings.columns;
+    initialElement(element);
 }
 
 void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
@@ -346,6 +401,8 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
     row.cleanRestored += outcome.cleanRestored;
     row.cleanFlips += outcome.cleanFlips;
     row.cleanFixed += outcome.cleanFlips == 0 ? 1 : 0;
+    row.cleanDistance += outcome.cleanDistance;
+    row.distance += outcome.distance;
     return p == pictures - 1;
 }
 
@@ -357,10 +414,14 @@ void sweepMerge(SweepRow* into, const SweepRow& from) {
 }
 
 std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
-    std::string csv = settings.choiceColumns ? "rule,update," : "";
+    const std::string size = settings.sizeColumn ? sizeName(settings) + "," : "";
+    std::string csv = settings.sizeColumn ? "size," : "";
+    csv += settings.choiceColumns ? "rule,update," : "";
     csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
-        "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean\n";
+        "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
+        "clean_overlap_mean,overlap_mean\n";
+    const int neurons = settings.rows * settings.columns;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
         if (r.trials == 0) {
@@ -368,6 +429,7 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
+        csv += size;
         if (settings.choiceColumns) {
             csv += choiceRuleName(a.choice) + "," + choiceUpdateName(a.choice.update) + ",";
         }
@@ -379,7 +441,8 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         }
         csv += "," + std::to_string(r.unstable) + "," + mean(r.damage, r.trials) + "," +
                mean(r.changes, r.trials) + "," + std::to_string(r.cleanRestored) + "," +
-               mean(r.cleanFlips, r.trials) + "\n";
+               mean(r.cleanFlips, r.trials) + "," + overlap(r.cleanDistance, r.trials, neurons) +
+               "," + overlap(r.distance, r.trials, neurons) + "\n";
     }
     return csv;
 }
@@ -395,11 +458,14 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
     std::string rules;
     std::string limits;
     std::string limitWords;
+    const int neurons = settings.rows * settings.columns;
     for (const RecallChoice& rule : settings.rules) {
         rules += (rules.empty() ? "" : ",") + pageJsonString(choiceRuleName(rule));
-        limitWords += (limitWords.empty() ? "" : ",") + pageJsonString(choiceLimitText(rule));
+        limitWords +=
+            (limitWords.empty() ? "" : ",") + pageJsonString(choiceLimitText(rule, neurons));
         char limit[32];
-        std::snprintf(limit, sizeof limit, "%s%.1f", limits.empty() ? "" : ",", choiceLimit(rule));
+        std::snprintf(limit, sizeof limit, "%s%.1f", limits.empty() ? "" : ",",
+                      choiceLimit(rule, neurons));
         limits += limit;
     }
     std::string updates;
@@ -454,14 +520,17 @@ std::string replayCommands(const SweepSettings& s) {
     const auto middle = [](const std::vector<int>& values) {
         return std::to_string(values[values.size() / 2]);
     };
-    const std::string stored = s.randomPictures ? " --random-pictures " + middle(s.pictures)
+    const std::string size =
+        s.randomPictures && s.sizeColumn ? " --size " + sizeName(s) : std::string();
+    const std::string stored = s.randomPictures ? size + " --random-pictures " + middle(s.pictures)
                                : s.pictureFile.empty()
                                    ? ""
                                    : " --pictures " + toolShellWord(s.pictureFile);
     const std::string named = s.choiceColumns ? " --rule " + choiceRuleName(s.rules[0]) +
                                                     " --update " + choiceUpdateName(s.updates[0])
                                               : "";
-    return "pat2d-replay --seed SEED" + (s.randomPictures ? " --random-pictures K" : stored) +
+    return "pat2d-replay --seed SEED" +
+           (s.randomPictures ? size + " --random-pictures K" : stored) +
            (s.choiceColumns ? " --rule RULE --update ORDER" : "") +
            " ITERATIONS NOISE_LEVEL NOISE_ITERATIONS --html replay.html\n" +
            "pat2d-replay --seed " + std::to_string(s.firstSeed) + stored + named + " " +

@@ -24,7 +24,11 @@ struct SweepSettings {
     std::uint32_t lastSeed;     // not below firstSeed
     std::string pictureFile;    // the stored pictures come from this file, when not empty
     bool randomPictures;        // each trial draws its own K pictures from its seed
-    std::vector<int> chosen{};  // [K * cellCount] the file's pictures, read by sweepChoose
+    std::vector<int> chosen{};  // [K * rows * columns] the stored pictures when they are given:
+                                // read from the file by sweepChoose, or set by a host
+    int rows = rowCount;        // the pictures' and the network's size: --size for random
+    int columns = columnCount;  // pictures, a file's own for the file's
+    bool sizeColumn = false;    // the table begins with the column size
 };
 
 // One answer set.
@@ -40,12 +44,14 @@ struct SweepAnswers {
 
 // What one trial did to one picture p.
 struct SweepOutcome {
-    std::int8_t noisyOutcome;   // a JudgeOutcome: where the noisy copy of p settled
-    std::int8_t unstable;       // 1 when a neuron of that settled state would still change
-    std::int8_t cleanRestored;  // 1 when the clean picture p settled into p
-    std::int16_t damage;        // cells in which the noisy copy differs from p
-    std::int16_t cleanFlips;    // neurons that an update would change in the clean picture p
-    std::int32_t changes;       // changing steps in the recall of the noisy copy
+    std::int8_t noisyOutcome;    // a JudgeOutcome: where the noisy copy of p settled
+    std::int8_t unstable;        // 1 when a neuron of that settled state would still change
+    std::int8_t cleanRestored;   // 1 when the clean picture p settled into p
+    std::int16_t damage;         // cells in which the noisy copy differs from p
+    std::int16_t cleanFlips;     // neurons that an update would change in the clean picture p
+    std::int32_t changes;        // changing steps in the recall of the noisy copy
+    std::int16_t cleanDistance;  // cells in which the state settled from p differs from p
+    std::int16_t distance;       // cells in which the state settled from the noisy copy differs
 };
 
 // The sums over the presentations of one row: an answer set and picture, or
@@ -58,7 +64,9 @@ struct SweepRow {
     std::int64_t changes;
     std::int64_t cleanRestored;
     std::int64_t cleanFlips;
-    std::int64_t cleanFixed;  // clean presentations in which no neuron would change
+    std::int64_t cleanFixed;     // clean presentations in which no neuron would change
+    std::int64_t cleanDistance;  // cells in which the settled states differ from their pictures:
+    std::int64_t distance;       // after the clean presentations, and after the noisy ones
 };
 
 // The sums of a row by name, in the order in which the JSON and the lab's
@@ -67,7 +75,7 @@ struct SweepSum {
     const char* name;
     std::int64_t& (*of)(SweepRow& row);
 };
-constexpr int sweepSumCount = 11;
+constexpr int sweepSumCount = 13;
 extern const SweepSum sweepSums[sweepSumCount];
 
 // The lists of a sweep as its options give them, in the lists' syntax.
@@ -81,6 +89,8 @@ struct SweepLists {
     std::string seeds = "1:100";
     std::string randomPictures;  // read only when random is set
     bool random = false;         // random pictures, K of the list randomPictures
+    std::string size;            // RxC, read only when sized is set
+    bool sized = false;          // --size was given
 };
 
 // Reads a list: comma-separated items, each a whole number or a range
@@ -119,11 +129,21 @@ std::int64_t sweepRows(const SweepSettings& settings);
 // pictures, noise levels, noise iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 
-// Makes the settings' pictures the ones that the trials store: the file's,
-// random ones, or else the table's six; sets settings->pictures to their
-// count unless they are random. Ends the run with status 1 when the file
-// cannot be read or breaks the grid form.
+// Makes the settings' pictures the ones that the trials store: those a host
+// set in chosen, the file's, random ones, or else the table's six; sets
+// settings->pictures to their count unless they are random, and the size to
+// the file's. Ends the run with status 1 when the file cannot be read or
+// breaks the grid form.
 void sweepChoose(SweepSettings* settings);
+
+// Returns whether every rule of the settings can hold a network of their
+// size; if not, *problem names the rule and the limit. sweepChoose must have
+// been called.
+bool sweepSizeFits(const SweepSettings& settings, std::string* problem);
+
+// Gives a zero-filled record the storage of a network of the settings' size,
+// for the trials that follow.
+void sweepPrepare(NeuroElement* element, const SweepSettings& settings);
 
 // Makes the settings' pictures, the answers and seed those of the record's
 // runs that follow, with the tools' random source and without a report.
@@ -131,7 +151,7 @@ void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepA
               std::uint32_t seed);
 
 // Runs pat2d's run with the settings' pictures, the answers and seed, without
-// a report, on a record that initialElement gave its storage and that keeps
+// a report, on a record that sweepPrepare gave its storage and that keeps
 // it from trial to trial:
 // the stored pictures are trained once under each rule, random ones with
 // every seed. Fills outcome[p] for each of the K pictures.

@@ -1,9 +1,8 @@
 // pat2d-sweep's workers: processes that run the trials and send what each
 // picture of each trial did through a pipe to the parent, which sums them.
 //
-// The run keeps its state in program-wide variables and in one random
-// source, so the workers are processes, not threads: each has its own copy
-// of everything.
+// Processes rather than threads: a worker that fails (out of memory, say)
+// ends alone, and the parent reports it.
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +41,9 @@ void writeAll(int fd, const void* data, std::size_t size) {
 }
 
 // Runs trials worker, worker + jobs, ... and sends their records to fd.
-[[noreturn]] void work(const SweepSettings& settings, NeuroElement* element, int worker, int jobs,
-                       int fd) {
+[[noreturn]] void work(const SweepSettings& settings, int worker, int jobs, int fd) {
+    NeuroElement element{};
+    sweepPrepare(&element, settings);
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
     const std::int64_t all = sweepTrials(settings);
     std::vector<SweepOutcome> outcome(pictureMax);
@@ -51,7 +51,7 @@ void writeAll(int fd, const void* data, std::size_t size) {
     int filled = 0;
     for (std::int64_t t = worker; t < all; t += jobs) {
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
-        sweepTrial(element, settings, answers,
+        sweepTrial(&element, settings, answers,
                    static_cast<std::uint32_t>(settings.firstSeed + t % seeds), outcome.data());
         for (int p = 0; p < answers.pictures; ++p) {
             batch[filled] = {t, p, outcome[p]};
@@ -75,8 +75,6 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
         jobs = static_cast<int>(all);
     }
 
-    NeuroElement element{};
-    initialElement(&element);
     std::fflush(stdout);
     std::fflush(stderr);
     std::vector<pollfd> pipes;
@@ -95,7 +93,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (const pollfd& other : pipes) {
                 close(other.fd);
             }
-            work(settings, &element, w, jobs, fd[1]);
+            work(settings, w, jobs, fd[1]);
         }
         close(fd[1]);
         pipes.push_back({fd[0], POLLIN, 0});
@@ -151,5 +149,4 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
         progFail("the workers sent fewer trials than were asked for", 0);
     }
     progress(done, all, true);
-    freeElement(&element);
 }

@@ -41,7 +41,7 @@ TEST(GridParse, EndsAtAGridBoundaryBetweenLeastAndMost) {
         {"NoGridAtAll", "", 1, pictureMax, -1, 1, "the end of the file", "row 1 of grid 1"},
         {"FewerThanLeast", grids(2), 3, 3, -1, 53, "the end of the file", "row 1 of grid 3"},
         {"OneMoreThanMost", grids(pictureMax + 1), 1, pictureMax, -1, pictureMax * 26 + 1,
-         "10 characters", "the end of the file after grid 2000"},
+         "10 characters", "the end of the file after grid 4000"},
         {"EmptyLineAfterTheLast", grids(2) + "\n", 1, pictureMax, -1, 53, "an empty line",
          "row 1 of grid 3"},
         {"HalfAGridAfterTheLast", grids(2) + grids(1).substr(0, 55), 1, pictureMax, -1, 58,

@@ -142,9 +142,9 @@ const bad = [
   { name: "seed 2^32",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, seed: 4294967296 },
     args: ["1", "5", "1", "--seed", "4294967296"] },
-  { name: "2001 random pictures",
-    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 2001 },
-    args: ["1", "5", "1", "--random-pictures", "2001"] },
+  { name: "4001 random pictures",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 4001 },
+    args: ["1", "5", "1", "--random-pictures", "4001"] },
   { name: "a broken picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
       pictures: pictureFile.replace("1111100000", "11111x0000") },
@@ -321,7 +321,7 @@ test("a sweep stopped early keeps the rows its trials reached", () => {
   assert.ok(trials.every((t) => t === 1 || t === 2));
   assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
   assert.throws(() => engine.sweepMerge("0 1 2"), /not readable/);
-  assert.throws(() => engine.sweepMerge("999 " + "1 ".repeat(11)), /not of this sweep/);
+  assert.throws(() => engine.sweepMerge("999 " + "1 ".repeat(13)), /not of this sweep/);
 });
 
 test("a point's trials are the sweep's, picture by picture", () => {
@@ -363,7 +363,7 @@ test("a point's trials under a rule and order are that rule's rows", () => {
 
 const badSweeps = [
   { iterations: "0" }, { noise: "5:1" }, { noiseIterations: "1:2:0" }, { seeds: "1:2:3" },
-  { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "2001" },
+  { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "4001" },
   { randomPictures: "" }, { iterations: "1:20000", noise: "0:100", noiseIterations: "1:100" },
   { rule: "hebb,,exp" }, { rule: "dense:9" }, { update: "random,async" }, { update: "" },
 ];

@@ -128,7 +128,7 @@ BAD_RUNS = [
     ({"seed": -1}, [10, 50, 5, "--seed", "-1"]),
     ({"rule": "dense:9"}, [10, 50, 5, "--rule", "dense:9"]),
     ({"update": "async"}, [10, 50, 5, "--update", "async"]),
-    ({"random_pictures": 2001}, [10, 50, 5, "--random-pictures", "2001"]),
+    ({"random_pictures": 4001}, [10, 50, 5, "--random-pictures", "4001"]),
 ]
 
 

@@ -398,8 +398,8 @@ const BadArguments badArguments[] = {
     {"OptionTwice", "10 50 5 --csv again.csv", "--csv is given more than once"},
     {"PicturesAndRandom", "10 50 5 --pictures p.txt --random-pictures 3",
      "--pictures excludes --random-pictures"},
-    {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 2000"},
-    {"RandomPicturesTooMany", "10 50 5 --random-pictures 2001", "2001 is outside 1 to 2000"},
+    {"RandomPicturesZero", "10 50 5 --random-pictures 0", "0 is outside 1 to 4000"},
+    {"RandomPicturesTooMany", "10 50 5 --random-pictures 4001", "4001 is outside 1 to 4000"},
     {"UnknownRule", "10 50 5 --rule oja", "--rule: 'oja' is not a rule"},
     {"DenseOne", "10 50 5 --rule dense:1", "--rule: 'dense:1' is not a rule"},
     {"DenseNine", "10 50 5 --rule dense:9", "--rule: 'dense:9' is not a rule"},
@@ -414,9 +414,10 @@ const BadArguments badArguments[] = {
     {"SizeOfThree", "1 0 1 --size 25x10x3", "--size: '25x10x3' is not a size RxC"},
     {"SizeNegative", "1 0 1 --size -3x4", "--size: '-3x4' is not a size RxC"},
     {"SizeWithPictures", "1 0 1 --size 5x5 --pictures p.txt", "--pictures excludes --size"},
-    {"StorkeyPastItsMost", "1 0 1 --size 65x64 --rule storkey",
+    {"SizeWithoutRandom", "1 0 1 --size 5x5", "--size requires --random-pictures"},
+    {"StorkeyPastItsMost", "1 0 1 --size 65x64 --random-pictures 3 --rule storkey",
      "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
-    {"ProjectionPastItsMost", "1 0 1 --size 1x4097 --rule projection",
+    {"ProjectionPastItsMost", "1 0 1 --size 1x4097 --random-pictures 3 --rule projection",
      "--rule projection keeps real weights for at most 4096 neurons"},
 };
 

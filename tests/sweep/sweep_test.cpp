@@ -124,35 +124,46 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
     }
 }
 
-// A trial of random pictures counts what the replay of the same run shows.
+// A trial of random pictures counts what the replay of the same run shows,
+// at pat2d's size and at an odd one.
 TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
     constexpr int count = 9;
-    static ReplayTrace trace;
-    ReplayAnswers answers{2, 40, 1, 77};
-    answers.randomPictures = count;
-    replayRun(answers, nullptr, &trace);
+    for (const GridSize size : {GridSize{}, GridSize{7, 9}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        static ReplayTrace trace;
+        ReplayAnswers answers{2, 40, 1, 77};
+        answers.randomPictures = count;
+        answers.rows = size.rows;
+        answers.columns = size.columns;
+        replayRun(answers, nullptr, &trace);
 
-    SweepSettings settings{};
-    settings.randomPictures = true;
-    settings.pictures = {count};
-    sweepChoose(&settings);
-    NeuroElement element{};
-    initialElement(&element);
-    SweepOutcome outcome[count];
-    sweepTrial(&element, settings, {2, count, 40, 1}, 77, outcome);
-    for (int p = 0; p < count; ++p) {
-        SCOPED_TRACE("picture " + std::to_string(p));
-        const ReplayPresentation& clean = trace.presentation[p];
-        const ReplayPresentation& noisy = trace.presentation[count + p];
-        EXPECT_EQ(outcome[p].noisyOutcome, static_cast<int>(judgeOutcome(noisy.verdict, p)));
-        EXPECT_EQ(outcome[p].cleanRestored,
-                  judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
-        EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-        EXPECT_EQ(outcome[p].damage,
-                  judgeDistance(noisy.presented.data(), judgePicture(&element, p)));
-        EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
+        SweepSettings settings{};
+        settings.randomPictures = true;
+        settings.pictures = {count};
+        settings.rows = size.rows;
+        settings.columns = size.columns;
+        sweepChoose(&settings);
+        NeuroElement element{};
+        sweepPrepare(&element, settings);
+        SweepOutcome outcome[count];
+        sweepTrial(&element, settings, {2, count, 40, 1}, 77, outcome);
+        const int cells = size.rows * size.columns;
+        for (int p = 0; p < count; ++p) {
+            SCOPED_TRACE("picture " + std::to_string(p));
+            const ReplayPresentation& clean = trace.presentation[p];
+            const ReplayPresentation& noisy = trace.presentation[count + p];
+            const int* stored = trace.stored.data() + p * cells;
+            EXPECT_EQ(outcome[p].noisyOutcome, static_cast<int>(judgeOutcome(noisy.verdict, p)));
+            EXPECT_EQ(outcome[p].cleanRestored,
+                      judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
+            EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
+            EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), stored, cells));
+            EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
+            EXPECT_EQ(outcome[p].cleanDistance, judgeDistance(clean.settled.data(), stored, cells));
+            EXPECT_EQ(outcome[p].distance, judgeDistance(noisy.settled.data(), stored, cells));
+        }
+        freeElement(&element);
     }
-    freeElement(&element);
 }
 
 // ---- the real executable ---------------------------------------------------
@@ -181,7 +192,8 @@ TEST(Pat2dSweep, TableIsTheSameWhateverTheJobs) {
     ASSERT_EQ(rows.size(), 1u + 2 * 4 * 2 * 6);
     EXPECT_EQ(rows[0],
               "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
-              "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean");
+              "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
+              "clean_overlap_mean,overlap_mean");
     // Rows in order: iterations, noise level, noise iterations, picture.
     EXPECT_EQ(rows[1].substr(0, 17), "1,0,1,6,0,25,25,0");
     EXPECT_EQ(rows[7].substr(0, 9), "1,0,2,6,0");
@@ -194,9 +206,14 @@ TEST(Pat2dSweep, TableIsTheSameWhateverTheJobs) {
         while (std::getline(line, field, ',')) {
             f.push_back(std::stol(field));
         }
-        ASSERT_EQ(f.size(), 15u) << rows[k];
+        ASSERT_EQ(f.size(), 17u) << rows[k];
         EXPECT_EQ(f[6] + f[7] + f[8] + f[9], f[5]) << "the outcomes add up: " << rows[k];
         EXPECT_EQ(f[13], f[5]) << "clean pictures come back: " << rows[k];
+        const std::string overlaps = rows[k].substr(rows[k].rfind(',', rows[k].rfind(',') - 1));
+        EXPECT_EQ(overlaps.substr(0, 8), ",1.0000,") << "and overlap fully: " << rows[k];
+        if (f[6] == f[5]) {
+            EXPECT_EQ(overlaps, ",1.0000,1.0000") << "every copy restored: " << rows[k];
+        }
     }
 }
 
@@ -303,7 +320,7 @@ TEST(Pat2dSweep, RandomPicturesGiveOneRowPerAnswerSetAndCount) {
         while (std::getline(line, field, ',')) {
             f.push_back(field);
         }
-        ASSERT_EQ(f.size(), 15u) << rows[k];
+        ASSERT_EQ(f.size(), 17u) << rows[k];
         const long presentations = std::stol(f[5]);
         EXPECT_EQ(presentations, 8 * std::stol(f[3])) << rows[k];
         EXPECT_EQ(std::stol(f[6]) + std::stol(f[7]) + std::stol(f[8]) + std::stol(f[9]),
@@ -313,14 +330,32 @@ TEST(Pat2dSweep, RandomPicturesGiveOneRowPerAnswerSetAndCount) {
     }
 }
 
-TEST(Pat2dSweep, PicturesOfAnotherSizeAreRefused) {
+// A size given, or a file's pictures of another size than 25 x 10, put the
+// size in a first column; the rest of the table is what it would be without.
+TEST(Pat2dSweep, SizeOfThePicturesLeadsTheTable) {
     TempDir dir;
-    writeFile(dir / "pictures.txt", "1100\n0110\n\n");
-    const RunResult run = runSweep(dir, "--pictures pictures.txt --csv t.csv");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "pat2d-sweep: pictures.txt: its pictures are 2 x 4; here pictures are 25 x 10\n");
-    EXPECT_FALSE(fs::exists(dir / "t.csv"));
+    const std::string lists = "--random-pictures 3,30 --iterations 2 --noise 10 --seeds 1:6 ";
+    const RunResult plain = runSweep(dir, lists + "--csv -");
+    const RunResult sized = runSweep(dir, lists + "--size 25x10 --rule hebb --csv -");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(sized.status, 0) << sized.err;
+    const std::vector<std::string> base = splitLines(plain.out);
+    const std::vector<std::string> rows = splitLines(sized.out);
+    ASSERT_EQ(rows.size(), base.size());
+    EXPECT_EQ(rows[0], "size,rule,update," + base[0]);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k], "25x10,hebb,random," + base[k]);
+    }
+
+    writeFile(dir / "pictures.txt", "1100\n0110\n\n0011\n1001\n\n");
+    const RunResult file =
+        runSweep(dir, "--pictures pictures.txt --noise 0 --iterations 1 --csv -");
+    ASSERT_EQ(file.status, 0) << file.err;
+    const std::vector<std::string> two = splitLines(file.out);
+    ASSERT_EQ(two.size(), 3u);
+    EXPECT_EQ(two[0].substr(0, 16), "size,iterations,");
+    EXPECT_EQ(two[1].substr(0, 17), "2x4,1,0,1,2,0,100");
+    EXPECT_EQ(two[2].substr(0, 17), "2x4,1,0,1,2,1,100");
 }
 
 TEST(Pat2dSweep, BrokenPictureFileStopsTheSweepBeforeAnyOutput) {
@@ -359,8 +394,16 @@ const BadSweep badSweeps[] = {
     {"PicturesAndRandom", "--pictures p.txt --random-pictures 3",
      "--pictures excludes --random-pictures"},
     {"RandomPicturesOutOfRange", "--random-pictures 0:250:50",
-     "--random-pictures: 0 is outside 1 to 2000"},
-    {"RandomPicturesTooMany", "--random-pictures 10,2001", "2001 is outside 1 to 2000"},
+     "--random-pictures: 0 is outside 1 to 4000"},
+    {"RandomPicturesTooMany", "--random-pictures 10,4001", "4001 is outside 1 to 4000"},
+    {"SizeNoRows", "--random-pictures 3 --size 0x5", "--size: 0x5 has no cells"},
+    {"SizePastTheMost", "--random-pictures 3 --size 129x129",
+     "--size: 129x129 is 16641 neurons, more than 16384"},
+    {"SizeOfThree", "--random-pictures 3 --size 25x10x3", "--size: '25x10x3' is not a size RxC"},
+    {"SizeWithPictures", "--size 5x5 --pictures p.txt", "--pictures excludes --size"},
+    {"SizeWithoutRandom", "--size 5x5", "--size requires --random-pictures"},
+    {"StorkeyPastItsMost", "--random-pictures 3 --size 65x64 --rule hebb,storkey",
+     "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
     {"UnknownRule", "--rule hebb,oja", "--rule: 'oja' is not a rule"},
     {"DenseOne", "--rule dense:1", "--rule: 'dense:1' is not a rule"},
     {"DenseNine", "--rule dense:9", "--rule: 'dense:9' is not a rule"},
