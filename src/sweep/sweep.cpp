@@ -483,6 +483,8 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                        rules + "],\"updates\":[" + updates + "],\"limits\":[" + limits +
                        "],\"limitWords\":[" + limitWords +
                        "],\"choiceNamed\":" + (settings.choiceColumns ? "true" : "false") +
+                       ",\"size\":[" + std::to_string(settings.rows) + "," +
+                       std::to_string(settings.columns) + "]" +
                        ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
                        "\"picture\",\"pictures\",\"rule\",\"update\"";
     for (const SweepSum& sum : sweepSums) {

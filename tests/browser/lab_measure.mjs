@@ -176,8 +176,8 @@ try {
   check(capacity.csv === tool(sweepTool, ["--iterations", "5", "--noise", "20", "--seeds", "1:6",
     "--random-pictures", "10:40:10", "--csv", "-"]), "capacity: the saved table is pat2d-sweep's");
   check(await pics.$eval("#damageView", (e) => e.hidden) &&
-    await pics.$$eval("#capacityView .uplot", (c) => c.length) === 2,
-  "capacity: the charts against the load");
+    await pics.$$eval("#capacityView .uplot", (c) => c.length) === 3,
+  "capacity: the charts and the overlap against the load");
   if (screenshots) {
     await pics.$eval("#measureCard", (e) => e.scrollIntoView());
     await pics.screenshot({ path: screenshots + "-capacity.png", fullPage: true });

@@ -71,7 +71,9 @@ try {
     ? ["--random-pictures", "5:150:5", "--iterations", "10", "--noise", "20", "--seeds", "1:100"]
     : ["--random-pictures", "5:80:15", "--iterations", "10", "--noise", "10,30", "--seeds", "1:5"]);
   check(await random.$eval("#damageView", (e) => e.hidden), "random pictures hide the damage view");
-  check(await random.$$eval("#capacityView .uplot", (c) => c.length) === 2, "two capacity charts");
+  check(await random.$$eval("#capacityView .uplot", (c) => c.length) === 3,
+    "two capacity charts and the overlap chart");
+  check(!(await random.$eval("#capacityOverlapTheory", (e) => e.hidden)), "hebb's theory is named");
   const summary = () => random.$eval("#capacitySummary", (e) => e.textContent);
   check(/K = \d+ \(load 0\.\d{3}\)/.test(await summary()) && !(await summary()).includes("NaN"),
     "the summary names the loads: " + (await summary()));
@@ -86,6 +88,22 @@ try {
     await random.screenshot({ path: screenshot.replace(/\.png$/, "-capacity.png"), fullPage: true });
   }
   check(await random.$eval("#compareCard", (e) => e.hidden), "one rule compares nothing");
+
+  // Random pictures of another size: the overlap against K / N, with the
+  // theory's marks; the texts count that network's neurons.
+  const sized = await sweepPage("sized", ["--size", "16x16", "--random-pictures", "8:64:8",
+    "--iterations", "5", "--noise", "10", "--seeds", "1:4"]);
+  const overlap = await sized.$eval("#capacityOverlap", (e) => [e.chart.series.length,
+    e.chart.data[1].every((m) => m > 0 && m <= 1), e.chart.axes[0].label]);
+  check(overlap[0] === 3 && overlap[1] && overlap[2] === "load K / 256",
+    "the overlap after clean and noisy presentations against K / 256: " + overlap);
+  check((await sized.$$eval(".measure .neurons", (e) => e.map((n) => n.textContent)))
+    .every((t) => t === "256"), "the texts count 256 neurons");
+  check((await sized.$eval("#settings", (e) => e.textContent)).includes("of 16 \u00d7 16 cells"),
+    "the settings name the size");
+  check((await sized.$eval("#replay", (e) => e.textContent)).includes("--size 16x16 --random-pictures"),
+    "the replay command gives the size");
+  await checkAccessible(sized, "the capacity view of 16 x 16 at 1280 px");
 
   // Rules and orders compared: a curve for each, on a load axis out to 8; the
   // menus pick the rule of the other charts.

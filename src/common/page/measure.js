@@ -14,7 +14,7 @@ export const measure = {
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
-const measureCells = 250;
+let measureCells = 250;  // neurons of the table's network: its pictures' cells
 const perPictureMost = 6;  // restored lines drawn one per picture at most
 const outcomeNames = ["restored", "inverse", "other picture", "spurious"];
 const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
@@ -65,7 +65,7 @@ const percent = (v) => (v == null ? "\u2013" : Math.round(v * 100) + " %");
 
 function axes(yLabel) {
   return [
-    { label: "mean damage (cells of 250)", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
+    { label: "mean damage (cells of " + measureCells + ")", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
     { label: yLabel, stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
       values: (u, vals) => vals.map((v) => Math.round(v * 100) + "%") },
   ];
@@ -251,7 +251,7 @@ function damageView() {
         "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
         "</div></div>";
       card.querySelector("h2").textContent = "Iterations " + it + ": a quiet run of " +
-        (250 * it).toLocaleString("en") + " steps";
+        (measureCells * it).toLocaleString("en") + " steps";
       if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
       holder.appendChild(card);
       const legends = card.querySelectorAll(".legend");
@@ -271,7 +271,12 @@ function damageView() {
 const capacityNames = ["clean picture restored", "clean picture is a fixed point",
   "cells an update flips (clean)", "noisy copy restored (dashed)"];
 const capacityColours = ["#56b4e9", "#0072b2", "#d55e00", "#009e73"];
-const theoryLoad = 0.138;
+const overlapNames = ["after the clean picture", "after the noisy copy (dashed)"];
+const overlapColours = ["#0072b2", "#009e73"];
+// The Hebbian network's capacity in theory for large N (Amit, Gutfreund and
+// Sompolinsky): recall holds up to a load of 0.138, with an overlap near 0.967.
+const hebbLoad = 0.138;
+const hebbOverlap = 0.967;
 
 // The rows of one choice of answers, by growing K.
 function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) {
@@ -281,13 +286,18 @@ function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) 
 }
 
 // Dashed lines at the loads where theory puts the end of recall: marks()
-// gives each line's load, colour and label.
+// gives each line's load, colour and label; a mark with a level instead of
+// a load is a level line across the chart, labelled at its right end.
 function theoryPlugin(marks) {
   return {
     hooks: {
       draw: [(u) => {
         const ctx = u.ctx;
         marks().forEach((mark, k) => {
+          if (mark.level != null) {
+            levelLine(u, mark);
+            return;
+          }
           const x = u.valToPos(mark.load, "x", true);
           if (!(x >= u.bbox.left && x <= u.bbox.left + u.bbox.width)) return;
           ctx.save();
@@ -312,6 +322,27 @@ function theoryPlugin(marks) {
   };
 }
 
+// A dashed level line at mark.level, its label above its right end.
+function levelLine(u, mark) {
+  const ctx = u.ctx;
+  const y = u.valToPos(mark.level, "y", true);
+  if (!(y >= u.bbox.top && y <= u.bbox.top + u.bbox.height)) return;
+  ctx.save();
+  ctx.strokeStyle = mark.colour;
+  ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
+  ctx.lineWidth = devicePixelRatio;
+  ctx.beginPath();
+  ctx.moveTo(u.bbox.left, y);
+  ctx.lineTo(u.bbox.left + u.bbox.width, y);
+  ctx.stroke();
+  ctx.fillStyle = "#4b5563";
+  ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
+  ctx.textAlign = "right";
+  ctx.fillText(mark.label, u.bbox.left + u.bbox.width - 4 * devicePixelRatio,
+    y - 4 * devicePixelRatio);
+  ctx.restore();
+}
+
 // Theory's load for the chosen rule, when it has one on a chart.
 const chosenLimit = () => {
   const limit = measure.data.limits[measure.rule] / measureCells;
@@ -323,7 +354,7 @@ const chosenLimit = () => {
 const logTicks = [0.004, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 4, 8];
 function loadAxes(yLabel, log) {
   return [
-    { label: "load K / 250", stroke: "#4b5563", grid: { stroke: "#e5e7eb" },
+    { label: "load K / " + measureCells, stroke: "#4b5563", grid: { stroke: "#e5e7eb" },
       splits: log ? (u, axis, min, max) => logTicks.filter((t) => t >= min && t <= max)
         : undefined,
       filter: log ? (u, splits) => splits : undefined,
@@ -378,6 +409,22 @@ function drawCapacity() {
     [xs].concat(lines), point);
   measureChart($("settledChart"), options(outcomeNames, outcomeColours, "share"),
     [xs].concat(outcomeNames.map((_, k) => share(F.restored + k))), point);
+  // The mean overlap m = 1 - 2d/N of the settled states with their pictures.
+  const overlap = (f) => rows.map((r) => 1 - (2 * r[f]) / (measureCells * r[F.trials]));
+  const overlaps = [overlap(F.cleanDistance), overlap(F.distance)];
+  const hebb = data.rules[measure.rule] === "hebb";
+  const low = Math.min(0, ...overlaps[0], ...overlaps[1]);
+  const overlapAxes = loadAxes("overlap m", log);
+  overlapAxes[1].values = (u, vals) => vals.map((v) => v.toFixed(1));
+  measureChart($("capacityOverlap"), { height: 260, legend: { show: false },
+    plugins: [theoryPlugin(() => (hebb ? [
+      { load: hebbLoad, colour: "#6b7280", label: "\u03b1c \u2248 " + hebbLoad },
+      { level: hebbOverlap, colour: "#6b7280", label: "m \u2248 " + hebbOverlap }] : []))],
+    series: [{ label: "load" }].concat(overlapNames.map((name, k) => ({ label: name,
+      stroke: overlapColours[k], width: 2, dash: k === 1 ? [7, 5] : undefined,
+      value: (u, v) => v.toFixed(4) }))),
+    scales: { x, y: { range: [low, 1] } }, axes: overlapAxes }, [xs].concat(overlaps), point);
+  $("capacityOverlapTheory").hidden = !hebb;
   const fixedUpTo = holdsUpTo(rows, (r) => r[F.cleanFixed] / r[F.trials]);
   const noisyUpTo = holdsUpTo(rows, (r) => r[F.restored] / r[F.trials]);
   const say = (k, what) => (k == null
@@ -487,7 +534,7 @@ function compareView() {
   draw($("compareFixed"), (r) => r[F.cleanFixed] / r[F.trials], "fixed points");
   legend($("compareLegend"), lines.map((l) => l.name + (l.dash ? " (dashed)" : "")),
     lines.map((l) => l.colour));
-  $("compareLimits").textContent = "Theory's limits at N = 250: " + data.rules.map((name, k) =>
+  $("compareLimits").textContent = "Theory's limits at N = " + measureCells + ": " + data.rules.map((name, k) =>
     name + ", " + data.limitWords[k]).join("; ") + ".";
   const menus = $("choiceIt") || $("choiceNl") || $("choiceNi");
   $("compareAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
@@ -502,6 +549,7 @@ function capacityView() {
   choice("choiceNi", "noise iterations", measure.data.noiseIterations);
   legend($("capacityLegend"), capacityNames, capacityColours);
   legend($("settledLegend"), outcomeNames, outcomeColours);
+  legend($("capacityOverlapLegend"), overlapNames, overlapColours);
   drawCapacity();
 }
 
@@ -518,7 +566,8 @@ function forgetCharts() {
 // Draws the table data (the engine's JSON of a sweep): in place of what was
 // drawn before, or into the same charts when it is the same sweep grown.
 export function measureDraw(data) {
-  const shape = JSON.stringify([data.iterations, data.pictures, data.random, data.pictureFile,
+  const shape = JSON.stringify([data.size, data.iterations, data.pictures, data.random,
+    data.pictureFile,
     data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
     data.updates]);
   if (shape !== measure.shape) {
@@ -528,6 +577,13 @@ export function measureDraw(data) {
   }
   measure.shape = shape;
   measure.data = data;
+  measureCells = data.size[0] * data.size[1];
+  for (const el of document.querySelectorAll(".measure .neurons")) {
+    el.textContent = String(measureCells);
+  }
+  for (const el of document.querySelectorAll(".measure .neuronsLess")) {
+    el.textContent = String(measureCells - 1);
+  }
   for (const name of Object.keys(F)) delete F[name];
   data.columns.forEach((name, k) => { F[name] = k; });
   $("damageView").hidden = data.random;

@@ -8,9 +8,11 @@ const sweep = pageData;
 // The pictures the trials stored, in words.
 function source() {
   const count = sweep.pictures[0];
-  if (sweep.random) return "random pictures drawn from each seed";
+  const [rows, columns] = sweep.size;
+  const size = rows === 25 && columns === 10 ? "" : " of " + rows + " \u00d7 " + columns + " cells";
+  if (sweep.random) return "random pictures" + size + " drawn from each seed";
   if (sweep.pictureFile) {
-    return count + (count === 1 ? " picture" : " pictures") + " from " + sweep.pictureFile;
+    return count + (count === 1 ? " picture" : " pictures") + size + " from " + sweep.pictureFile;
   }
   return "pat2d's six pictures";
 }
