@@ -48,7 +48,7 @@ JudgeOutcome judgeOutcome(const Verdict& v, int p);
 
 // Returns the energy of state under the weights of element:
 // -1/2 * sum over i, j of w(i, j) * s(i) * s(j).
-int judgeEnergy(const NeuroElement* element, const int* state);
+long long judgeEnergy(const NeuroElement* element, const int* state);
 
 // Returns the words for a verdict: "picture 2 itself", "the inverse of
 // picture 4", "a spurious state, 12 cells from picture 1".

@@ -16,9 +16,11 @@ namespace {
 const char* const usage =
     "usage: pat2d-view [--ascii] [--svg FILE] [REPORT]\n"
     "Shows each picture of a pat2d report as presented and as settled, what the\n"
-    "settled picture is, and the network energy of both.\n"
+    "settled picture is, and the network energy of both under Hebb's rule. A report\n"
+    "of pat2d-replay may hold K pictures of any size: 4K grids, the clean\n"
+    "presentations' first, the stored pictures as presented.\n"
     "  REPORT      the report to read (default: 0pattern.txt)\n"
-    "  --svg FILE  also write the 24 pictures as one SVG image to FILE\n"
+    "  --svg FILE  also write every picture as one SVG image to FILE\n"
     "  --ascii     draw with '#' and '.' even on a UTF-8 terminal\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
@@ -48,18 +50,15 @@ int viewMain(int argc, char** argv) {
     app.add_flag("--ascii", ascii);
     toolParse(app, argc, argv, usage, "only one report can be shown; also given");
 
-    static ViewReport report;
+    ViewReport report;
     ViewFault fault;
     if (!viewParse(toolRead(reportFile), &report, &fault)) {
         progFail(gridFaultText(reportFile, fault).c_str(), 0);
     }
 
-    // The network that pat2d trains: its pictures without noise, no report.
+    // The network that the run trained: the report's clean pictures, the stored ones.
     NeuroElement element{};
-    element.choice.report = nullptr;
-    element.choice.source = RandSource::own;
-    element.levelNoise = 0;
-    progLearn(&element);
+    viewLearn(&element, report);
 
     if (!svgFile.empty()) {
         toolWrite(svgFile, viewSvg(report, &element));

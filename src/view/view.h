@@ -4,32 +4,46 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
 
-constexpr int gridCount = 2 * presentationCount;  // presented and settled per presentation
-
-// A whole report: grid 2n is presentation n as presented, grid 2n + 1 as settled.
+// A whole report: K stored pictures presented clean, then noisy, each
+// presentation as two grids; grid 2n is presentation n as presented, grid
+// 2n + 1 as settled. Every grid has the size of the first.
 struct ViewReport {
-    int grid[gridCount][cellCount];  // bipolar: +1 for '1', -1 for '0'
+    GridSize size;            // rows x columns of every grid
+    int pictures = 0;         // K: the report holds 4K grids
+    std::vector<int> cells;   // [4K][rows * columns] bipolar: +1 for '1', -1 for '0'
+    std::vector<int> stored;  // [K][rows * columns] the clean presentations as presented:
+                              // the stored pictures
 };
 
 // Where a report breaks its format.
 using ViewFault = GridFault;
 
-// Parses text as a report into *report. Returns false, with *fault set, at the
-// first line that breaks the format.
+// Parses text as a report into *report: 4 to 4 * pictureMax grids of any one
+// size, a multiple of 4. Returns false, with *fault set, at the first line
+// that breaks the format.
 bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault);
+
+// Returns grid g of the report.
+const int* viewGrid(const ViewReport& report, int g);
+
+// Trains a zero-filled record, without a report, under Hebb's rule on the
+// report's stored pictures, at the report's size; the record reads them
+// from the report, which must outlive it.
+void viewLearn(NeuroElement* element, const ViewReport& report);
 
 // Returns the terminal view of a report: every presentation as two pictures
 // side by side in block characters (utf8) or '#' and '.', with its verdict
 // and energies, and a closing count of restored noisy pictures.
 std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8);
 
-// Returns the report as one SVG image: the 24 pictures in labelled pairs,
-// judged against the pictures of element, trained on the table's.
+// Returns the report as one SVG image: its 4K pictures in labelled pairs,
+// judged against the pictures of element, trained by viewLearn.
 std::string viewSvg(const ViewReport& report, const NeuroElement* element);
 
 // Returns the number of noisy presentations whose settled picture equals its

@@ -105,8 +105,8 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
         sweepTrial(&element, settings,
                    {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711, outcome);
         for (int p = 0; p < pictureCount; ++p) {
-            const int* presented = report.grid[2 * (p + pictureCount)];
-            const int* settled = report.grid[2 * (p + pictureCount) + 1];
+            const int* presented = viewGrid(report, 2 * (p + pictureCount));
+            const int* settled = viewGrid(report, 2 * (p + pictureCount) + 1);
             EXPECT_EQ(outcome[p].noisyOutcome,
                       static_cast<int>(judgeOutcome(judgeVerdict(&element, settled), p)))
                 << "picture " << p;

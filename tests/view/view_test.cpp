@@ -11,6 +11,7 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "replay/replay.h"
 #include "support.h"
 
 namespace {
@@ -65,8 +66,12 @@ const BrokenReport brokenReports[] = {
     {"NoFinalEmptyLine", [] { return validReport().substr(0, 24 * 276 - 1); }, 624,
      "the empty line that closes grid 24", "the end of the file"},
     {"EmptyFile", [] { return std::string(); }, 1, "row 1 of grid 1", "the end of the file"},
-    {"TrailingText", [] { return validReport() + "1111111111\n"; }, 625, "the end of the file",
-     "10 characters"},
+    {"TrailingText", [] { return validReport() + "1111111111\n"; }, 626, "row 2 of grid 25",
+     "the end of the file"},
+    {"GridsNotFourAPicture", [] { return validReport() + firstLines(cleanHalf(), 52); }, 677,
+     "row 1 of grid 27 (a report holds 4 grids a picture)", "the end of the file"},
+    {"GridsOfAnotherSize", [] { return "11\n01\n\n" + validReport(); }, 4,
+     "row 1 of grid 2, 2 characters", "10 characters"},
     {"CarriageReturns", [] { return withLine(validReport(), 1, "1100011000\r"); }, 1,
      "row 1 of grid 1", "byte 0x0d in column 11"},
 };
@@ -92,9 +97,12 @@ TEST_F(ViewTest, ParsesEveryGridInOrder) {
     static ViewReport report;
     ViewFault fault{};
     ASSERT_TRUE(viewParse(validReport(), &report, &fault));
-    for (int g = 0; g < gridCount; ++g) {
+    ASSERT_EQ(report.pictures, pictureCount);
+    EXPECT_EQ(report.size.rows, rowCount);
+    EXPECT_EQ(report.size.columns, columnCount);
+    for (int g = 0; g < 4 * pictureCount; ++g) {
         const int* stored = element.inputStd + (g / 2 % pictureCount) * cellCount;
-        ASSERT_TRUE(std::equal(stored, stored + cellCount, report.grid[g])) << "grid " << g;
+        ASSERT_TRUE(std::equal(stored, stored + cellCount, viewGrid(report, g))) << "grid " << g;
     }
 }
 
@@ -103,9 +111,10 @@ TEST_F(ViewTest, CountsRestoredNoisyPictures) {
     ViewFault fault{};
     ASSERT_TRUE(viewParse(validReport(), &report, &fault));
     EXPECT_EQ(viewRestored(report, &element), 6);
-    report.grid[2 * 7 + 1][0] = -report.grid[2 * 7 + 1][0];  // noisy 1 settled one cell off
+    int* noisy1 = report.cells.data() + (2 * 7 + 1) * cellCount;
+    noisy1[0] = -noisy1[0];  // noisy 1 settled one cell off
     std::copy(element.inputStd, element.inputStd + cellCount,
-              report.grid[2 * 9 + 1]);  // noisy 3 became 0
+              report.cells.data() + (2 * 9 + 1) * cellCount);  // noisy 3 became 0
     EXPECT_EQ(viewRestored(report, &element), 4);
     const std::string text = viewText(report, &element, false);
     EXPECT_NE(text.find("noisy 1: presented differs from picture 1 in 0 cells; settled into a "
@@ -261,6 +270,46 @@ TEST(Pat2dView, ShowsARealRun) {
     EXPECT_EQ(splitLines(utf8Env.out).back(), lines.back());
 }
 
+// A replay's report of K random pictures of another size: the view learns
+// the size and the pictures from it and judges as the replay did.
+TEST(Pat2dView, JudgesAReportOfAnySizeAndNumberOfPictures) {
+    constexpr int pictures = 7;
+    constexpr int cells = 5 * 9;
+    TempDir dir;
+    ReplayAnswers answers{3, 30, 1, 5};
+    answers.randomPictures = pictures;
+    answers.rows = 5;
+    answers.columns = 9;
+    static ReplayTrace trace;
+    replayRun(answers, (dir / "r.txt").c_str(), &trace);
+    int restored = 0;
+    for (int p = 0; p < pictures; ++p) {
+        const Verdict v = trace.presentation[pictures + p].verdict;
+        restored += v.kind == JudgeKind::stored && v.picture == p ? 1 : 0;
+    }
+
+    const RunResult run = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--ascii --svg r.svg r.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitLines(run.out).back(),
+              "restored " + std::to_string(restored) + " of 7 noisy pictures");
+    const int* stored = trace.stored.data() + 6 * cells;
+    EXPECT_NE(run.out.find("noisy 6: presented differs from picture 6 in " +
+                           judgeCells(judgeDistance(trace.presentation[13].presented.data(), stored,
+                                                    cells)) +
+                           ";"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("+---------+ +---------+"), std::string::npos) << "nine columns";
+    const std::string svg = readFile(dir / "r.svg");
+    std::string why;
+    EXPECT_TRUE(wellFormedXml(svg, &why)) << why;
+    std::size_t frames = 0;
+    for (std::size_t at = svg.find("stroke="); at != std::string::npos;
+         at = svg.find("stroke=", at + 1)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4u * pictures);
+}
+
 struct ViewFailure {
     const char* name;
     const char* args;
@@ -274,8 +323,7 @@ void PrintTo(const ViewFailure& f, std::ostream* out) { *out << f.name; }
 const ViewFailure viewFailures[] = {
     {"NoReport", "", nullptr, 1, "cannot read 0pattern.txt: No such file or directory"},
     {"BrokenReport", "", "1100011000\n0110001100\n", 1,
-     "0pattern.txt:3: expected row 3 of grid 1, 10 characters '0' or '1', found the end of the "
-     "file"},
+     "0pattern.txt:3: expected the empty line that closes grid 1, found the end of the file"},
     {"UnknownOption", "--colour", nullptr, 2, "unknown option --colour"},
     {"SvgWithoutFile", "--svg", nullptr, 2, "--svg needs a file name"},
     {"TwoReports", "a.txt b.txt", nullptr, 2, "only one report"},
