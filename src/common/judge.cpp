@@ -8,7 +8,7 @@ const int* judgePicture(const NeuroElement* element, int p) {
     return element->inputStd + static_cast<std::size_t>(p) * element->count;
 }
 
-int judgeDistance(const int* a, const int* b, int count) {
+PAT2D_WIDE int judgeDistance(const int* a, const int* b, int count) {
     int distance = 0;
     for (int i = 0; i < count; ++i) {
         distance += a[i] != b[i] ? 1 : 0;
@@ -16,7 +16,7 @@ int judgeDistance(const int* a, const int* b, int count) {
     return distance;
 }
 
-int judgeOverlap(const int* a, const int* b, int count) {
+PAT2D_WIDE int judgeOverlap(const int* a, const int* b, int count) {
     int sum = 0;
     for (int i = 0; i < count; ++i) {
         sum += a[i] * b[i];

@@ -20,15 +20,6 @@
 
 namespace {
 
-// The loops over all neurons that training and recall run most, built for AVX2 as
-// well where the compiler and processor can: the program picks the fitting
-// build when it starts. Both builds compute the same integers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
-#define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
-#else
-#define PAT2D_WIDE
-#endif
-
 int* allocCells(std::size_t count, const char* what) {
     return static_cast<int*>(progAlloc(count, sizeof(int), what));
 }
@@ -57,6 +48,27 @@ PAT2D_WIDE int dotProduct(const int* row, const int* state, int count) {
 PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
     for (int j = 0; j < count; ++j) {
         row[j] += factor * vector[j];
+    }
+}
+
+// Sets row[j], for every j below count, to pictures less twice the bits in
+// which the words words of own differ from those of neuron j in bits.
+PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int words,
+                        int pictures, int count, int* row) {
+    if (words == 1) {  // up to 64 pictures: one word a neuron, a loop that vectorizes
+        const std::uint64_t a = own[0];
+        for (int j = 0; j < count; ++j) {
+            row[j] = pictures - 2 * __builtin_popcountll(a ^ bits[j]);
+        }
+        return;
+    }
+    for (int j = 0; j < count; ++j) {
+        const std::uint64_t* b = bits + static_cast<std::size_t>(j) * words;
+        int differ = 0;
+        for (int w = 0; w < words; ++w) {
+            differ += __builtin_popcountll(own[w] ^ b[w]);
+        }
+        row[j] = pictures - 2 * differ;
     }
 }
 
@@ -269,20 +281,30 @@ void patTrainNet(NeuroElement* element) {
         ruleTrain(element);
         return;
     }
-    // Row i gathers x(i) * x(j) picture by picture, running along the row so
-    // that the loop vectorizes; the diagonal, which gathered K, is set to 0.
-    for (int i = 0; i < element->count; ++i) {
+    // The weight of i and j is the sum over the K pictures of x(i) * x(j):
+    // K less twice the number of pictures in which x(i) and x(j) differ.
+    // Neuron i's values in all pictures are packed as K bits, so that one
+    // exclusive or and one bit count compare 64 pictures. The diagonal is 0.
+    const int count = element->count;
+    const int pictures = element->choice.patternCount;
+    const int words = (pictures + 63) / 64;
+    auto* bits =
+        static_cast<std::uint64_t*>(progAlloc(static_cast<std::size_t>(count) * words,
+                                              sizeof(std::uint64_t), "cannot allocate the bits"));
+    for (int p = 0; p < pictures; ++p) {
+        const int* x = element->inputStd + static_cast<std::size_t>(p) * count;
+        const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+        for (int i = 0; i < count; ++i) {
+            bits[static_cast<std::size_t>(i) * words + p / 64] |= x[i] > 0 ? bit : 0;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
         int* row = element->weight[i];
-        for (int j = 0; j < element->count; ++j) {
-            row[j] = 0;
-        }
-        for (int p = 0; p < element->choice.patternCount; ++p) {
-            const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
-            addScaled(row, x, x[i], element->count);
-        }
+        hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words, pictures, count, row);
         row[i] = 0;
     }
-    element->trained = element->choice.patternCount;
+    std::free(bits);
+    element->trained = pictures;
 }
 
 void processPattern(NeuroElement* element, int* vector) {
