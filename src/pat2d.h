@@ -76,8 +76,11 @@ struct RunChoice {
     unsigned seed = randomSeed;               // the seed randSeed gives the random source
     RandSource source = RandSource::library;  // where the run's random values come from
     const char* report = reportName;          // the report's file name, or null for none
-    RecallWatch* watch = nullptr;             // observer of every recall, or null
-    int patternCount = pictureCount;          // pictures the network stores, 1..pictureMax
+    // An open stream that takes the report in place of the file, or null: a
+    // host's stream in memory; the run closes it at its end as it would the file.
+    FILE* reportStream = nullptr;
+    RecallWatch* watch = nullptr;     // observer of every recall, or null
+    int patternCount = pictureCount;  // pictures the network stores, 1..pictureMax
     // The pictures stored instead of the table's, [patternCount][count]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;

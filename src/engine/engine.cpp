@@ -1,11 +1,12 @@
 // The engine's host layer: the tools' option checks in front of their runs,
 // for hosts that must not end on a refused choice (the lab's WebAssembly
-// module, the Python module). Pictures travel as a picture file's text and
-// are written to engineFolder, where the runs read them.
+// module, the Python module). Pictures travel as a picture file's text, and
+// they and the reports stay in memory: no call touches a file.
 #include "engine/engine.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +15,9 @@
 #include "common/grids.h"
 #include "common/tool.h"
 #include "network/network.h"
-
-std::string engineFolder;
+#include "run/run.h"
 
 namespace {
-
-ReplayTrace trace;
-int sweepsBegun = 0;  // names each sweep's picture file
 
 EngineReply replayFail(const std::string& problem) { return {false, "pat2d-replay: " + problem}; }
 
@@ -101,9 +98,9 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
     if (!parsePictures(c.pictures, c.name, &cells, problem)) {
         return false;
     }
-    answers->pictureFile = engineFolder + "pictures.txt";
-    toolWrite(answers->pictureFile,
-              gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
+    answers->pictureFile = c.name != nullptr ? c.name : "pictures";
+    answers->pictures = std::move(cells);
+    answers->pictureSize = GridSize{};
     return true;
 }
 
@@ -129,33 +126,39 @@ std::string pieceLine(std::size_t k, SweepRow r) {
 
 }  // namespace
 
-EngineReply engineRun(const char* kind, const EngineChoices& choices, int focus) {
+EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
+                      int focus) {
     ReplayAnswers answers{};
     std::string problem;
     if (!readChoices(choices, &answers, &problem)) {
         return replayFail(problem);
     }
     const std::string what = kind;
-    const std::string reportFile = engineFolder + "report.txt";
-    replayRun(answers, what == "report" ? reportFile.c_str() : nullptr, &trace,
-              what == "json" ? focus : -1);
     if (what == "report") {
-        std::string text = toolRead(reportFile);
-        std::remove(reportFile.c_str());
-        return {true, std::move(text)};
+        // The report goes to a stream in memory, which the run closes.
+        char* text = nullptr;
+        std::size_t size = 0;
+        FILE* stream = open_memstream(&text, &size);
+        if (stream == nullptr) {
+            progFail("cannot hold the report", errno);
+        }
+        replayRunTo(answers, stream, trace);
+        std::string report(text, size);
+        std::free(text);
+        return {true, std::move(report)};
     }
+    replayRun(answers, nullptr, trace, what == "json" ? focus : -1);
     if (what == "csv") {
-        return {true, replayCsv(trace)};
+        return {true, replayCsv(*trace)};
     }
     if (what == "summary") {
-        return {true, replaySummary(trace)};
+        return {true, replaySummary(*trace)};
     }
-    return {true, what == "json" ? replayJson(trace) : std::string()};
+    return {true, what == "json" ? replayJson(*trace) : std::string()};
 }
 
-const ReplayTrace& engineTrace() { return trace; }
-
-EngineReply engineRecall(const EngineChoices& choices, const char* presented, int picture) {
+EngineReply engineRecall(ReplayTrace* trace, const EngineChoices& choices, const char* presented,
+                         int picture) {
     EngineChoices recall = choices;
     recall.noiseLevel = "0";
     recall.noiseIterations = "1";
@@ -169,18 +172,19 @@ EngineReply engineRecall(const EngineChoices& choices, const char* presented, in
         bits.find_first_not_of("01") != std::string::npos) {
         return replayFail("the damaged copy is not 250 characters '0' or '1'");
     }
-    NeuroElement chooser{};
-    std::vector<int> pictures;
-    gridChoosePictures(&chooser, &pictures, answers.pictureFile, answers.randomPictures);
-    if (picture < 0 || picture >= chooser.choice.patternCount) {
+    const int count = !answers.pictures.empty()
+                          ? static_cast<int>(answers.pictures.size()) / cellCount
+                      : answers.randomPictures > 0 ? answers.randomPictures
+                                                   : pictureCount;
+    if (picture < 0 || picture >= count) {
         return replayFail("there is no stored picture " + std::to_string(picture));
     }
     std::vector<int> vector(cellCount);
     for (int i = 0; i < cellCount; ++i) {
         vector[i] = bits[i] == '1' ? 1 : -1;
     }
-    replayRecall(answers, vector.data(), picture, &trace);
-    return {true, replayJson(trace)};
+    replayRecall(answers, vector.data(), picture, trace);
+    return {true, replayJson(*trace)};
 }
 
 EngineReply engineParse(const char* text, const char* name) {
@@ -276,11 +280,8 @@ EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, doubl
         if (!parsePictures(lists.pictures, lists.name, &cells, &problem)) {
             return sweepFail(problem);
         }
-        sweep->pictureFile =
-            engineFolder + "sweep-pictures-" + std::to_string(++sweepsBegun) + ".txt";
-        toolWrite(sweep->pictureFile,
-                  gridText(cells.data(), static_cast<int>(cells.size()) / cellCount));
-        settings.pictureFile = sweep->pictureFile;
+        settings.pictureFile = lists.name != nullptr ? lists.name : "pictures";
+        settings.chosen = std::move(cells);
     }
     sweepChoose(&settings);
     if (!sweepFits(settings, texts, most, have, &problem)) {
@@ -400,9 +401,6 @@ EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std:
 void engineSweepEnd(EngineSweep* sweep) {
     if (sweep->prepared) {
         freeElement(&sweep->element);
-    }
-    if (!sweep->pictureFile.empty()) {
-        std::remove(sweep->pictureFile.c_str());
     }
     *sweep = EngineSweep{};
 }

@@ -19,10 +19,6 @@ struct EngineReply {
     std::string text;
 };
 
-// The folder (ending in '/', or empty for the working folder) in which the
-// engine keeps the picture files and the report that it hands to the runs.
-extern std::string engineFolder;
-
 // The options of a replay, as pat2d-replay takes them; null is not given.
 // pictures is a picture file's text, named name in messages.
 struct EngineChoices {
@@ -40,16 +36,16 @@ struct EngineChoices {
 // What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
 // its --report, "json" the trace its page plays (with presentation focus
 // alone recorded in full unless focus is -1), "summary" what it prints,
-// "trace" nothing: the run stays in engineTrace.
-EngineReply engineRun(const char* kind, const EngineChoices& choices, int focus = -1);
-
-// The trace of the last engineRun or engineRecall.
-const ReplayTrace& engineTrace();
+// "trace" nothing. The run stays in the host's *trace; pictures and report
+// stay in memory.
+EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
+                      int focus = -1);
 
 // The trace, as JSON, of one recall of presented (250 characters '0' and
-// '1'), a copy of stored picture picture damaged by hand; the noise answers
-// of choices are not read.
-EngineReply engineRecall(const EngineChoices& choices, const char* presented, int picture);
+// '1'), a copy of stored picture picture damaged by hand, kept in the host's
+// *trace; the noise answers of choices are not read.
+EngineReply engineRecall(ReplayTrace* trace, const EngineChoices& choices, const char* presented,
+                         int picture);
 
 // Checks text as a picture file named name: its pictures as 250 characters
 // '0' and '1' each, one per line, or the parser's line.
@@ -74,7 +70,6 @@ struct EngineSweep {
     std::vector<SweepRow> piece;  // what the trials of one engineSweepRun added, else zero
     NeuroElement element;         // trained under each rule by its first trial
     bool prepared;                // element has storage
-    std::string pictureFile;      // where the sweep's picture file lives, when it has one
 };
 
 // The lists of a sweep, as pat2d-sweep takes them; null is not given.
@@ -127,5 +122,5 @@ std::string engineSweepTable(const EngineSweep& sweep, const char* kind);
 EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std::int64_t first,
                              int count);
 
-// Releases what *sweep holds and removes its picture file.
+// Releases what *sweep holds.
 void engineSweepEnd(EngineSweep* sweep);

@@ -2,8 +2,8 @@
 // compiled to WebAssembly. Every call takes text and returns text: "ok\n"
 // and the result, or "error\n" and the line that pat2d-replay (or, for a
 // sweep, pat2d-sweep) would print for the same choices. The work is the
-// host layer's (engine/engine.h); files live in the module's memory file
-// system.
+// host layer's (engine/engine.h); the page's copy of the engine holds its
+// last run and its sweep here.
 #include "engine/engine.h"
 
 #include <emscripten/emscripten.h>
@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string result;  // what the last call returned, kept until the next call
+std::string result;   // what the last call returned, kept until the next call
+ReplayTrace trace{};  // the last run or recall
 EngineSweep sweep{};
 
 constexpr double sweepTableMost = 512e6;  // bytes: what the page's memory can hold beside the rest
@@ -46,7 +47,8 @@ EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations
                                         const char* name, int focus, const char* rule,
                                         const char* update) {
     return reply(engineRun(
-        kind, {iterations, noiseLevel, noiseIterations, seed, pictures, random, name, rule, update},
+        &trace, kind,
+        {iterations, noiseLevel, noiseIterations, seed, pictures, random, name, rule, update},
         focus));
 }
 
@@ -57,8 +59,8 @@ EMSCRIPTEN_KEEPALIVE const char* labRecall(const char* iterations, const char* s
                                            const char* presented, int picture, const char* rule,
                                            const char* update) {
     return reply(engineRecall(
-        {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update}, presented,
-        picture));
+        &trace, {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update},
+        presented, picture));
 }
 
 // Checks text as a picture file named name: "ok\n" and its pictures as

@@ -41,12 +41,16 @@ std::string answer(const EngineReply& reply) {
     return reply.text;
 }
 
+// The last run's trace: this module's, which Python calls one at a time.
+ReplayTrace lastTrace{};
+
 std::string run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
                 const Text& noiseIterations, const Text& seed, const Text& pictures,
                 const Text& random, const std::string& name, const Text& rule, const Text& update) {
-    return answer(engineRun(
-        kind.c_str(), {given(iterations), given(noiseLevel), given(noiseIterations), given(seed),
-                       given(pictures), given(random), name.c_str(), given(rule), given(update)}));
+    return answer(
+        engineRun(&lastTrace, kind.c_str(),
+                  {given(iterations), given(noiseLevel), given(noiseIterations), given(seed),
+                   given(pictures), given(random), name.c_str(), given(rule), given(update)}));
 }
 
 // The changing steps of the last run as columns: presentation (int32), step
@@ -54,7 +58,7 @@ std::string run(const std::string& kind, const Text& iterations, const Text& noi
 // int64 bytes when the rule's energies are whole and fit, else as the
 // CSV's texts; and whether those texts are in millionths.
 py::tuple traceColumns() {
-    const ReplayTrace& trace = engineTrace();
+    const ReplayTrace& trace = lastTrace;
     std::vector<std::int32_t> presentation;
     std::vector<std::int64_t> step;
     std::vector<std::int16_t> neuron;
@@ -157,9 +161,6 @@ PYBIND11_MODULE(_pat2d, m) {
     m.attr("picture_most") = pictureMax;
     m.attr("rows") = rowCount;
     m.attr("columns") = columnCount;
-    m.def(
-        "set_folder", [](const std::string& folder) { engineFolder = folder; },
-        "Sets the folder (ending in '/') for the engine's files.");
     m.def("run", &run, "What pat2d-replay writes: kind report, csv, summary or trace.");
     m.def("trace_columns", &traceColumns, "The last run's changing steps as columns.");
     m.def(

@@ -244,24 +244,57 @@ std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
 
 }  // namespace
 
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
-               int focus) {
+namespace {
+
+// Chooses the answers' pictures for the record: those given in memory, or
+// as gridChoosePictures does. *pictures keeps them for the run.
+void choosePictures(NeuroElement* element, std::vector<int>* pictures,
+                    const ReplayAnswers& answers) {
+    if (answers.pictures.empty()) {
+        gridChoosePictures(element, pictures, answers.pictureFile, answers.randomPictures);
+        return;
+    }
+    *pictures = answers.pictures;
+    element->rows = answers.pictureSize.rows;
+    element->columns = answers.pictureSize.columns;
+    element->choice.patternCount = static_cast<int>(
+        pictures->size() / (static_cast<std::size_t>(element->rows) * element->columns));
+    element->choice.patternChosen = pictures->data();
+    element->choice.patternRandom = false;
+}
+
+void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* stream,
+               ReplayTrace* trace, int focus) {
     NeuroElement element{};
     std::vector<int> pictures;
-    gridChoosePictures(&element, &pictures, answers.pictureFile, answers.randomPictures);
+    choosePictures(&element, &pictures, answers);
     trace->answers = answers;
+    trace->answers.pictures.clear();  // the trace keeps its own copy in stored
     trace->presentation.assign(judgePresentations(&element), ReplayPresentation{});
     Recorder recorder{trace, 0, 0, 0, focus};
     chooseAnswers(&element, answers, reportFile);
+    element.choice.reportStream = stream;
     recordRun(&element, &recorder);
+}
+
+}  // namespace
+
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
+               int focus) {
+    runReplay(answers, reportFile, nullptr, trace, focus);
+}
+
+void replayRunTo(const ReplayAnswers& answers, FILE* stream, ReplayTrace* trace, int focus) {
+    runReplay(answers, nullptr, stream, trace, focus);
 }
 
 void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
                   ReplayTrace* trace) {
     NeuroElement element{};
     std::vector<int> pictures;
-    gridChoosePictures(&element, &pictures, answers.pictureFile, answers.randomPictures);
+    choosePictures(&element, &pictures, answers);
     trace->answers = answers;
+    trace->answers.pictures.clear();
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1};
     chooseAnswers(&element, answers, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/choice.h"
+#include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
 
@@ -42,13 +43,17 @@ struct ReplayAnswers {
     int noiseLevel;       // 0..100
     int noiseIterations;  // 1..100
     unsigned seed;
-    std::string pictureFile{};  // the pictures of this file, when not empty
-    int randomPictures = 0;     // else this many random pictures (1..4000), when not 0;
-                                // else the six of the table
-    int rows = 0;               // the random pictures' size, rows x columns; 0 x 0
-    int columns = 0;            // for 25 x 10 (a file's pictures have their own)
-    RecallChoice choice{};      // the learning rule and the update order
-    bool choiceNamed = false;   // whether the outputs name them: a rule or order was given
+    std::string pictureFile{};    // the pictures of this file, when not empty; with pictures
+                                  // given, only their name
+    int randomPictures = 0;       // else this many random pictures (1..4000), when not 0;
+                                  // else the six of the table
+    int rows = 0;                 // the random pictures' size, rows x columns; 0 x 0
+    int columns = 0;              // for 25 x 10 (a file's pictures have their own)
+    RecallChoice choice{};        // the learning rule and the update order
+    bool choiceNamed = false;     // whether the outputs name them: a rule or order was given
+    std::vector<int> pictures{};  // the stored pictures themselves, bipolar, [K][rows * columns]
+                                  // of pictureSize, when a host gives them in memory
+    GridSize pictureSize{0, 0};
 };
 
 // A whole run of K stored pictures: presentation n is "clean n" for n < K,
@@ -72,6 +77,10 @@ struct ReplayTrace {
 // be written.
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
                int focus = -1);
+
+// Runs as replayRun does, writing the report to stream, which the run
+// closes at its end: a host's stream in memory (open_memstream).
+void replayRunTo(const ReplayAnswers& answers, FILE* stream, ReplayTrace* trace, int focus = -1);
 
 // Runs one presentation of presented, a copy of stored picture picture
 // damaged in any way, on the network trained on the answers' pictures, and

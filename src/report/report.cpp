@@ -15,12 +15,17 @@ namespace {
 // Ends the run naming the report: "<before><file name><after>: <reason>".
 [[noreturn]] void reportFail(const NeuroElement* element, const char* before, const char* after,
                              int error) {
-    progFail((before + std::string(element->choice.report) + after).c_str(), error);
+    const char* name = element->choice.report != nullptr ? element->choice.report : "the report";
+    progFail((before + std::string(name) + after).c_str(), error);
 }
 
 }  // namespace
 
 void reportOpen(NeuroElement* element) {
+    if (element->choice.reportStream != nullptr) {
+        element->filePoint = element->choice.reportStream;
+        return;
+    }
     if (element->choice.report == nullptr) {
         return;
     }

@@ -98,16 +98,14 @@ def test_pictures_is_pat2ds_six_and_read_report_gives_the_grids(tmp_path):
         pat2d.read_report("0000000000\nx\n")
 
 
-def test_a_run_that_fails_raises_and_the_interpreter_goes_on(tmp_path, capfd):
-    pat2d._files()
-    pat2d._pat2d.set_folder(str(tmp_path / "missing") + os.sep)
-    try:
-        with pytest.raises(RuntimeError, match="missing/pictures.txt"):
-            pat2d.report(10, 50, 5, pictures=pat2d.PICTURES)
-    finally:
-        pat2d._pat2d.set_folder(pat2d._folder + os.sep)
-    assert capfd.readouterr() == ("", "")
+def test_runs_and_sweeps_keep_pictures_and_reports_in_memory(tmp_path, monkeypatch, capfd):
+    monkeypatch.chdir(tmp_path)
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
     assert pat2d.report(10, 50, 5, pictures=pat2d.PICTURES) == pat2d.report(10, 50, 5)
+    pat2d.sweep(iterations=2, noise=20, seeds="1:4", pictures=pat2d.PICTURES[:3], jobs=2,
+                progress=False)
+    assert list(tmp_path.iterdir()) == [], "no file written, not even for a moment's use"
+    assert capfd.readouterr() == ("", "")
 
 
 def test_version_is_the_projects():

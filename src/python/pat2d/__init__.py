@@ -15,13 +15,10 @@ tools' defaults. A choice that a tool refuses raises ValueError with the
 tool's own line.
 """
 
-import atexit
 import numbers
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from . import _pat2d
@@ -30,19 +27,6 @@ __version__ = _pat2d.__version__
 __all__ = ["PICTURES", "report", "trace", "sweep", "read_report"]
 
 ROWS, COLUMNS = _pat2d.rows, _pat2d.columns
-
-_folder = None
-
-
-def _files():
-    """Gives the engine, at its first need, a folder of this process's own for
-    the pictures and the report that it hands to a run."""
-    global _folder
-    if _folder is None:
-        _folder = tempfile.mkdtemp(prefix="pat2d-")
-        atexit.register(shutil.rmtree, _folder, True)
-        _pat2d.set_folder(_folder + os.sep)
-
 
 def _numpy():
     # numpy is imported when first needed: a sweep's worker processes never
@@ -173,7 +157,6 @@ def _tool(listed):
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
          rule, update):
     text, name, random_text = _pictures(pictures, random_pictures, False)
-    _files()
     return _pat2d.run(kind, _whole(iterations, "iterations"), _whole(noise_level, "noise_level"),
                       _whole(noise_iterations, "noise_iterations"), _whole(seed, "seed"), text,
                       random_text, name, _names(rule, "rule"), _names(update, "update"))
@@ -259,8 +242,6 @@ def _run_piece(options, first, count):
     table: the text that the caller's sweep merges."""
     global _worker
     if _worker[0] != options:
-        if options[4] is not None:  # a picture file's text, written for the engine
-            _files()
         table = _pat2d.Sweep()
         table.begin(*options)
         _worker = (options, table)
@@ -360,8 +341,6 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
         jobs = len(os.sched_getaffinity(0)) if jobs is None else int(_whole(jobs, "jobs"))
         if not 1 <= jobs <= 1024:
             raise ValueError(f"pat2d-sweep: --jobs: {jobs} is outside 1 to 1024")
-    if text is not None:
-        _files()
     table = _pat2d.Sweep()
     trials = table.begin(*options)[0]
     shown = _Progress(trials, progress)
