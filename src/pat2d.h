@@ -4,6 +4,7 @@
 // state, and the program-wide variables of pat2d's own shell (run/shell.cpp).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -104,10 +105,13 @@ struct NeuroElement {
     // i / columns, column i % columns; 0 x 0 until initialSize makes it 25 x 10.
     int rows;
     int columns;
-    int count;       // number of neurons, rows * columns (1..neuronMax)
-    int* state;      // [count] output of each neuron, +1 or -1 once a picture is loaded
-    int* threshold;  // [count] threshold of each neuron, all 0
-    int** weight;    // [count] rows of [count]; weight[i][j]: how neuron j feeds neuron i
+    int count;              // number of neurons, rows * columns (1..neuronMax)
+    int* state;             // [count] output of each neuron, +1 or -1 once a picture is loaded
+    int* threshold;         // [count] threshold of each neuron, all 0
+    int** weight;           // [count] rows of [count]; weight[i][j]: how neuron j feeds neuron i;
+                            // null in a network of another size than 250, which has narrow instead
+    std::int16_t** narrow;  // [count] rows of [count]: the same weights in 16 bits (each at
+                            // most pictureMax), which halve the memory of large networks
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     int* field;        // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable;      // neurons whose field would change their state

@@ -67,12 +67,7 @@ long long judgeEnergy(const NeuroElement* element, const int* state) {
     // A field is at most K * N, within an int; their sum over N neurons is not.
     long long sum = 0;
     for (int i = 0; i < element->count; ++i) {
-        const int* row = element->weight[i];
-        int field = 0;
-        for (int j = 0; j < element->count; ++j) {
-            field += row[j] * state[j];
-        }
-        sum += static_cast<long long>(field) * state[i];
+        sum += static_cast<long long>(processWeightSum(element, i, state)) * state[i];
     }
     return -sum / 2;
 }

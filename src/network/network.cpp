@@ -51,6 +51,30 @@ PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
     }
 }
 
+// The same two for weight rows of 16 bits.
+PAT2D_WIDE int dotNarrow(const std::int16_t* row, const int* state, int count) {
+    int sum = 0;
+    for (int j = 0; j < count; ++j) {
+        sum += row[j] * state[j];
+    }
+    return sum;
+}
+
+PAT2D_WIDE void addNarrow(int* row, const std::int16_t* vector, int factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        row[j] += factor * vector[j];
+    }
+}
+
+// Adds factor times the Hebbian weight row r to every field.
+void addWeightRow(NeuroElement* element, int r, int factor) {
+    if (element->narrow != nullptr) {
+        addNarrow(element->field, element->narrow[r], factor, element->count);
+    } else {
+        addScaled(element->field, element->weight[r], factor, element->count);
+    }
+}
+
 // Sets row[j], for every j below count, to pictures less twice the bits in
 // which the words words of own differ from those of neuron j in bits.
 PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int words,
@@ -99,7 +123,7 @@ void changeAll(NeuroElement* element, const int* flipped, int count) {
     }
     for (int k = 0; k < count; ++k) {
         const int i = flipped[k];
-        addScaled(element->field, element->weight[i], 2 * element->state[i], element->count);
+        addWeightRow(element, i, 2 * element->state[i]);
     }
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
@@ -117,7 +141,7 @@ bool hebbPixData(NeuroElement* element, int r) {
     // Neuron r enters every field through its column of the weights, which
     // equals its row, as training makes the weights symmetric: the row lies
     // in one piece of memory and the loop vectorizes.
-    addScaled(element->field, element->weight[r], change, element->count);
+    addWeightRow(element, r, change);
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
     return true;
@@ -217,11 +241,23 @@ void initialElement(NeuroElement* element) {
     const auto count = static_cast<std::size_t>(element->count);
     element->state = allocCells(count, "cannot allocate the neuron states");
     element->threshold = allocCells(count, "cannot allocate the neuron thresholds");
-    element->weight =
-        static_cast<int**>(progAlloc(count, sizeof(int*), "cannot allocate the weight table"));
+    // pat2d's 250 neurons keep int rows; any other size keeps 16-bit rows.
+    const bool narrow = count != static_cast<std::size_t>(cellCount);
+    if (narrow) {
+        element->narrow = static_cast<std::int16_t**>(
+            progAlloc(count, sizeof(std::int16_t*), "cannot allocate the weight table"));
+    } else {
+        element->weight =
+            static_cast<int**>(progAlloc(count, sizeof(int*), "cannot allocate the weight table"));
+    }
     for (std::size_t i = 0; i < count; ++i) {
         element->threshold[i] = 0;
-        element->weight[i] = allocCells(count, "cannot allocate a weight row");
+        if (narrow) {
+            element->narrow[i] = static_cast<std::int16_t*>(
+                progAlloc(count, sizeof(std::int16_t), "cannot allocate a weight row"));
+        } else {
+            element->weight[i] = allocCells(count, "cannot allocate a weight row");
+        }
     }
     element->field = allocCells(count, "cannot allocate the local fields");
     element->spare = allocCells(4 * count, "cannot allocate the recall's working states");
@@ -236,7 +272,12 @@ void freeElement(NeuroElement* element) {
     for (int i = 0; element->weight != nullptr && i < element->count; ++i) {
         std::free(element->weight[i]);
     }
+    for (int i = 0; element->narrow != nullptr && i < element->count; ++i) {
+        std::free(element->narrow[i]);
+    }
     std::free(element->weight);
+    std::free(element->narrow);
+    element->narrow = nullptr;
     std::free(element->spare);
     element->spare = nullptr;
     std::free(element->field);
@@ -298,11 +339,17 @@ void patTrainNet(NeuroElement* element) {
             bits[static_cast<std::size_t>(i) * words + p / 64] |= x[i] > 0 ? bit : 0;
         }
     }
+    int* wide =
+        element->narrow != nullptr ? allocCells(count, "cannot allocate a weight row") : nullptr;
     for (int i = 0; i < count; ++i) {
-        int* row = element->weight[i];
+        int* row = wide != nullptr ? wide : element->weight[i];
         hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words, pictures, count, row);
         row[i] = 0;
+        if (wide != nullptr) {
+            std::copy(wide, wide + count, element->narrow[i]);
+        }
     }
+    std::free(wide);
     std::free(bits);
     element->trained = pictures;
 }
@@ -356,11 +403,16 @@ void processFields(NeuroElement* element) {
         }
     } else {
         for (int i = 0; i < count; ++i) {
-            element->field[i] = dotProduct(element->weight[i], element->state, count);
+            element->field[i] = processWeightSum(element, i, element->state);
         }
     }
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
+}
+
+int processWeightSum(const NeuroElement* element, int i, const int* state) {
+    return element->narrow != nullptr ? dotNarrow(element->narrow[i], state, element->count)
+                                      : dotProduct(element->weight[i], state, element->count);
 }
 
 void processNeuro(NeuroElement* element) {

@@ -40,6 +40,10 @@ void freeElement(NeuroElement* element);
 // the rule as learned in the record.
 void patTrainNet(NeuroElement* element);
 
+// Returns the sum over j of w(i, j) * state[j] under the record's Hebbian
+// weights, for i below its count.
+int processWeightSum(const NeuroElement* element, int i, const int* state);
+
 // Returns the bit of the record's choice.rule (and degree) in its learned.
 int ruleKey(const NeuroElement* element);
 
