@@ -16,6 +16,9 @@ import time
 
 # Loads tried, as K / N: dense around the Hebbian capacity, where the drop is.
 LOADS = [0.02, 0.05, 0.08, 0.10, 0.11, 0.12, 0.13, 0.14, 0.15, 0.16, 0.18, 0.20, 0.24, 0.30]
+# For 128 x 128, where a trial past the capacity takes minutes: the loads
+# around the drop, with K at most the tools' 4000.
+LARGE_LOADS = [0.10, 0.13, 0.14, 0.15, 0.16, 0.18, 0.20]
 ALPHA_C = 0.138  # the capacity in theory for large N
 M_C = 0.967      # the overlap just below it
 COLOURS = ["#e69f00", "#56b4e9", "#009e73", "#0072b2", "#d55e00"]
@@ -24,7 +27,8 @@ COLOURS = ["#e69f00", "#56b4e9", "#009e73", "#0072b2", "#d55e00"]
 def sweep(exe, side, jobs):
     """Runs one size's sweep; returns its rows (load, overlap) and seconds."""
     n = side * side
-    pictures = sorted({max(1, round(a * n)) for a in LOADS})
+    loads = LARGE_LOADS if n >= 16384 else LOADS
+    pictures = sorted({min(4000, max(1, round(a * n))) for a in loads})
     # About as many presentations at every size: more seeds for small networks.
     seeds = max(2, round(16384 / n)) if n < 16384 else 1
     args = [exe, "--size", f"{side}x{side}", "--random-pictures", ",".join(map(str, pictures)),
