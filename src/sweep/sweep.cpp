@@ -4,6 +4,7 @@
 // lab.
 #include "sweep/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -342,19 +343,20 @@ void sweepChoose(SweepSettings* settings) {
 
 bool sweepSizeFits(const SweepSettings& settings, std::string* problem) {
     const int neurons = settings.rows * settings.columns;
-    for (const RecallChoice& rule : settings.rules) {
-        if ((rule.rule == RecallRule::storkey || rule.rule == RecallRule::projection) &&
-            neurons > realNeuronMax) {
-            *problem = "--rule " + choiceRuleName(rule) + " keeps real weights for at most " +
-                       std::to_string(realNeuronMax) + " neurons; " +
-                       (settings.pictureFile.empty()
-                            ? "--size " + sizeName(settings) + " has "
-                            : "the pictures of " + settings.pictureFile + " have ") +
-                       std::to_string(neurons);
-            return false;
-        }
+    const auto real = [](const RecallChoice& rule) {
+        return rule.rule == RecallRule::storkey || rule.rule == RecallRule::projection;
+    };
+    const auto tooLarge = std::find_if(settings.rules.begin(), settings.rules.end(), real);
+    if (neurons <= realNeuronMax || tooLarge == settings.rules.end()) {
+        return true;
     }
-    return true;
+    *problem =
+        "--rule " + choiceRuleName(*tooLarge) + " keeps real weights for at most " +
+        std::to_string(realNeuronMax) + " neurons; " +
+        (settings.pictureFile.empty() ? "--size " + sizeName(settings) + " has "
+                                      : "the pictures of " + settings.pictureFile + " have ") +
+        std::to_string(neurons);
+    return false;
 }
 
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {

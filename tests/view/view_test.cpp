@@ -233,6 +233,16 @@ TEST(WellFormedXml, RejectsBrokenDocuments) {
     }
 }
 
+// The framed pictures of a viewer's SVG: one stroked rectangle each.
+std::size_t framesIn(const std::string& svg) {
+    std::size_t frames = 0;
+    for (std::size_t at = svg.find("stroke="); at != std::string::npos;
+         at = svg.find("stroke=", at + 1)) {
+        ++frames;
+    }
+    return frames;
+}
+
 // The real viewer on a report that the real pat2d wrote.
 TEST(Pat2dView, ShowsARealRun) {
     TempDir dir;
@@ -255,11 +265,7 @@ TEST(Pat2dView, ShowsARealRun) {
     std::string why;
     EXPECT_TRUE(wellFormedXml(svg, &why)) << why;
     // One framed picture for each of the 24 grids.
-    std::size_t frames = 0;
-    for (std::size_t at = svg.find("stroke="); at != std::string::npos;
-         at = svg.find("stroke=", at + 1)) {
-        ++frames;
-    }
+    const std::size_t frames = framesIn(svg);
     EXPECT_EQ(frames, 24u);
 
     RunResult utf8 = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "0pattern.txt");
@@ -302,11 +308,7 @@ TEST(Pat2dView, JudgesAReportOfAnySizeAndNumberOfPictures) {
     const std::string svg = readFile(dir / "r.svg");
     std::string why;
     EXPECT_TRUE(wellFormedXml(svg, &why)) << why;
-    std::size_t frames = 0;
-    for (std::size_t at = svg.find("stroke="); at != std::string::npos;
-         at = svg.find("stroke=", at + 1)) {
-        ++frames;
-    }
+    const std::size_t frames = framesIn(svg);
     EXPECT_EQ(frames, 4u * pictures);
 }
 

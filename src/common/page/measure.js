@@ -301,15 +301,8 @@ function theoryPlugin(marks) {
           const x = u.valToPos(mark.load, "x", true);
           if (!(x >= u.bbox.left && x <= u.bbox.left + u.bbox.width)) return;
           ctx.save();
-          ctx.strokeStyle = mark.colour;
-          ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
-          ctx.lineWidth = devicePixelRatio;
-          ctx.beginPath();
-          ctx.moveTo(x, u.bbox.top);
-          ctx.lineTo(x, u.bbox.top + u.bbox.height);
-          ctx.stroke();
+          dashedLine(ctx, mark.colour, x, u.bbox.top, x, u.bbox.top + u.bbox.height);
           ctx.fillStyle = mark.colour === "#6b7280" ? "#4b5563" : mark.colour;
-          ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
           // Left of the line and low, where the falling curves have not yet come;
           // several labels step up so that they do not overlap.
           ctx.textAlign = "right";
@@ -322,21 +315,27 @@ function theoryPlugin(marks) {
   };
 }
 
+// Strokes a dashed line in colour from (x0, y0) to (x1, y1) and sets the
+// font of the label that goes with it.
+function dashedLine(ctx, colour, x0, y0, x1, y1) {
+  ctx.strokeStyle = colour;
+  ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
+  ctx.lineWidth = devicePixelRatio;
+  ctx.beginPath();
+  ctx.moveTo(x0, y0);
+  ctx.lineTo(x1, y1);
+  ctx.stroke();
+  ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
+}
+
 // A dashed level line at mark.level, its label above its right end.
 function levelLine(u, mark) {
   const ctx = u.ctx;
   const y = u.valToPos(mark.level, "y", true);
   if (!(y >= u.bbox.top && y <= u.bbox.top + u.bbox.height)) return;
   ctx.save();
-  ctx.strokeStyle = mark.colour;
-  ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
-  ctx.lineWidth = devicePixelRatio;
-  ctx.beginPath();
-  ctx.moveTo(u.bbox.left, y);
-  ctx.lineTo(u.bbox.left + u.bbox.width, y);
-  ctx.stroke();
+  dashedLine(ctx, mark.colour, u.bbox.left, y, u.bbox.left + u.bbox.width, y);
   ctx.fillStyle = "#4b5563";
-  ctx.font = 12 * devicePixelRatio + "px system-ui, sans-serif";
   ctx.textAlign = "right";
   ctx.fillText(mark.label, u.bbox.left + u.bbox.width - 4 * devicePixelRatio,
     y - 4 * devicePixelRatio);
