@@ -8,7 +8,11 @@ const int* judgePicture(const NeuroElement* element, int p) {
     return element->inputStd + static_cast<std::size_t>(p) * element->count;
 }
 
-PAT2D_WIDE int judgeDistance(const int* a, const int* b, int count) {
+namespace {
+
+// The loops of judgeDistance and judgeOverlap, built for AVX2 as well; kept
+// within this file, as a function with several builds must be.
+PAT2D_WIDE int countDiffering(const int* a, const int* b, int count) {
     int distance = 0;
     for (int i = 0; i < count; ++i) {
         distance += a[i] != b[i] ? 1 : 0;
@@ -16,13 +20,19 @@ PAT2D_WIDE int judgeDistance(const int* a, const int* b, int count) {
     return distance;
 }
 
-PAT2D_WIDE int judgeOverlap(const int* a, const int* b, int count) {
+PAT2D_WIDE int sumProducts(const int* a, const int* b, int count) {
     int sum = 0;
     for (int i = 0; i < count; ++i) {
         sum += a[i] * b[i];
     }
     return sum;
 }
+
+}  // namespace
+
+int judgeDistance(const int* a, const int* b, int count) { return countDiffering(a, b, count); }
+
+int judgeOverlap(const int* a, const int* b, int count) { return sumProducts(a, b, count); }
 
 int judgePresentations(const NeuroElement* element) { return 2 * element->choice.patternCount; }
 
