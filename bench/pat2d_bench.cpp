@@ -179,7 +179,7 @@ void BM_Train(benchmark::State& state) {
         patTrainNet(&element);
         benchmark::DoNotOptimize(element.weight[0][1]);
     }
-    state.counters["multiply-adds/s"] =
+    state.counters["products/s"] =
         benchmark::Counter(static_cast<double>(state.range(0)) * cellCount * cellCount,
                            benchmark::Counter::kIsIterationInvariantRate);
     freeElement(&element);
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
     }
     for (const char* count : {"6", "250"}) {
         std::printf("training on %s pictures:\n", count);
-        ratio("  entry by entry / along the rows:",
+        ratio("  entry by entry / by bit counts:",
               reporter.seconds[std::string("BM_TrainEntryByEntry/") + count],
               reporter.seconds[std::string("BM_Train/") + count]);
     }

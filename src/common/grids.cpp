@@ -185,10 +185,15 @@ void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const
     if (!name.empty()) {
         GridSize size{0, 0};  // the file's own
         *pictures = gridRead(name, 1, pictureMax, &size);
-        element->rows = size.rows;
-        element->columns = size.columns;
-        choice.patternCount = static_cast<int>(
-            pictures->size() / (static_cast<std::size_t>(size.rows) * size.columns));
-        choice.patternChosen = pictures->data();
+        gridUsePictures(element, *pictures, size);
     }
+}
+
+void gridUsePictures(NeuroElement* element, const std::vector<int>& pictures, GridSize size) {
+    element->rows = size.rows;
+    element->columns = size.columns;
+    element->choice.patternCount =
+        static_cast<int>(pictures.size() / (static_cast<std::size_t>(size.rows) * size.columns));
+    element->choice.patternChosen = pictures.data();
+    element->choice.patternRandom = false;
 }

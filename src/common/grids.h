@@ -44,6 +44,11 @@ std::string gridFaultText(const std::string& name, const GridFault& fault);
 // 1 and the fault's message when the file cannot be read or breaks the form.
 std::vector<int> gridRead(const std::string& name, int least, int most, GridSize* size = nullptr);
 
+// Makes the record's following runs store pictures, [K][rows * columns] of
+// size, which must outlive the runs; the record takes their size. Sets its
+// choice.patternCount, patternChosen and patternRandom.
+void gridUsePictures(NeuroElement* element, const std::vector<int>& pictures, GridSize size);
+
 // Chooses the pictures that the record's following runs store: those of
 // file name when it is not empty (1 to pictureMax grids of any one size,
 // read as gridRead does, into *pictures, which must outlive the runs; the

@@ -255,12 +255,7 @@ void choosePictures(NeuroElement* element, std::vector<int>* pictures,
         return;
     }
     *pictures = answers.pictures;
-    element->rows = answers.pictureSize.rows;
-    element->columns = answers.pictureSize.columns;
-    element->choice.patternCount = static_cast<int>(
-        pictures->size() / (static_cast<std::size_t>(element->rows) * element->columns));
-    element->choice.patternChosen = pictures->data();
-    element->choice.patternRandom = false;
+    gridUsePictures(element, *pictures, answers.pictureSize);
 }
 
 void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* stream,

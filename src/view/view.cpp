@@ -130,13 +130,10 @@ const int* viewGrid(const ViewReport& report, int g) {
 }
 
 void viewLearn(NeuroElement* element, const ViewReport& report) {
-    element->rows = report.size.rows;
-    element->columns = report.size.columns;
+    gridUsePictures(element, report.stored, report.size);
     element->levelNoise = 0;
     element->choice.report = nullptr;
     element->choice.source = RandSource::own;
-    element->choice.patternCount = report.pictures;
-    element->choice.patternChosen = report.stored.data();
     progLearn(element);
 }
 
