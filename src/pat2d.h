@@ -46,6 +46,14 @@ struct RecallWatch {
     void (*settled)(void* context, const NeuroElement* element);
 };
 
+// A host's question, asked now and then while a network trains or recalls
+// (after each weight row, picture or changing step): whether to stop. A
+// true answer ends the run through progFail. pat2d and the tools ask none.
+struct RunPoll {
+    void* context;
+    bool (*stop)(void* context);
+};
+
 // The stored pictures: [picture][row], each row 10 characters '0' or '1'.
 extern const std::string patternDefined[pictureCount][rowCount];
 
@@ -92,6 +100,7 @@ struct RunChoice {
     // A copy of a stored picture, damaged by hand, that progPresent presents
     // alone in place of the run's presentations; null for the run's.
     const int* handCopy = nullptr;
+    RunPoll* poll = nullptr;  // asked whether to stop, or null
 };
 
 // The network and the run it belongs to: one run's whole state. A host

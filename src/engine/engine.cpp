@@ -15,6 +15,7 @@
 #include "common/grids.h"
 #include "common/tool.h"
 #include "network/network.h"
+#include "network/rules.h"
 #include "run/run.h"
 
 namespace {
@@ -22,23 +23,32 @@ namespace {
 EngineReply replayFail(const std::string& problem) { return {false, "pat2d-replay: " + problem}; }
 
 // Parses a picture file's text as the tools read it, of the size its first
-// grid has, into *cells; false, with *problem the tools' line without their
-// name, when it breaks the form or its pictures are not the lab's 25 x 10.
-bool parsePictures(const char* text, const char* name, std::vector<int>* cells,
+// grid has, into *cells and *size; false, with *problem the tools' line
+// without their name, when it breaks the form.
+bool parsePictures(const char* text, const char* name, std::vector<int>* cells, GridSize* size,
                    std::string* problem) {
     GridFault fault;
-    GridSize size{0, 0};
-    if (!gridParse(text, 1, pictureMax, cells, &fault, &size)) {
+    *size = GridSize{0, 0};
+    if (!gridParse(text, 1, pictureMax, cells, &fault, size)) {
         *problem = gridFaultText(name != nullptr ? name : "pictures", fault);
         return false;
     }
-    if (size.rows != rowCount || size.columns != columnCount) {
-        *problem = std::string(name != nullptr ? name : "pictures") + ": its pictures are " +
-                   std::to_string(size.rows) + " x " + std::to_string(size.columns) +
-                   "; here pictures are 25 x 10";
-        return false;
-    }
     return true;
+}
+
+// Whether the rule can train a network of rows x columns neurons; if not,
+// *problem says why, naming the size by what ("--size RxC has", "the
+// pictures of NAME have").
+bool ruleFits(const RecallChoice& choice, int rows, int columns, const std::string& what,
+              std::string* problem) {
+    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
+    if (!real || rows * columns <= realNeuronMax) {
+        return true;
+    }
+    *problem = std::string("--rule ") + choiceRuleName(choice) +
+               " keeps real weights for at most " + std::to_string(realNeuronMax) + " neurons; " +
+               what + " " + std::to_string(rows * columns);
+    return false;
 }
 
 EngineReply sweepFail(const std::string& problem) {
@@ -87,21 +97,35 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
         return false;
     }
     answers->choiceNamed = c.rule != nullptr || c.update != nullptr;
-    if (c.pictures == nullptr) {
-        return true;
-    }
-    if (answers->randomPictures > 0) {
+    if (c.pictures != nullptr && answers->randomPictures > 0) {
         *problem = "--pictures excludes --random-pictures";
         return false;
     }
+    if (c.size != nullptr) {
+        if (c.random == nullptr) {
+            *problem = "--size requires --random-pictures";
+            return false;
+        }
+        if (!toolParseSize(c.size, &answers->rows, &answers->columns, problem)) {
+            *problem = std::string("--size: ") + *problem;
+            return false;
+        }
+        return ruleFits(answers->choice, answers->rows, answers->columns,
+                        std::string("--size ") + c.size + " has", problem);
+    }
+    if (c.pictures == nullptr) {
+        return true;
+    }
     std::vector<int> cells;
-    if (!parsePictures(c.pictures, c.name, &cells, problem)) {
+    GridSize size;
+    if (!parsePictures(c.pictures, c.name, &cells, &size, problem)) {
         return false;
     }
     answers->pictureFile = c.name != nullptr ? c.name : "pictures";
     answers->pictures = std::move(cells);
-    answers->pictureSize = GridSize{};
-    return true;
+    answers->pictureSize = size;
+    return ruleFits(answers->choice, size.rows, size.columns,
+                    "the pictures of " + answers->pictureFile + " have", problem);
 }
 
 // Makes the sweep's pictures the stored ones again (another call may have
@@ -167,48 +191,56 @@ EngineReply engineRecall(ReplayTrace* trace, const EngineChoices& choices, const
     if (!readChoices(recall, &answers, &problem)) {
         return replayFail(problem);
     }
+    // The network's size: the pictures', the random pictures', or the table's.
+    const GridSize size = !answers.pictures.empty() ? answers.pictureSize
+                          : answers.rows > 0        ? GridSize{answers.rows, answers.columns}
+                                                    : GridSize{};
+    const int cells = size.rows * size.columns;
     const std::string bits = presented;
-    if (bits.size() != static_cast<std::size_t>(cellCount) ||
+    if (bits.size() != static_cast<std::size_t>(cells) ||
         bits.find_first_not_of("01") != std::string::npos) {
-        return replayFail("the damaged copy is not 250 characters '0' or '1'");
+        return replayFail("the damaged copy is not " + std::to_string(cells) +
+                          " characters '0' or '1'");
     }
-    const int count = !answers.pictures.empty()
-                          ? static_cast<int>(answers.pictures.size()) / cellCount
+    const int count = !answers.pictures.empty() ? static_cast<int>(answers.pictures.size()) / cells
                       : answers.randomPictures > 0 ? answers.randomPictures
                                                    : pictureCount;
     if (picture < 0 || picture >= count) {
         return replayFail("there is no stored picture " + std::to_string(picture));
     }
-    std::vector<int> vector(cellCount);
-    for (int i = 0; i < cellCount; ++i) {
+    std::vector<int> vector(static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
         vector[i] = bits[i] == '1' ? 1 : -1;
     }
     replayRecall(answers, vector.data(), picture, trace);
     return {true, replayJson(*trace)};
 }
 
-EngineReply engineParse(const char* text, const char* name) {
+EngineReply engineParse(const char* text, const char* name, GridSize* size) {
     std::vector<int> cells;
     std::string problem;
-    if (!parsePictures(text, name, &cells, &problem)) {
+    if (!parsePictures(text, name, &cells, size, &problem)) {
         return {false, problem};
     }
+    const auto cellsEach = static_cast<std::size_t>(size->rows) * size->columns;
     std::string bits;
+    bits.reserve(cells.size() + cells.size() / cellsEach);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         bits += cells[i] > 0 ? '1' : '0';
-        if (i % cellCount == cellCount - 1) {
+        if (i % cellsEach == cellsEach - 1) {
             bits += '\n';
         }
     }
     return {true, bits};
 }
 
-std::string engineGrids(const std::string& bits) {
+std::string engineGrids(const std::string& bits, GridSize size) {
     std::vector<int> cells(bits.size());
     for (std::size_t i = 0; i < bits.size(); ++i) {
         cells[i] = bits[i] == '1' ? 1 : -1;
     }
-    return gridText(cells.data(), static_cast<int>(bits.size()) / cellCount);
+    const auto each = static_cast<std::size_t>(size.rows) * size.columns;
+    return gridText(cells.data(), static_cast<int>(bits.size() / each), size);
 }
 
 namespace {
@@ -225,6 +257,7 @@ void addOption(std::string* command, const char* name, const char* value) {
 std::string engineReplayCommand(const EngineChoices& c) {
     std::string command = "pat2d-replay";
     addOption(&command, "--seed", c.seed);
+    addOption(&command, "--size", c.size);
     addOption(&command, "--random-pictures", c.random);
     addOption(&command, "--pictures", c.pictures != nullptr ? c.name : nullptr);
     addOption(&command, "--rule", c.rule);
@@ -243,6 +276,7 @@ std::string engineSweepCommand(const EngineLists& lists) {
     addOption(&command, "--noise", lists.noise);
     addOption(&command, "--noise-iterations", lists.noiseIterations);
     addOption(&command, "--seeds", lists.seeds);
+    addOption(&command, "--size", lists.size);
     addOption(&command, "--random-pictures", lists.randomPictures);
     addOption(&command, "--pictures", lists.pictures != nullptr ? lists.name : nullptr);
     addOption(&command, "--rule", lists.rules);
@@ -268,6 +302,13 @@ EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, doubl
             *list = text;
         }
     }
+    if (lists.size != nullptr) {
+        if (lists.randomPictures == nullptr) {
+            return sweepFail("--size requires --random-pictures");
+        }
+        read.size = lists.size;
+        read.sized = true;
+    }
     read.random = lists.randomPictures != nullptr;
     read.choiceNamed = lists.rules != nullptr || lists.updates != nullptr;
     SweepSettings settings{};
@@ -277,14 +318,18 @@ EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, doubl
     }
     if (lists.pictures != nullptr) {
         std::vector<int> cells;
-        if (!parsePictures(lists.pictures, lists.name, &cells, &problem)) {
+        GridSize size;
+        if (!parsePictures(lists.pictures, lists.name, &cells, &size, &problem)) {
             return sweepFail(problem);
         }
         settings.pictureFile = lists.name != nullptr ? lists.name : "pictures";
         settings.chosen = std::move(cells);
+        settings.rows = size.rows;
+        settings.columns = size.columns;
+        settings.sizeColumn = size.rows != rowCount || size.columns != columnCount;
     }
     sweepChoose(&settings);
-    if (!sweepFits(settings, texts, most, have, &problem)) {
+    if (!sweepSizeFits(settings, &problem) || !sweepFits(settings, texts, most, have, &problem)) {
         engineSweepEnd(sweep);
         return sweepFail(problem);
     }
@@ -403,4 +448,131 @@ void engineSweepEnd(EngineSweep* sweep) {
         freeElement(&sweep->element);
     }
     *sweep = EngineSweep{};
+}
+
+// ---- a network kept for recalls ----------------------------------------------
+
+namespace {
+
+// Counts a recall's changing steps when no trace records them.
+void countNothing(void* /*context*/, const NeuroElement* /*element*/) {}
+void countChange(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
+    ++*static_cast<long*>(context);
+}
+
+}  // namespace
+
+EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures, GridSize size,
+                               const char* rule, RunPoll* poll) {
+    engineNetworkEnd(network);
+    RecallChoice choice{};
+    std::string problem;
+    if (!choiceReadRule(rule, &choice, &problem)) {
+        return replayFail("--rule: " + problem);
+    }
+    if (!ruleFits(choice, size.rows, size.columns,
+                  "the pictures of " + std::to_string(size.rows) + " x " +
+                      std::to_string(size.columns) + " have",
+                  &problem)) {
+        return replayFail(problem);
+    }
+    network->pictures = std::move(pictures);
+    NeuroElement& element = network->element;
+    element.trainIter = trainIterMin;
+    element.levelNoise = 0;  // no noisy copies: nothing drawn before a recall
+    element.choice.source = RandSource::own;
+    element.choice.report = nullptr;
+    element.choice.poll = poll;
+    gridUsePictures(&element, network->pictures, size);
+    choiceApply(&element, choice);
+    network->begun = true;
+    try {
+        progLearn(&element);
+    } catch (...) {  // interrupted, or out of memory with a host that throws
+        engineNetworkEnd(network);
+        throw;
+    }
+    return {true, ""};
+}
+
+EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented, int iterations,
+                                   unsigned seed, UpdateOrder update, int* settled,
+                                   ReplayTrace* trace) {
+    NeuroElement& element = network->element;
+    element.trainIter = iterations;
+    element.choice.seed = seed;
+    element.choice.update = update;
+    EngineRecalled recalled{0, 0};
+    if (trace != nullptr) {
+        replayRecallOn(&element, presented, 0, trace);
+        recalled.changes = trace->presentation[0].changed;
+    } else {
+        RecallWatch watch{&recalled.changes, countNothing, countChange, countNothing};
+        element.choice.watch = &watch;
+        element.choice.handCopy = presented;
+        progPresent(&element);
+        element.choice.watch = nullptr;
+        element.choice.handCopy = nullptr;
+    }
+    recalled.steps = element.steps;
+    std::copy(element.state, element.state + element.count, settled);
+    return recalled;
+}
+
+Energy engineNetworkEnergy(EngineNetwork* network, const int* state) {
+    std::vector<int> copy(state, state + network->element.count);
+    patInput(&network->element, copy.data());
+    return processEnergy(&network->element);
+}
+
+EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
+                                  double* real) {
+    NeuroElement& element = network->element;
+    const RecallRule rule = element.choice.rule;
+    if (rule == RecallRule::dense || rule == RecallRule::exp) {
+        return EngineNumbers::none;
+    }
+    std::vector<int> copy(state, state + element.count);
+    patInput(&element, copy.data());
+    if (rule == RecallRule::hebb) {
+        std::copy(element.field, element.field + element.count, whole);
+        return EngineNumbers::whole;
+    }
+    std::copy(element.rules->field, element.rules->field + element.count, real);
+    return EngineNumbers::real;
+}
+
+EngineNumbers engineNetworkWeights(const EngineNetwork& network, std::int16_t* whole,
+                                   double* real) {
+    const NeuroElement& element = network.element;
+    const auto count = static_cast<std::size_t>(element.count);
+    switch (element.choice.rule) {
+        case RecallRule::hebb:
+            for (std::size_t i = 0; i < count; ++i) {
+                if (element.narrow != nullptr) {
+                    std::copy(element.narrow[i], element.narrow[i] + count, whole + i * count);
+                } else {
+                    std::copy(element.weight[i], element.weight[i] + count, whole + i * count);
+                }
+            }
+            return EngineNumbers::whole;
+        case RecallRule::storkey:
+        case RecallRule::projection: {
+            const double* weight =
+                element.rules->weight[element.choice.rule == RecallRule::storkey ? 0 : 1];
+            std::copy(weight, weight + count * count, real);
+            return EngineNumbers::real;
+        }
+        case RecallRule::dense:
+        case RecallRule::exp:
+            break;
+    }
+    return EngineNumbers::none;
+}
+
+void engineNetworkEnd(EngineNetwork* network) {
+    if (network->begun && network->element.state != nullptr) {
+        freeElement(&network->element);
+    }
+    *network = EngineNetwork{};
 }

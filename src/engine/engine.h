@@ -31,6 +31,7 @@ struct EngineChoices {
     const char* name;
     const char* rule;
     const char* update;
+    const char* size;  // --size RxC, for random pictures
 };
 
 // What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
@@ -41,19 +42,21 @@ struct EngineChoices {
 EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
                       int focus = -1);
 
-// The trace, as JSON, of one recall of presented (250 characters '0' and
-// '1'), a copy of stored picture picture damaged by hand, kept in the host's
-// *trace; the noise answers of choices are not read.
+// The trace, as JSON, of one recall of presented (the network's cells as
+// characters '0' and '1', row by row), a copy of stored picture picture
+// damaged by hand, kept in the host's *trace; the noise answers of choices
+// are not read.
 EngineReply engineRecall(ReplayTrace* trace, const EngineChoices& choices, const char* presented,
                          int picture);
 
-// Checks text as a picture file named name: its pictures as 250 characters
-// '0' and '1' each, one per line, or the parser's line.
-EngineReply engineParse(const char* text, const char* name);
+// Checks text as a picture file named name, of any size the tools take:
+// its pictures as characters '0' and '1', a line each, with their size in
+// *size; or the parser's line.
+EngineReply engineParse(const char* text, const char* name, GridSize* size);
 
-// The picture file of pictures given as 250 characters '0' and '1' each,
+// The picture file of pictures of the size given as characters '0' and '1',
 // one after another.
-std::string engineGrids(const std::string& bits);
+std::string engineGrids(const std::string& bits, GridSize size = GridSize{});
 
 // Returns the pat2d-replay command that makes the run of the choices: --seed,
 // the pictures (a picture file by its name), --rule and --update where given,
@@ -83,6 +86,7 @@ struct EngineLists {
     const char* name;
     const char* rules;
     const char* updates;
+    const char* size;  // --size RxC, for random pictures
 };
 
 // Returns the pat2d-sweep command that runs the lists, given ones only, in
@@ -124,3 +128,63 @@ EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std:
 
 // Releases what *sweep holds.
 void engineSweepEnd(EngineSweep* sweep);
+
+// ---- a network kept for recalls ----------------------------------------------
+
+// A network trained once on stored pictures and kept for any number of
+// recalls, energies and fields of states given to it; one thread at a time.
+// Start it with engineNetworkBegin, end it with engineNetworkEnd.
+struct EngineNetwork {
+    NeuroElement element;       // trained, with its storage, while begun
+    std::vector<int> pictures;  // [K][rows * columns] the stored pictures, bipolar
+    bool begun;
+};
+
+// Trains *network on pictures ([K][size's cells] bipolar, K from 1 to
+// pictureMax) under the rule's text as --rule takes it; poll, unless null, is
+// asked during training and every recall. Refuses, with the tools' words,
+// a rule it does not know and storkey or projection past realNeuronMax
+// neurons.
+EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures, GridSize size,
+                               const char* rule, RunPoll* poll);
+
+// What one recall did: its steps, the quiet run included, and how many of
+// them changed a neuron.
+struct EngineRecalled {
+    long steps;
+    long changes;
+};
+
+// Recalls presented ([count] bipolar) on *network as a copy damaged by hand
+// is recalled: after training, its draws start at seed's first value, with
+// no noise drawn, over a quiet run of iterations * count steps in the
+// update order. Writes the settled state into settled ([count]) and, unless
+// trace is null, records the recall as the trace's one presentation.
+EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented, int iterations,
+                                   unsigned seed, UpdateOrder update, int* settled,
+                                   ReplayTrace* trace);
+
+// Loads state ([count] bipolar) into *network and returns its energy, in
+// units of energyScale.
+Energy engineNetworkEnergy(EngineNetwork* network, const int* state);
+
+// Which numbers a network's weights and fields are under its rule.
+enum class EngineNumbers {
+    none,   // dense:n and exp, which have neither
+    whole,  // hebb: integers, each weight at most pictureMax in size
+    real,   // storkey and projection
+};
+
+// Loads state ([count] bipolar) into *network and writes every neuron's
+// local field, sum over j of w(i, j) state(j), into whole or real ([count])
+// as the rule's numbers are; returns which, none writing nothing.
+EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
+                                  double* real);
+
+// Writes the weights w(i, j) into whole or real ([count * count], row i at
+// i * count, 0 on the diagonal) as the rule's numbers are; returns which,
+// none writing nothing.
+EngineNumbers engineNetworkWeights(const EngineNetwork& network, std::int16_t* whole, double* real);
+
+// Releases what *network holds.
+void engineNetworkEnd(EngineNetwork* network);

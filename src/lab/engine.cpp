@@ -46,10 +46,10 @@ EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations
                                         const char* seed, const char* pictures, const char* random,
                                         const char* name, int focus, const char* rule,
                                         const char* update) {
-    return reply(engineRun(
-        &trace, kind,
-        {iterations, noiseLevel, noiseIterations, seed, pictures, random, name, rule, update},
-        focus));
+    return reply(engineRun(&trace, kind,
+                           {iterations, noiseLevel, noiseIterations, seed, pictures, random, name,
+                            rule, update, nullptr},
+                           focus));
 }
 
 // The trace, as JSON, of one recall of presented (250 characters '0' and
@@ -59,14 +59,21 @@ EMSCRIPTEN_KEEPALIVE const char* labRecall(const char* iterations, const char* s
                                            const char* presented, int picture, const char* rule,
                                            const char* update) {
     return reply(engineRecall(
-        &trace, {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update},
+        &trace,
+        {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update, nullptr},
         presented, picture));
 }
 
 // Checks text as a picture file named name: "ok\n" and its pictures as
 // 250 characters each, one per line, or "error\n" and the parser's line.
 EMSCRIPTEN_KEEPALIVE const char* labParse(const char* text, const char* name) {
-    return reply(engineParse(text, name));
+    GridSize size;
+    EngineReply parsed = engineParse(text, name, &size);
+    if (parsed.ok && (size.rows != rowCount || size.columns != columnCount)) {
+        parsed = {false, std::string(name) + ": its pictures are " + std::to_string(size.rows) +
+                             " x " + std::to_string(size.columns) + "; here pictures are 25 x 10"};
+    }
+    return reply(parsed);
 }
 
 // The picture file for pictures given as 250 characters '0' and '1' each,
@@ -83,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE const char* labReplayCommand(const char* iterations, const 
                                                   const char* name, const char* rule,
                                                   const char* update) {
     return reply({true, engineReplayCommand({iterations, noiseLevel, noiseIterations, seed,
-                                             pictures, random, name, rule, update})});
+                                             pictures, random, name, rule, update, nullptr})});
 }
 
 // The pat2d-sweep command for the lists, as labSweepBegin takes them
@@ -94,7 +101,7 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepCommand(const char* iterations, const c
                                                  const char* name, const char* rules,
                                                  const char* updates) {
     return reply({true, engineSweepCommand({iterations, noise, noiseIterations, seeds, pictures,
-                                            randomPictures, name, rules, updates})});
+                                            randomPictures, name, rules, updates, nullptr})});
 }
 
 // Starts the page's sweep as pat2d-sweep would run it for the lists (null:
@@ -104,10 +111,10 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const cha
                                                const char* pictures, const char* randomPictures,
                                                const char* name, const char* rules,
                                                const char* updates) {
-    return reply(engineSweepBegin(
-        &sweep,
-        {iterations, noise, noiseIterations, seeds, pictures, randomPictures, name, rules, updates},
-        sweepTableMost, 3, "the lab holds at most"));
+    return reply(engineSweepBegin(&sweep,
+                                  {iterations, noise, noiseIterations, seeds, pictures,
+                                   randomPictures, name, rules, updates, nullptr},
+                                  sweepTableMost, 3, "the lab holds at most"));
 }
 
 // Runs count trials from trial first and adds them to the table; answers

@@ -184,6 +184,9 @@ long recallRandom(NeuroElement* element, long quietRun) {
         const int r = randScan(element, 0, element->count - 1);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
+            if (element->choice.poll != nullptr) {
+                processPoll(element);
+            }
             if (element->choice.watch != nullptr) {
                 element->steps = step;
                 element->choice.watch->changed(element->choice.watch->context, element, r);
@@ -214,6 +217,7 @@ long recallSync(NeuroElement* element, long quietRun) {
             break;  // a fixed point
         }
         changeAll(element, flipped, flips);
+        processPoll(element);
         if (element->choice.watch != nullptr) {
             element->steps = step;
             for (int k = 0; k < flips; ++k) {
@@ -317,9 +321,10 @@ int ruleKey(const NeuroElement* element) {
 }
 
 void patTrainNet(NeuroElement* element) {
-    element->learned |= 1U << ruleKey(element);
+    // Learned once trained: a run that ends in training leaves the rule untrained.
     if (element->choice.rule != RecallRule::hebb) {
         ruleTrain(element);
+        element->learned |= 1U << ruleKey(element);
         return;
     }
     // The weight of i and j is the sum over the K pictures of x(i) * x(j):
@@ -342,6 +347,12 @@ void patTrainNet(NeuroElement* element) {
     int* wide =
         element->narrow != nullptr ? allocCells(count, "cannot allocate a weight row") : nullptr;
     for (int i = 0; i < count; ++i) {
+        if (element->choice.poll != nullptr &&
+            element->choice.poll->stop(element->choice.poll->context)) {
+            std::free(wide);
+            std::free(bits);
+            progFail("interrupted", 0);
+        }
         int* row = wide != nullptr ? wide : element->weight[i];
         hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words, pictures, count, row);
         row[i] = 0;
@@ -352,6 +363,14 @@ void patTrainNet(NeuroElement* element) {
     std::free(wide);
     std::free(bits);
     element->trained = pictures;
+    element->learned |= 1U << ruleKey(element);
+}
+
+void processPoll(const NeuroElement* element) {
+    const RunPoll* poll = element->choice.poll;
+    if (poll != nullptr && poll->stop(poll->context)) {
+        progFail("interrupted", 0);
+    }
 }
 
 void processPattern(NeuroElement* element, int* vector) {

@@ -40,6 +40,10 @@ void freeElement(NeuroElement* element);
 // the rule as learned in the record.
 void patTrainNet(NeuroElement* element);
 
+// Ends the run through progFail ("interrupted") when the record's
+// choice.poll asks to stop; does nothing without one.
+void processPoll(const NeuroElement* element);
+
 // Returns the sum over j of w(i, j) * state[j] under the record's Hebbian
 // weights, for i below its count.
 int processWeightSum(const NeuroElement* element, int i, const int* state);
@@ -51,11 +55,14 @@ int ruleKey(const NeuroElement* element);
 // back) into weight, [n * n]: from 0, each picture x in turn adds
 // (x(i) x(j) - x(i) h(j, i) - h(i, j) x(j)) / n to w(i, j), i != j, where
 // h(i, j) = sum over k != i, j of w(i, k) x(k), from the weights before it.
-void patStorkey(const int* pictures, int count, int n, double* weight);
+// poll, unless null, is asked after each picture.
+void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* poll = nullptr);
 
 // Writes the orthogonal projection onto the span of count bipolar pictures
 // of n cells into projection, [n * n], diagonal included.
-void patProjection(const int* pictures, int count, int n, double* projection);
+// poll, unless null, is asked after each picture.
+void patProjection(const int* pictures, int count, int n, double* projection,
+                   RunPoll* poll = nullptr);
 
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.

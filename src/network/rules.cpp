@@ -336,7 +336,7 @@ Energy expEnergy(const int* overlap, int pictures, int count) {
 
 // ---- the rules' entry points ------------------------------------------------
 
-void patStorkey(const int* pictures, int count, int n, double* weight) {
+void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* poll) {
     const auto cells = static_cast<std::size_t>(n);
     std::memset(weight, 0, cells * cells * sizeof(double));
     // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j)
@@ -361,10 +361,13 @@ void patStorkey(const int* pictures, int count, int n, double* weight) {
                 weight[j * cells + i] = wij + gain;
             }
         }
+        if (poll != nullptr && poll->stop(poll->context)) {
+            progFail("interrupted", 0);
+        }
     }
 }
 
-void patProjection(const int* pictures, int count, int n, double* projection) {
+void patProjection(const int* pictures, int count, int n, double* projection, RunPoll* poll) {
     // An orthonormal basis of the span by Gram-Schmidt, each picture
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
     // span already. Basis vector b at b * n.
@@ -404,6 +407,10 @@ void patProjection(const int* pictures, int count, int n, double* projection) {
         ++rank;
     }
     for (std::size_t i = 0; i < cells; ++i) {
+        if (poll != nullptr && poll->stop(poll->context)) {
+            std::free(basis);
+            progFail("interrupted", 0);
+        }
         for (std::size_t j = i; j < cells; ++j) {
             double sum = 0;
             for (int b = 0; b < rank; ++b) {
@@ -438,10 +445,12 @@ void ruleTrain(NeuroElement* element) {
                 weight = give<double>(cells * cells, "cannot allocate the real weights");
             }
             if (storkey) {
-                patStorkey(element->inputStd, element->choice.patternCount, element->count, weight);
+                patStorkey(element->inputStd, element->choice.patternCount, element->count, weight,
+                           element->choice.poll);
                 break;
             }
-            patProjection(element->inputStd, element->choice.patternCount, element->count, weight);
+            patProjection(element->inputStd, element->choice.patternCount, element->count, weight,
+                          element->choice.poll);
             for (std::size_t i = 0; i < cells; ++i) {
                 weight[i * cells + i] = 0;
             }

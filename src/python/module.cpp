@@ -3,13 +3,17 @@
 // the answers into numpy arrays; here every refusal becomes a ValueError with
 // the tool's line, and a run that fails raises instead of ending the
 // interpreter.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,52 +50,118 @@ ReplayTrace lastTrace{};
 
 std::string run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
                 const Text& noiseIterations, const Text& seed, const Text& pictures,
-                const Text& random, const std::string& name, const Text& rule, const Text& update) {
-    return answer(
-        engineRun(&lastTrace, kind.c_str(),
-                  {given(iterations), given(noiseLevel), given(noiseIterations), given(seed),
-                   given(pictures), given(random), name.c_str(), given(rule), given(update)}));
+                const Text& random, const std::string& name, const Text& rule, const Text& update,
+                const Text& size) {
+    return answer(engineRun(
+        &lastTrace, kind.c_str(),
+        {given(iterations), given(noiseLevel), given(noiseIterations), given(seed), given(pictures),
+         given(random), name.c_str(), given(rule), given(update), given(size)}));
 }
 
-// The changing steps of the last run as columns: presentation (int32), step
-// (int64), neuron (int16) and state (int8) as bytes, and the energies as
-// int64 bytes when the rule's energies are whole and fit, else as the
-// CSV's texts; and whether those texts are in millionths.
-py::tuple traceColumns() {
-    const ReplayTrace& trace = lastTrace;
+// The changing steps of traces, gathered as columns: presentation (int32),
+// step (int64), neuron (int16) and state (int8), and the energies, whole
+// while they fit in 64 bits, else as the CSV's texts.
+struct Columns {
     std::vector<std::int32_t> presentation;
     std::vector<std::int64_t> step;
     std::vector<std::int16_t> neuron;
     std::vector<std::int8_t> state;
     std::vector<std::int64_t> energy;
-    bool whole = trace.energyScale == 1;
-    for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
-        for (const ReplayChange& c : trace.presentation[n].changes) {
-            presentation.push_back(static_cast<std::int32_t>(n));
-            step.push_back(c.step);
-            neuron.push_back(static_cast<std::int16_t>(c.neuron));
-            state.push_back(static_cast<std::int8_t>(c.state));
-            whole = whole && c.energy >= INT64_MIN && c.energy <= INT64_MAX;
-            energy.push_back(static_cast<std::int64_t>(c.energy));
-        }
-    }
-    const auto bytes = [](const auto& v) {
-        return py::bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
-    };
-    py::object energies;
-    if (whole) {
-        energies = bytes(energy);
-    } else {
-        py::list texts;
-        for (const ReplayPresentation& p : trace.presentation) {
-            for (const ReplayChange& c : p.changes) {
-                texts.append(judgeEnergyText(c.energy, trace.energyScale));
+    std::vector<std::string> texts;  // every energy as text, once one does not fit
+    int scale = 1;
+
+    // Adds the changes of the trace's presentations, presentation n as
+    // number first + n.
+    void add(const ReplayTrace& trace, std::int32_t first) {
+        scale = trace.energyScale;
+        for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
+            for (const ReplayChange& c : trace.presentation[n].changes) {
+                presentation.push_back(first + static_cast<std::int32_t>(n));
+                step.push_back(c.step);
+                neuron.push_back(static_cast<std::int16_t>(c.neuron));
+                state.push_back(static_cast<std::int8_t>(c.state));
+                const bool fits = scale == 1 && c.energy >= INT64_MIN && c.energy <= INT64_MAX;
+                if (!fits && texts.empty()) {
+                    for (std::size_t k = 0; k < energy.size(); ++k) {
+                        texts.push_back(std::to_string(energy[k]));
+                    }
+                }
+                if (!fits || !texts.empty()) {
+                    texts.push_back(judgeEnergyText(c.energy, trace.energyScale));
+                }
+                energy.push_back(static_cast<std::int64_t>(c.energy));
             }
         }
-        energies = texts;
     }
-    return py::make_tuple(bytes(presentation), bytes(step), bytes(neuron), bytes(state), energies,
-                          trace.energyScale != 1);
+
+    // The columns as bytes, the energies as int64 bytes or as texts, and
+    // whether those texts are in millionths.
+    py::tuple take() const {
+        const auto bytes = [](const auto& v) {
+            return py::bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+        };
+        py::object energies;
+        if (texts.empty()) {
+            energies = bytes(energy);
+        } else {
+            py::list list;
+            for (const std::string& text : texts) {
+                list.append(text);
+            }
+            energies = list;
+        }
+        return py::make_tuple(bytes(presentation), bytes(step), bytes(neuron), bytes(state),
+                              energies, scale != 1);
+    }
+};
+
+// The changing steps of the last run as Columns.
+py::tuple traceColumns() {
+    Columns columns;
+    columns.add(lastTrace, 0);
+    return columns.take();
+}
+
+// Answers the engine's poll from Python: whether Ctrl-C (or another signal
+// whose handler raised) asks the work to stop. It looks at most every 20 ms,
+// taking the interpreter's lock for that moment; the raised exception stays
+// set for the caller to raise.
+struct Interrupt {
+    unsigned calls = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    bool raised = false;
+};
+
+bool askPython(void* context) {
+    auto* interrupt = static_cast<Interrupt*>(context);
+    if ((++interrupt->calls & 15U) != 0) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - interrupt->last < std::chrono::milliseconds(20)) {
+        return false;
+    }
+    interrupt->last = now;
+    const py::gil_scoped_acquire lock;
+    interrupt->raised = PyErr_CheckSignals() != 0;
+    return interrupt->raised;
+}
+
+// Runs work without the interpreter's lock, under poll's watch: an
+// interruption raises the exception that the signal's handler set (Ctrl-C:
+// KeyboardInterrupt).
+template <typename Work>
+void unlocked(Interrupt* interrupt, Work work) {
+    interrupt->raised = false;
+    try {
+        const py::gil_scoped_release unlock;
+        work();
+    } catch (const std::runtime_error&) {
+        if (interrupt->raised) {
+            throw py::error_already_set();
+        }
+        throw;
+    }
 }
 
 // pat2d's six pictures as 250 characters '0' and '1' each, back to back.
@@ -119,14 +189,14 @@ struct Sweep {
     std::vector<std::int64_t> begin(const Text& iterations, const Text& noise,
                                     const Text& noiseIterations, const Text& seeds,
                                     const Text& pictures, const Text& randomPictures,
-                                    const std::string& name, const Text& rules,
-                                    const Text& updates) {
+                                    const std::string& name, const Text& rules, const Text& updates,
+                                    const Text& size) {
         const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
                             static_cast<double>(sysconf(_SC_PAGESIZE));
         const std::string counts = answer(engineSweepBegin(
             &sweep,
             {given(iterations), given(noise), given(noiseIterations), given(seeds), given(pictures),
-             given(randomPictures), name.c_str(), given(rules), given(updates)},
+             given(randomPictures), name.c_str(), given(rules), given(updates), given(size)},
             have > 0 ? have : 1e300, 1, "this machine has"));
         std::vector<std::int64_t> values;
         const char* at = counts.c_str();
@@ -139,13 +209,171 @@ struct Sweep {
         }
         return values;
     }
+    // Runs without the interpreter's lock: sweeps in threads run side by side.
     std::string run(std::int64_t first, std::int64_t count) {
-        return answer(engineSweepRun(&sweep, first, count, true));
+        EngineReply reply;
+        {
+            const py::gil_scoped_release unlock;
+            reply = engineSweepRun(&sweep, first, count, true);
+        }
+        return answer(reply);
     }
     void merge(const std::string& piece) { answer(engineSweepMerge(&sweep, piece.c_str())); }
     std::string table(const std::string& kind) const {
         return engineSweepTable(sweep, kind.c_str());
     }
+};
+
+using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
+
+// A network trained once, as pat2d.Network holds it: its calls take and give
+// bipolar cells as int8 arrays, a picture or state per row. One call at a
+// time runs on it; a call from another thread waits for the one running.
+class Network {
+public:
+    Network(const Cells& pictures, int rows, int columns, const std::string& rule) {
+        const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+        if (rows < 1 || columns < 1 || cells > static_cast<std::size_t>(neuronMax) ||
+            pictures.ndim() != 2 || static_cast<std::size_t>(pictures.shape(1)) != cells) {
+            throw py::value_error("pat2d: the pictures do not match their size");
+        }
+        std::vector<int> stored(pictures.data(), pictures.data() + pictures.size());
+        EngineReply reply;
+        unlocked(&interrupt, [&] {
+            reply = engineNetworkBegin(&network, std::move(stored), GridSize{rows, columns},
+                                       rule.c_str(), &poll);
+        });
+        answer(reply);
+    }
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+    ~Network() { engineNetworkEnd(&network); }
+
+    int count() const { return network.element.count; }
+
+    // Recalls each row of states alone: the settled states, and for each
+    // its steps and changing steps, and with trace its changing steps as
+    // trace columns, the row as the presentation.
+    py::tuple recall(const Cells& states, int iterations, std::uint32_t seed,
+                     const std::string& update, bool trace) {
+        const std::size_t items = rowsOf(states);
+        RecallChoice choice{};
+        std::string problem;
+        if (!choiceReadUpdate(update, &choice, &problem)) {
+            throw py::value_error("pat2d: update: " + problem);
+        }
+        if (iterations < trainIterMin || iterations > trainIterMax) {
+            throw py::value_error("pat2d: iterations: " + std::to_string(iterations) +
+                                  " is outside " + std::to_string(trainIterMin) + " to " +
+                                  std::to_string(trainIterMax));
+        }
+        const auto n = static_cast<std::size_t>(count());
+        Cells settled({static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)});
+        std::vector<std::int64_t> steps(items);
+        std::vector<std::int64_t> changes(items);
+        Columns columns;
+        const std::int8_t* in = states.data();
+        std::int8_t* out = settled.mutable_data();
+        unlocked(&interrupt, [&] {
+            const std::lock_guard<std::mutex> one(busy);
+            std::vector<int> presented(n);
+            std::vector<int> state(n);
+            ReplayTrace recorded{};
+            for (std::size_t b = 0; b < items; ++b) {
+                std::copy(in + b * n, in + (b + 1) * n, presented.begin());
+                const EngineRecalled r =
+                    engineNetworkRecall(&network, presented.data(), iterations, seed, choice.update,
+                                        state.data(), trace ? &recorded : nullptr);
+                std::copy(state.begin(), state.end(), out + b * n);
+                steps[b] = r.steps;
+                changes[b] = r.changes;
+                if (trace) {
+                    columns.add(recorded, static_cast<std::int32_t>(b));
+                }
+            }
+        });
+        return py::make_tuple(settled, py::array(py::cast(steps)), py::array(py::cast(changes)),
+                              trace ? columns.take() : py::object(py::none()));
+    }
+
+    // Each row's energy as text (a whole number, or with six decimals for
+    // the rules whose energies are reals).
+    std::vector<std::string> energy(const Cells& states) {
+        const std::size_t items = rowsOf(states);
+        const auto n = static_cast<std::size_t>(count());
+        std::vector<std::string> energies(items);
+        unlocked(&interrupt, [&] {
+            const std::lock_guard<std::mutex> one(busy);
+            std::vector<int> state(n);
+            for (std::size_t b = 0; b < items; ++b) {
+                std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
+                energies[b] = judgeEnergyText(engineNetworkEnergy(&network, state.data()),
+                                              energyScale(&network.element));
+            }
+        });
+        return energies;
+    }
+
+    // Each row's local fields, int32 or float64 by the rule; None under the
+    // dense rules.
+    py::object fields(const Cells& states) {
+        const std::size_t items = rowsOf(states);
+        const auto n = static_cast<std::size_t>(count());
+        const auto shape =
+            std::vector<py::ssize_t>{static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)};
+        py::array_t<std::int32_t> whole(shape);
+        py::array_t<double> real(shape);
+        std::int32_t* wholeAt = whole.mutable_data();
+        double* realAt = real.mutable_data();
+        EngineNumbers kind = EngineNumbers::none;
+        unlocked(&interrupt, [&] {
+            const std::lock_guard<std::mutex> one(busy);
+            std::vector<int> state(n);
+            for (std::size_t b = 0; b < items; ++b) {
+                std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
+                kind = engineNetworkFields(&network, state.data(), wholeAt + b * n, realAt + b * n);
+            }
+        });
+        if (kind == EngineNumbers::none) {
+            return py::none();
+        }
+        return kind == EngineNumbers::whole ? py::object(whole) : py::object(real);
+    }
+
+    // The weight matrix, int16 or float64 by the rule; None under the dense rules.
+    py::object weights() {
+        const auto n = static_cast<py::ssize_t>(count());
+        const RecallRule rule = network.element.choice.rule;
+        if (rule == RecallRule::dense || rule == RecallRule::exp) {
+            return py::none();
+        }
+        const bool whole = rule == RecallRule::hebb;
+        py::array_t<std::int16_t> integers(whole ? std::vector<py::ssize_t>{n, n}
+                                                 : std::vector<py::ssize_t>{0, 0});
+        py::array_t<double> reals(whole ? std::vector<py::ssize_t>{0, 0}
+                                        : std::vector<py::ssize_t>{n, n});
+        std::int16_t* integersAt = integers.mutable_data();
+        double* realsAt = reals.mutable_data();
+        unlocked(&interrupt, [&] {
+            const std::lock_guard<std::mutex> one(busy);
+            engineNetworkWeights(network, integersAt, realsAt);
+        });
+        return whole ? py::object(integers) : py::object(reals);
+    }
+
+private:
+    // The number of states in states, which must be rows of the network's size.
+    std::size_t rowsOf(const Cells& states) const {
+        if (states.ndim() != 2 || states.shape(1) != count()) {
+            throw py::value_error("pat2d: the states do not have the network's size");
+        }
+        return static_cast<std::size_t>(states.shape(0));
+    }
+
+    EngineNetwork network{};
+    Interrupt interrupt;
+    RunPoll poll{&interrupt, askPython};
+    std::mutex busy;
 };
 
 }  // namespace
@@ -161,15 +389,24 @@ PYBIND11_MODULE(_pat2d, m) {
     m.attr("picture_most") = pictureMax;
     m.attr("rows") = rowCount;
     m.attr("columns") = columnCount;
+    m.attr("neuron_most") = neuronMax;
+    m.attr("real_neuron_most") = realNeuronMax;
     m.def("run", &run, "What pat2d-replay writes: kind report, csv, summary or trace.");
     m.def("trace_columns", &traceColumns, "The last run's changing steps as columns.");
     m.def(
         "parse",
         [](const std::string& text, const std::string& name) {
-            return answer(engineParse(text.c_str(), name.c_str()));
+            GridSize size;
+            const std::string bits = answer(engineParse(text.c_str(), name.c_str(), &size));
+            return py::make_tuple(bits, size.rows, size.columns);
         },
-        "A picture file's pictures as lines of 250 characters '0' and '1'.");
-    m.def("grids", &engineGrids, "The picture file of pictures given as '0' and '1'.");
+        "A picture file's pictures as lines of '0' and '1', and their rows and columns.");
+    m.def(
+        "grids",
+        [](const std::string& bits, int rows, int columns) {
+            return engineGrids(bits, GridSize{rows, columns});
+        },
+        "The picture file of pictures of rows x columns given as '0' and '1'.");
     m.def("table_pictures", &tablePictures, "pat2d's six pictures as '0' and '1'.");
     m.def("progress_text", &sweepProgressText, "pat2d-sweep's progress line.");
     py::class_<Sweep>(m, "Sweep")
@@ -178,4 +415,11 @@ PYBIND11_MODULE(_pat2d, m) {
         .def("run", &Sweep::run)
         .def("merge", &Sweep::merge)
         .def("table", &Sweep::table);
+    py::class_<Network>(m, "Network")
+        .def(py::init<const Cells&, int, int, const std::string&>())
+        .def_property_readonly("count", &Network::count)
+        .def("recall", &Network::recall)
+        .def("energy", &Network::energy)
+        .def("fields", &Network::fields)
+        .def("weights", &Network::weights);
 }

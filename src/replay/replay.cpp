@@ -288,13 +288,24 @@ void replayRecall(const ReplayAnswers& answers, const int* presented, int pictur
     NeuroElement element{};
     std::vector<int> pictures;
     choosePictures(&element, &pictures, answers);
+    chooseAnswers(&element, answers, nullptr);
+    progLearn(&element);
+    replayRecallOn(&element, presented, picture, trace);
+    progFin(&element);
+    freeElement(&element);
     trace->answers = answers;
     trace->answers.pictures.clear();
+}
+
+void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace) {
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1};
-    chooseAnswers(&element, answers, nullptr);
-    element.choice.handCopy = presented;
-    recordRun(&element, &recorder);
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    element->choice.watch = &watch;
+    element->choice.handCopy = presented;
+    progPresent(element);
+    element->choice.watch = nullptr;
+    element->choice.handCopy = nullptr;
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
 }
 

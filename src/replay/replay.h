@@ -90,6 +90,13 @@ void replayRunTo(const ReplayAnswers& answers, FILE* stream, ReplayTrace* trace,
 void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
                   ReplayTrace* trace);
 
+// Records in *trace, as its one presentation, a recall of presented (a
+// copy of stored picture picture, damaged in any way) on *element, a
+// network that progLearn trained and that keeps its storage: its draws start
+// at the record's seed afresh, as replayRecall's do. The trace's answers
+// stay as they were.
+void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace);
+
 // Returns the changing steps as CSV: the header
 // "presentation,step,neuron,state,energy", then one line per step in run order.
 std::string replayCsv(const ReplayTrace& trace);

@@ -1,7 +1,8 @@
 """import pat2d against the tools: its report, trace and sweep equal what
-pat2d-replay and pat2d-sweep write for the same choices; pictures in every
-form; refusals as ValueError with the tool's line; sweeps in worker
-processes and on an executor; an interrupted sweep leaves nothing running."""
+pat2d-replay and pat2d-sweep write for the same choices, at any size;
+pictures in every form; refusals as ValueError with the tool's line; sweeps
+in threads and on an executor; an interrupted sweep stops at once; a
+Network's recalls equal the tools' and run side by side in threads."""
 
 import concurrent.futures
 import os
@@ -164,8 +165,8 @@ def test_refused_pictures(tmp_path):
     assert str(raised.value) == expected
     with pytest.raises(ValueError, match="excludes"):
         pat2d.report(10, 50, 5, pictures=pat2d.PICTURES, random_pictures=3)
-    for shape in ((25, 10), (0, 25, 10), (2, 10, 25)):
-        with pytest.raises(ValueError, match="shape"):
+    for shape in ((25, 10), (0, 25, 10), (2, 0, 10), (1, 129, 128)):
+        with pytest.raises(ValueError, match="shape|cells"):
             pat2d.report(10, 50, 5, pictures=np.zeros(shape))
     with pytest.raises(ValueError, match="0 and 1"):
         pat2d.report(10, 50, 5, pictures=np.full((1, 25, 10), 2))
@@ -258,72 +259,207 @@ def test_sweep_on_a_dask_cluster_of_two_worker_processes():
     assert table == expected
 
 
-def test_a_script_without_a_main_guard_sweeps_in_workers(tmp_path):
-    script = tmp_path / "script.py"
-    script.write_text('import pat2d\nprint(pat2d.sweep(seeds="1:40", jobs=2, progress=False, '
-                      'csv=True), end="")\n')
-    run = subprocess.run([sys.executable, script], capture_output=True, text=True, timeout=60)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout == tool(SWEEP, "--seeds", "1:40", "--csv", "-", "--quiet").stdout
-
-
-def session_members(session):
-    """The processes still alive in a session."""
-    members = []
-    for entry in pathlib.Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[3]) == session and fields[0] != "Z":
-                members.append(int(entry.name))
-    return members
-
-
-def test_an_interrupted_sweep_stops_its_workers_and_raises_keyboard_interrupt():
+def test_an_interrupted_sweep_raises_keyboard_interrupt_at_once():
     script = textwrap.dedent("""
-        import sys, pat2d
+        import sys, time, pat2d
         try:
             pat2d.sweep(noise="0:100:1", seeds="1:100000", jobs=2)
         except KeyboardInterrupt:
-            print("KeyboardInterrupt", flush=True)
+            print("KeyboardInterrupt", time.monotonic(), flush=True)
     """)
     child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, start_new_session=True,
                              env={**os.environ, "PYTHONUNBUFFERED": "1"})
     try:
-        child.stderr.read(1)  # the progress line: the workers run
+        child.stderr.read(1)  # the progress line: the threads run
         time.sleep(0.5)
-        assert len(session_members(child.pid)) >= 3, "the caller and two workers"
+        sent = time.monotonic()
         os.killpg(child.pid, signal.SIGINT)  # as Ctrl-C in a terminal
         out, _ = child.communicate(timeout=30)
     finally:
         if child.poll() is None:
             os.killpg(child.pid, signal.SIGKILL)
-    assert out.decode() == "KeyboardInterrupt\n"
-    deadline = time.monotonic() + 5
-    while session_members(child.pid) and time.monotonic() < deadline:
-        time.sleep(0.1)
-    assert session_members(child.pid) == []
+    word, when = out.decode().split()
+    assert word == "KeyboardInterrupt"
+    assert float(when) - sent < 2, "raised within a piece's time, not at the sweep's end"
 
 
-def test_workers_end_with_their_caller_however_it_ends():
-    # SIGTERM to the caller alone: no Ctrl-C reaches the workers and no
-    # handler of the caller runs to end them.
-    script = 'import pat2d\npat2d.sweep(noise="0:100:1", seeds="1:100000", jobs=2)\n'
-    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, start_new_session=True)
+# ---- any size ------------------------------------------------------------------
+
+
+def random_pictures(count, rows, columns, seed=1):
+    return np.random.default_rng(seed).integers(0, 2, size=(count, rows, columns))
+
+
+def test_pictures_and_random_pictures_of_any_size_equal_the_tools(tmp_path):
+    pictures = random_pictures(5, 12, 7)
+    file = tmp_path / "p.txt"
+    file.write_text(grids_text(pictures))
+    assert pat2d.report(5, 30, 2, pictures=pictures) == \
+        replay_report(tmp_path, 5, 30, 2, "--pictures", file)
+    grids = pat2d.read_report(pat2d.report(5, 30, 2, pictures=pictures))
+    assert grids.shape == (10, 2, 12, 7)
+    assert (grids[:5, 0] == pictures).all()
+    for size in ("20x30", (20, 30)):
+        assert pat2d.trace(5, 30, 2, random_pictures=9, size=size, csv=True) == \
+            tool(REPLAY, 5, 30, 2, "--random-pictures", 9, "--size", "20x30", "--csv", "-").stdout
+    args = ["--random-pictures", "4,8", "--size", "9x9", "--seeds", "1:6", "--noise", "0,30"]
+    assert pat2d.sweep(random_pictures="4,8", size="9x9", seeds="1:6", noise="0,30",
+                       progress=False, csv=True) == \
+        tool(SWEEP, *args, "--csv", "-", "--quiet").stdout
+    assert pat2d.sweep(pictures=pictures, seeds="1:6", jobs=2, progress=False, csv=True) == \
+        tool(SWEEP, "--pictures", file, "--seeds", "1:6", "--csv", "-", "--quiet").stdout
+
+
+@pytest.mark.parametrize("call", [
+    lambda: pat2d.report(5, 30, 2, size="4x4"),
+    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="0x4"),
+    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="129x128"),
+    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="80x80", rule="storkey"),
+    lambda: pat2d.report(5, 30, 2, pictures=random_pictures(2, 80, 80), rule="projection"),
+    lambda: pat2d.sweep(size="4x4", progress=False),
+    lambda: pat2d.sweep(random_pictures=3, size="100x100", rule="hebb,storkey", progress=False),
+])
+def test_sizes_the_tools_refuse_raise_value_error(call):
+    with pytest.raises(ValueError, match=r"^pat2d-(replay|sweep): "):
+        call()
+
+
+# ---- a network of one's own -------------------------------------------------------
+
+
+def tool_recall(tmp_path, pictures, seed, rule, update, iterations=3):
+    """What pat2d-replay does with stored picture 0 presented clean, no
+    noise drawn: its draws begin at the seed's first value, as a Network's
+    recall does. Returns the settled grid and the CSV's rows of it."""
+    file = tmp_path / "p.txt"
+    file.write_text(grids_text(pictures))
+    args = [iterations, 0, 1, "--pictures", file, "--seed", seed, "--rule", rule,
+            "--update", update]
+    settled = pat2d.read_report(replay_report(tmp_path, *args))[0, 1]
+    csv = tool(REPLAY, *args, "--csv", "-").stdout.splitlines()[1:]
+    return settled, [line.split(",")[1:] for line in csv if line.startswith("0,")]
+
+
+# Rules, orders and sizes; enough pictures that clean copies move.
+RECALLS = [
+    ("hebb", "random", (30, 8, 8)), ("hebb", "sync", (40, 12, 10)),
+    ("hebb", "random", (60, 25, 10)), ("storkey", "random", (20, 6, 9)),
+    ("projection", "sync", (50, 7, 7)), ("dense:3", "random", (60, 5, 6)),
+    ("exp", "random", (80, 4, 5)),
+]
+
+
+@pytest.mark.parametrize("rule,update,shape", RECALLS)
+def test_network_recall_equals_the_tools(tmp_path, rule, update, shape):
+    pictures = random_pictures(*shape)
+    net = pat2d.Network(pictures, rule=rule)
+    settled, rows = tool_recall(tmp_path, pictures, 7, rule, update)
+    got = net.recall(pictures[0], update=update, seed=7, iterations=3, trace=True)
+    assert (got.state == settled).all()
+    assert got.changes == len(rows)
+    assert [[str(v) for v in (r["step"], r["neuron"], r["state"])] for r in got.trace] == \
+        [r[:3] for r in rows]
+    energies = [float(r[3]) for r in rows]
+    assert np.allclose(got.trace["energy"].astype(float), energies)
+    if rows:
+        assert np.isclose(float(net.energy(got.state)), energies[-1])
+
+
+def test_network_batches_kinds_and_what_it_shows():
+    pictures = random_pictures(12, 10, 10, seed=3)
+    net = pat2d.Network(pictures)
+    assert (len(net), net.shape, net.rule) == (12, (10, 10), "hebb")
+    assert repr(net) == "pat2d.Network(12 pictures of 10 x 10, rule='hebb')"
+    x = np.where(pictures.reshape(12, 100) > 0, 1, -1)
+    assert (net.weights == x.T @ x - 12 * np.eye(100, dtype=int)).all()
+    assert net.weights.dtype == np.int16
+    damaged = pictures.copy()
+    damaged[:, :3] = 1 - damaged[:, :3]
+    batch = net.recall(damaged, seed=99)
+    assert batch.state.shape == (12, 10, 10) and batch.state.dtype == damaged.dtype
+    for k in range(12):
+        alone = net.recall(damaged[k], seed=99)
+        assert (alone.state == batch.state[k]).all()
+        assert (alone.changes, alone.steps) == (batch.changes[k], batch.steps[k])
+    # Each kind comes back in its own kind.
+    as_bool = net.recall(damaged[0].astype(bool), seed=99).state
+    as_pm = net.recall(damaged[0] * 2 - 1, seed=99).state
+    assert as_bool.dtype == np.bool_ and (as_bool == batch.state[0].astype(bool)).all()
+    assert (as_pm == batch.state[0] * 2 - 1).all()
+    s = (damaged[0] * 2 - 1).reshape(100)
+    assert (net.fields(damaged[0]).reshape(100) == net.weights.astype(int) @ s).all()
+    assert net.energy(damaged[0]) == -(s @ net.weights.astype(int) @ s) // 2
+    assert list(net.energy(damaged[:2])) == [net.energy(damaged[0]), net.energy(damaged[1])]
+    dense = pat2d.Network(pictures, rule="dense:3")
+    with pytest.raises(AttributeError, match="no weights"):
+        dense.weights
+    with pytest.raises(AttributeError, match="no local fields"):
+        dense.fields(damaged[0])
+    assert pat2d.Network(pictures, rule="storkey").weights.dtype == np.float64
+
+
+def test_networks_in_two_threads_give_what_each_gives_alone():
+    small = pat2d.Network(random_pictures(40, 16, 16, seed=4))
+    large = pat2d.Network(random_pictures(90, 24, 24, seed=5), rule="dense:3")
+    jobs = [(small, random_pictures(20, 16, 16, seed=6)), (large, random_pictures(8, 24, 24, seed=7)),
+            (small, random_pictures(20, 16, 16, seed=8))]
+    alone = [net.recall(states, seed=5).state for net, states in jobs]
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        side_by_side = list(pool.map(lambda job: job[0].recall(job[1], seed=5).state, jobs))
+    for a, b in zip(alone, side_by_side):
+        assert (a == b).all()
+
+
+BAD_NETWORKS = [
+    (lambda: pat2d.Network(np.zeros((25, 10))), "shape"),
+    (lambda: pat2d.Network(np.zeros((0, 5, 5))), "shape"),
+    (lambda: pat2d.Network(np.zeros((1, 200, 100))), "cells"),
+    (lambda: pat2d.Network(np.full((1, 4, 4), 2)), "0 and 1"),
+    (lambda: pat2d.Network(np.full((1, 4, 4), np.nan)), "NaN"),
+    (lambda: pat2d.Network(np.array([[[0, -1], [1, 1]]])), "mix"),
+    (lambda: pat2d.Network(np.zeros((1, 80, 80)), rule="storkey"), "4096"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4)), rule="dense:1"), "rule"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((5, 4))), "shape"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.full((4, 4), 0.5)), "0 and 1"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), update="up"), "update"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), iterations=0), "1 to"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), seed=-1), "seed"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4))).energy(np.zeros((2, 3, 4, 4))), "shape"),
+]
+
+
+@pytest.mark.parametrize("call,words", BAD_NETWORKS)
+def test_bad_networks_and_states_raise_one_clear_line(call, words):
+    with pytest.raises(ValueError, match=words) as raised:
+        call()
+    assert "\n" not in str(raised.value)
+
+
+def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
+    script = textwrap.dedent("""
+        import time, numpy as np, pat2d
+        rng = np.random.default_rng(1)
+        net = pat2d.Network(rng.integers(0, 2, (3000, 128, 128)))
+        print("trained", flush=True)
+        try:
+            net.recall(rng.integers(0, 2, (50, 128, 128)), iterations=20000)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", time.monotonic(), flush=True)
+        print(net.recall(np.zeros((128, 128), dtype=int)).state.shape, flush=True)
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True, text=True)
     try:
-        child.stderr.read(1)  # the progress line: the workers run
+        assert child.stdout.readline() == "trained\n", child.stderr.read()
         time.sleep(0.5)
-        assert len(session_members(child.pid)) >= 3, "the caller and two workers"
-        child.terminate()
-        child.wait(timeout=30)
-        deadline = time.monotonic() + 5
-        while session_members(child.pid) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        assert session_members(child.pid) == []
+        sent = time.monotonic()
+        os.killpg(child.pid, signal.SIGINT)
+        out, err = child.communicate(timeout=60)
     finally:
-        for pid in session_members(child.pid):
-            os.kill(pid, signal.SIGKILL)
+        if child.poll() is None:
+            os.killpg(child.pid, signal.SIGKILL)
+    lines = out.splitlines()
+    assert lines[0].split()[0] == "KeyboardInterrupt", err
+    assert float(lines[0].split()[1]) - sent < 1
+    assert lines[1] == "(128, 128)"

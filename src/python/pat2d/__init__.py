@@ -1,14 +1,17 @@
 """pat2d's exact runs from Python.
 
-A Hopfield network of 250 neurons learns 25 x 10 pictures and restores
-damaged copies. This package runs the project's own C++ engine, so that
-every result is the one that pat2d-replay and pat2d-sweep give for the same
+A Hopfield network learns black-and-white pictures (pat2d's: 250 neurons,
+25 x 10 pictures; here any size up to 128 x 128) and restores damaged
+copies. This package runs the project's own C++ engine, so that every
+result is the one that pat2d-replay and pat2d-sweep give for the same
 choices, as Python data:
 
     report(10, 50, 5, seed=4711)                    # pat2d-replay --report
     trace(10, 50, 5, random_pictures=6)             # pat2d-replay --csv, as a numpy array:
                                                     # six random pictures, not pat2d's six
     sweep(noise="0:100:5", rule="hebb,dense:3")     # pat2d-sweep --csv, as numpy columns
+    net = Network(pictures)                         # a network of your own pictures, kept
+    net.recall(damaged).state                       # for recalls, energies and fields
 
 Options are the tools' options in Python's spelling; absent ones are the
 tools' defaults. A choice that a tool refuses raises ValueError with the
@@ -17,29 +20,29 @@ tool's own line.
 
 import numbers
 import os
-import subprocess
 import sys
+import threading
 import time
 
 from . import _pat2d
 
 __version__ = _pat2d.__version__
-__all__ = ["PICTURES", "report", "trace", "sweep", "read_report"]
+__all__ = ["PICTURES", "Network", "Recalled", "report", "trace", "sweep", "read_report"]
 
 ROWS, COLUMNS = _pat2d.rows, _pat2d.columns
 
 def _numpy():
-    # numpy is imported when first needed: a sweep's worker processes never
-    # need it and start faster without it.
+    # numpy is imported when first needed: a sweep's pieces on an executor's
+    # worker processes never need it and start faster without it.
     import numpy
 
     return numpy
 
 
-def _bits_to_array(bits):
+def _bits_to_array(bits, rows=ROWS, columns=COLUMNS):
     np = _numpy()
     cells = np.frombuffer(bits.encode("ascii"), dtype=np.uint8) - ord("0")
-    return cells.reshape(-1, ROWS, COLUMNS)
+    return cells.reshape(-1, rows, columns)
 
 
 def __getattr__(name):
@@ -109,45 +112,87 @@ def _seeds(value):
     raise TypeError("seeds must be 'FIRST:LAST', a range of step 1 or a (first, last) pair")
 
 
-def _pictures(pictures, random_pictures, listed):
-    """The stored pictures as (picture file text, its name, random count):
-    pictures may be a picture file's text (str or bytes), a path
+def _pictures(pictures, random_pictures, size, listed):
+    """The stored pictures as (picture file text, its name, random count,
+    size): pictures may be a picture file's text (str or bytes), a path
     (os.PathLike), an int K for K random pictures, or an array of shape
-    (K, 25, 10) of 0/1 or booleans."""
+    (K, R, C) of 0/1 or booleans; size ("RxC" or (R, C)) is the random
+    pictures'."""
     random_text = (_list if listed else _whole)(random_pictures, "random_pictures")
+    size_text = _size(size)
     if pictures is None:
-        return None, "pictures", random_text
+        return None, "pictures", random_text, size_text
     if _is_whole(pictures):
         if random_text is not None:
             raise ValueError(f"{_tool(listed)}: --pictures excludes --random-pictures")
-        return None, "pictures", str(pictures)
+        return None, "pictures", str(pictures), size_text
+    if size_text is not None:
+        raise ValueError(f"{_tool(listed)}: --size is for random pictures: given pictures have "
+                         f"their own size")
     if isinstance(pictures, (str, bytes)):
         if ("\n" if isinstance(pictures, str) else b"\n") not in pictures:
             # A picture file's text has a line per row: one without a line
             # break is most likely a file's name.
             raise ValueError(f"pictures: {pictures!r} is not a picture file's text (it has no "
                              f"line break); give a file's name as a pathlib.Path")
-        return pictures, "pictures", random_text
+        return pictures, "pictures", random_text, None
     if isinstance(pictures, os.PathLike):
         path = os.fspath(pictures)
         with open(path, "rb") as file:
-            return file.read(), os.fsdecode(path), random_text
-    return _grids(pictures), "pictures", random_text
+            return file.read(), os.fsdecode(path), random_text, None
+    return _grids(pictures), "pictures", random_text, None
 
 
-def _grids(pictures):
-    """An array of shape (K, 25, 10) of 0/1 or booleans as a picture file's text."""
+def _size(size):
+    """--size as the tools' text "RxC", from "RxC" or a pair (R, C)."""
+    if size is None or isinstance(size, str):
+        return size
+    if isinstance(size, (tuple, list)) and len(size) == 2:
+        return f"{_whole(size[0], 'size')}x{_whole(size[1], 'size')}"
+    raise TypeError("size must be 'RxC' or a pair (rows, columns)")
+
+
+def _picture_array(pictures, name="pictures"):
+    """An array of shape (K, R, C) of 0/1 or booleans, checked against the
+    engine's limits, as a boolean array."""
     np = _numpy()
     cells = np.asarray(pictures)
     most = _pat2d.picture_most
-    if cells.ndim != 3 or cells.shape[1:] != (ROWS, COLUMNS) or not 1 <= len(cells) <= most:
-        raise ValueError(f"pictures must have the shape (K, {ROWS}, {COLUMNS}) with K from 1 to "
-                         f"{most}, not {cells.shape}")
-    if cells.dtype != np.bool_:
-        if not np.issubdtype(cells.dtype, np.number) or not np.isin(cells, (0, 1)).all():
-            raise ValueError("pictures must hold 0 and 1 (or booleans) only")
-    bits = np.where(cells.astype(bool), ord("1"), ord("0")).astype(np.uint8)
-    return _pat2d.grids(bits.tobytes().decode("ascii"))
+    if cells.ndim != 3 or not 1 <= len(cells) <= most or min(cells.shape[1:]) < 1:
+        raise ValueError(f"{name} must have the shape (K, R, C) with K from 1 to {most}, "
+                         f"not {cells.shape}")
+    if cells.shape[1] * cells.shape[2] > _pat2d.neuron_most:
+        raise ValueError(f"{name} of {cells.shape[1]} x {cells.shape[2]} have more than "
+                         f"{_pat2d.neuron_most} cells (128 x 128)")
+    return _binary(cells, name)[0]
+
+
+def _binary(cells, name):
+    """cells (an array) as booleans, and the kind its values were given in:
+    "bool", "01" (0 and 1) or "pm" (-1 and +1). Anything else is refused."""
+    np = _numpy()
+    if cells.dtype == np.bool_:
+        return cells, "bool"
+    if not (np.issubdtype(cells.dtype, np.integer) or np.issubdtype(cells.dtype, np.floating)):
+        raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans, not "
+                         f"{cells.dtype} values")
+    if np.issubdtype(cells.dtype, np.floating) and np.isnan(cells).any():
+        raise ValueError(f"{name} hold NaN; they must hold 0 and 1, -1 and +1, or booleans")
+    ones = cells == 1
+    if (ones | (cells == 0)).all():
+        return ones, "01"
+    if (ones | (cells == -1)).all():
+        return ones, "pm"
+    raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans only, not a mix or "
+                     f"other values")
+
+
+def _grids(pictures):
+    """An array of shape (K, R, C) of 0/1 or booleans as a picture file's text."""
+    np = _numpy()
+    cells = _picture_array(pictures)
+    bits = np.where(cells, ord("1"), ord("0")).astype(np.uint8)
+    return _pat2d.grids(bits.tobytes().decode("ascii"), cells.shape[1], cells.shape[2])
 
 
 def _tool(listed):
@@ -155,33 +200,36 @@ def _tool(listed):
 
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
-         rule, update):
-    text, name, random_text = _pictures(pictures, random_pictures, False)
+         rule, update, size):
+    text, name, random_text, size_text = _pictures(pictures, random_pictures, size, False)
     return _pat2d.run(kind, _whole(iterations, "iterations"), _whole(noise_level, "noise_level"),
                       _whole(noise_iterations, "noise_iterations"), _whole(seed, "seed"), text,
-                      random_text, name, _names(rule, "rule"), _names(update, "update"))
+                      random_text, name, _names(rule, "rule"), _names(update, "update"), size_text)
 
 
 # ---- one run -----------------------------------------------------------------
 
 
 def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
-           random_pictures=None, rule=None, update=None):
+           random_pictures=None, rule=None, update=None, size=None):
     """What ``pat2d-replay --report`` writes: every presented and settled
     picture of the run as grids of 1 and 0.
 
     The first three are pat2d's answers: the quiet run that ends a recall
     (1..20000), the noise level in percent (0..100) and the noise iterations
     (1..100). seed is the random source's (pat2d's own run: 4711, the
-    default); pictures the stored pictures (see the package); rule and
-    update the learning rule and update order, as in the tool.
+    default); pictures the stored pictures: a picture file's text, a path,
+    or an array of shape (K, R, C) of 0/1 or booleans, of any size up to
+    128 x 128; random_pictures K random pictures instead, of size ("RxC" or
+    (R, C); 25 x 10 when not given); rule and update the learning rule and
+    update order, as in the tool.
     """
     return _run("report", iterations, noise_level, noise_iterations, seed, pictures,
-                random_pictures, rule, update)
+                random_pictures, rule, update, size)
 
 
 def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
-          random_pictures=None, rule=None, update=None, csv=False):
+          random_pictures=None, rule=None, update=None, size=None, csv=False):
     """Every step of the run that changed a neuron: the rows of
     ``pat2d-replay --csv`` as a numpy structured array with its columns
     presentation, step, neuron, state and energy, or with csv=True its
@@ -192,11 +240,16 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
     """
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
-                    random_pictures, rule, update)
+                    random_pictures, rule, update, size)
     _run("trace", iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
-         rule, update)
+         rule, update, size)
+    return _trace_rows(_pat2d.trace_columns())
+
+
+def _trace_rows(columns):
+    """The engine's trace columns as the trace's structured array."""
     np = _numpy()
-    presentation, step, neuron, state, energy, millionths = _pat2d.trace_columns()
+    presentation, step, neuron, state, energy, millionths = columns
     if isinstance(energy, bytes):
         energies, energy_type = np.frombuffer(energy, dtype=np.int64), np.int64
     elif millionths:
@@ -215,37 +268,39 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
 
 
 def read_report(text):
-    """A report's grids as an array of shape (2K, 2, 25, 10) of 1 and 0:
-    for each presentation, its presented and its settled picture."""
+    """A report's grids as an array of shape (2K, 2, R, C) of 1 and 0, R x C
+    the report's own grid size (pat2d's: 25 x 10): for each presentation,
+    its presented and its settled picture."""
     if isinstance(text, os.PathLike):
         with open(text, "rb") as file:
             text = file.read()
-    bits = _pat2d.parse(text, "report").replace("\n", "")
-    grids = _bits_to_array(bits)
+    bits, rows, columns = _pat2d.parse(text, "report")
+    grids = _bits_to_array(bits.replace("\n", ""), rows, columns)
     if len(grids) % 4 != 0:
         raise ValueError(f"report: a report holds 4K grids (2K presentations, each presented "
                          f"and settled), not {len(grids)}")
-    return grids.reshape(-1, 2, ROWS, COLUMNS)
+    return grids.reshape(-1, 2, rows, columns)
 
 
 # ---- sweeps --------------------------------------------------------------------
 
-# The sweep that this process runs pieces of, as a worker: its options and
-# the engine's sweep, kept from one piece to the next.
-_worker = (None, None)
+# The sweep that each thread runs pieces of, as an executor's worker: its
+# options and the engine's sweep, kept from one piece to the next. Each
+# thread has its own: the engine runs without the interpreter's lock.
+_worker = threading.local()
 
 
 def _run_piece(options, first, count):
     """Runs trials first .. first + count - 1 of the sweep that options (its
     lists and pictures as the tool's texts, in the order Sweep.begin takes
-    them) describes, in this process, and returns what they add to the
+    them) describes, in this thread, and returns what they add to the
     table: the text that the caller's sweep merges."""
-    global _worker
-    if _worker[0] != options:
+    if getattr(_worker, "options", None) != options:
+        _worker.sweep = None  # the last sweep's memory goes before the next one's comes
         table = _pat2d.Sweep()
         table.begin(*options)
-        _worker = (options, table)
-    return _worker[1].run(first, count)
+        _worker.options, _worker.sweep = options, table
+    return _worker.sweep.run(first, count)
 
 
 class _Progress:
@@ -285,10 +340,13 @@ class _Progress:
             sys.stderr.flush()
 
 
-def _pieces(trials, workers):
+def _pieces(trials, workers, most=None):
     """Splits the trials into pieces: several per worker, so that the work
-    balances and the progress moves."""
+    balances and the progress moves, and with most given none of more
+    trials than that."""
     count = max(1, min(trials, workers * 16))
+    if most is not None:
+        count = max(count, -(-trials // most))
     bounds = [trials * k // count for k in range(count + 1)]
     return [(bounds[k], bounds[k + 1] - bounds[k]) for k in range(count)
             if bounds[k + 1] > bounds[k]]
@@ -314,8 +372,8 @@ def _table(text):
 
 
 def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pictures=None,
-          random_pictures=None, rule=None, update=None, jobs=None, executor=None, progress=True,
-          csv=False):
+          random_pictures=None, size=None, rule=None, update=None, jobs=None, executor=None,
+          progress=True, csv=False):
     """Recall measured over many answer sets and seeds: the table of
     ``pat2d-sweep --csv`` as a mapping from its column names to numpy arrays
     (``pandas.DataFrame(table)`` makes a frame of it), or with csv=True its
@@ -329,10 +387,10 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     concurrent.futures.Executor, a cluster's included); the table is the
     same for any. progress=False hides the progress bar.
     """
-    text, name, random_text = _pictures(pictures, random_pictures, True)
+    text, name, random_text, size_text = _pictures(pictures, random_pictures, size, True)
     options = (_list(iterations, "iterations"), _list(noise, "noise"),
-            _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
-            name, _names(rule, "rule"), _names(update, "update"))
+               _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
+               name, _names(rule, "rule"), _names(update, "update"), size_text)
     if executor is not None and jobs is not None:
         raise ValueError("pat2d-sweep: jobs= and executor= exclude each other: the executor "
                          "decides how many pieces run at once")
@@ -352,65 +410,54 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
                 table.run(first, count)
                 shown.add(count)
         else:
-            _sweep_in_workers(min(jobs, trials), options, table, shown)
+            _sweep_in_threads(min(jobs, trials), options, table, shown)
     finally:
         shown.close()
     result = table.table("csv")
     return result if csv else _table(result)
 
 
-def _sweep_in_workers(jobs, options, table, shown):
-    """Runs the sweep's pieces in jobs worker processes (pat2d._worker):
-    fresh interpreters that import this package, not forks of this one, and
-    that never run the caller's own script again."""
-    from multiprocessing.connection import Connection, wait
+def _sweep_in_threads(jobs, options, table, shown):
+    """Runs the sweep's pieces in jobs threads of this process, each with its
+    own copy of the sweep; the engine runs without the interpreter's lock.
+    (Threads start in no time and share the pictures: they beat worker
+    processes at every size measured.) Pieces are small and handed out a
+    few at a time, so that an interruption stops the sweep at once: it
+    raises here while the pieces running end in the background."""
+    import concurrent.futures
 
-    package = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = os.environ.get("PYTHONPATH")
-    env = {**os.environ, "PYTHONPATH": package + (os.pathsep + path if path else ""),
-           "PAT2D_PARENT": str(os.getpid())}
-    workers = []
+    stopped = threading.Event()
+
+    def piece(first, count):
+        return None if stopped.is_set() else _run_piece(options, first, count)
+
+    pieces = iter(_pieces(shown.total, jobs, most=256))
+    pool = concurrent.futures.ThreadPoolExecutor(jobs, thread_name_prefix="pat2d-sweep")
+    running = {}
     try:
-        for _ in range(jobs):
-            process = subprocess.Popen([sys.executable, "-m", "pat2d._worker"], env=env,
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            workers.append((process,
-                            Connection(os.dup(process.stdin.fileno()), readable=False),
-                            Connection(os.dup(process.stdout.fileno()), writable=False)))
-        pieces = _pieces(shown.total, jobs)
-        busy = {}  # the answering end of each busy worker: its piece's count
-        for worker in workers:
-            if pieces:
-                first, count = pieces.pop(0)
-                worker[1].send((options, first, count))
-                busy[worker[2]] = (worker, count)
-        while busy:
-            for ready in wait(list(busy)):
-                worker, count = busy.pop(ready)
-                try:
-                    ok, answer = ready.recv()
-                except EOFError:
-                    raise RuntimeError("pat2d: a worker ended before its trials were done") \
-                        from None
-                if not ok:
-                    raise RuntimeError(answer)
-                table.merge(answer)
-                shown.add(count)
-                if pieces:
-                    first, count = pieces.pop(0)
-                    worker[1].send((options, first, count))
-                    busy[ready] = (worker, count)
+        for first, count in pieces:
+            running[pool.submit(piece, first, count)] = count
+            if len(running) < 2 * jobs:
+                continue
+            _merge_done(running, table, shown)
+        while running:
+            _merge_done(running, table, shown)
     except BaseException:
-        for process, _, _ in workers:
-            process.kill()
+        stopped.set()
+        pool.shutdown(wait=False, cancel_futures=True)
         raise
-    finally:
-        for process, tasks, answers in workers:
-            tasks.close()
-            answers.close()
-            process.stdin.close()
-            process.stdout.close()
-            process.wait()
+    pool.shutdown()
+
+
+def _merge_done(running, table, shown):
+    """Waits for one or more of the running pieces (futures: their counts)
+    and merges what they added into the table."""
+    import concurrent.futures
+
+    done, _ = concurrent.futures.wait(running, return_when=concurrent.futures.FIRST_COMPLETED)
+    for future in done:
+        table.merge(future.result())
+        shown.add(running.pop(future))
 
 
 def _sweep_on(executor, options, table, shown):
@@ -426,3 +473,175 @@ def _sweep_on(executor, options, table, shown):
         for future in futures:
             future.cancel()
         raise
+
+
+# ---- a network of one's own ----------------------------------------------------
+
+
+class Recalled(tuple):
+    """What Network.recall gives: the settled state(s), in the shape and
+    kind of the states given; changes and steps, whole numbers for one
+    state, arrays of them for a batch; and trace, the changing steps as a
+    structured array (as trace() gives them, presentation the number of the
+    state in the batch), or None."""
+
+    __slots__ = ()
+    _fields = ("state", "changes", "steps", "trace")
+
+    def __new__(cls, state, changes, steps, trace=None):
+        return super().__new__(cls, (state, changes, steps, trace))
+
+    state = property(lambda self: self[0], doc="the settled state(s)")
+    changes = property(lambda self: self[1], doc="the steps that changed a neuron")
+    steps = property(lambda self: self[2], doc="every step, the quiet run included")
+    trace = property(lambda self: self[3], doc="the changing steps, with trace=True")
+
+    def __repr__(self):
+        return (f"Recalled(state=<{self.state.dtype} array {self.state.shape}>, "
+                f"changes={self.changes!r}, steps={self.steps!r}"
+                f"{'' if self.trace is None else f', trace=<{len(self.trace)} steps>'})")
+
+
+class Network:
+    """A network that has learned pictures, trained once and kept for as
+    long as the object lives: recall damaged copies of your own, look at its
+    weights, energies and local fields.
+
+        net = pat2d.Network(pictures, rule="hebb")    # pictures: (K, R, C)
+        settled = net.recall(damaged).state           # (R, C) or (B, R, C)
+
+    pictures is an array of shape (K, R, C) of 0/1, -1/+1 or booleans
+    (1 or +1 or True: black), K from 1 to 4000 and R x C up to 128 x 128
+    (16384 neurons; storkey and projection up to 4096); rule is a learning
+    rule as the tools take it: hebb, storkey, projection, dense:n (n from 2
+    to 8) or exp. Any number of networks live side by side. Calls on
+    different networks run in parallel from threads (the engine runs
+    without the interpreter's lock); calls on one network from several
+    threads are safe and run one after another. Ctrl-C stops training or a
+    recall at once with KeyboardInterrupt.
+    """
+
+    def __init__(self, pictures, rule="hebb"):
+        if not isinstance(rule, str):
+            raise TypeError(f"rule must be a name such as 'hebb', not {type(rule).__name__}")
+        np = _numpy()
+        cells = _picture_array(pictures)
+        count, rows, columns = cells.shape
+        if rule in ("storkey", "projection") and rows * columns > _pat2d.real_neuron_most:
+            raise ValueError(f"pat2d: the rule {rule} keeps real weights for at most "
+                             f"{_pat2d.real_neuron_most} neurons; these pictures have "
+                             f"{rows * columns}")
+        bipolar = np.where(cells, 1, -1).astype(np.int8).reshape(count, rows * columns)
+        self._net = _pat2d.Network(bipolar, rows, columns, rule)
+        self._shape = (rows, columns)
+        self._count = count
+        self._rule = rule
+
+    def __len__(self):
+        """The number of stored pictures."""
+        return self._count
+
+    @property
+    def shape(self):
+        """The pictures' and the network's size, (rows, columns)."""
+        return self._shape
+
+    @property
+    def rule(self):
+        """The learning rule, as given."""
+        return self._rule
+
+    def __repr__(self):
+        rows, columns = self._shape
+        return (f"pat2d.Network({self._count} picture{'s' if self._count != 1 else ''} of "
+                f"{rows} x {columns}, rule={self._rule!r})")
+
+    @property
+    def weights(self):
+        """The weight matrix, (N, N) for N = rows * columns neurons, row i
+        for neuron i (cell i // columns, i % columns), 0 on the diagonal:
+        int16 under hebb (the sum over pictures of x(i) x(j), at most 4000),
+        float64 under storkey and projection. A new array at each use. The
+        dense rules (dense:n, exp) have no weights: AttributeError."""
+        weights = self._net.weights()
+        if weights is None:
+            raise AttributeError(f"the rule {self._rule} has no weights: it sums over the "
+                                 f"stored pictures themselves")
+        return weights
+
+    def _states(self, state, name="state"):
+        """state as (int8 bipolar rows, kind, whether a batch, its dtype)."""
+        np = _numpy()
+        cells = np.asarray(state)
+        rows, columns = self._shape
+        if cells.shape == self._shape:
+            batch = False
+        elif cells.ndim == 3 and cells.shape[1:] == self._shape:
+            batch = True
+        else:
+            raise ValueError(f"{name} must have the network's shape ({rows}, {columns}) or "
+                             f"(B, {rows}, {columns}), not {cells.shape}")
+        ones, kind = _binary(cells, name)
+        bipolar = np.where(ones, 1, -1).astype(np.int8).reshape(-1, rows * columns)
+        return bipolar, kind, batch, cells.dtype
+
+    def recall(self, state, update="random", seed=4711, iterations=10, trace=False):
+        """Recalls state, a damaged copy of shape (R, C), or each of a batch
+        of shape (B, R, C), alone: as the lab recalls a copy damaged by
+        hand, from the network as trained, its random draws beginning at the
+        seed's first value, with no noise drawn, until iterations * R * C
+        steps in a row change nothing (update="sync": every neuron at once,
+        until a fixed point or a 2-cycle). Every state of a batch is
+        recalled with the same seed and choices, exactly as if alone.
+        Values are 0/1, -1/+1 or booleans, and the settled states come back
+        in the same shape, kind and dtype (all ones read as 0/1). Returns a
+        Recalled: state, changes, steps, and with trace=True trace."""
+        np = _numpy()
+        bipolar, kind, batch, dtype = self._states(state)
+        seed = _whole(seed, "seed")
+        if seed is None or not 0 <= int(seed) <= 0xFFFFFFFF:
+            raise ValueError(f"seed must be a whole number from 0 to 4294967295, not {seed}")
+        iterations = _whole(iterations, "iterations")
+        if iterations is None:
+            raise ValueError("iterations must be a whole number from 1 to 20000, not None")
+        if not isinstance(update, str):
+            raise TypeError("update must be 'random' or 'sync'")
+        settled, steps, changes, columns = self._net.recall(bipolar, int(iterations), int(seed),
+                                                            update, bool(trace))
+        ones = settled.reshape((-1,) + self._shape) > 0
+        if kind == "bool":
+            out = ones
+        elif kind == "pm":
+            out = np.where(ones, 1, -1).astype(dtype)
+        else:
+            out = ones.astype(dtype)
+        steps_out, changes_out = steps.astype(np.int64), changes.astype(np.int64)
+        if not batch:
+            out, steps_out, changes_out = out[0], int(steps_out[0]), int(changes_out[0])
+        return Recalled(out, changes_out, steps_out,
+                        _trace_rows(columns) if trace else None)
+
+    def energy(self, state):
+        """The energy of state (R, C), or of each of a batch (B, R, C), under
+        the network's rule: a Python int under hebb and dense:n, a float
+        under storkey, projection and exp (as the trace gives it)."""
+        np = _numpy()
+        bipolar, _, batch, _ = self._states(state)
+        texts = self._net.energy(bipolar)
+        values = [float(t) if "." in t else int(t) for t in texts]
+        if not batch:
+            return values[0]
+        return np.array(values, dtype=np.float64 if any(isinstance(v, float) for v in values)
+                        else (np.int64 if all(abs(v) < 2**63 for v in values) else object))
+
+    def fields(self, state):
+        """Every neuron's local field in state, sum over j of w(i, j) s(j),
+        shaped as the state: int32 under hebb, float64 under storkey and
+        projection. The dense rules have no fields: AttributeError."""
+        bipolar, _, batch, _ = self._states(state)
+        fields = self._net.fields(bipolar)
+        if fields is None:
+            raise AttributeError(f"the rule {self._rule} has no local fields: it compares "
+                                 f"energies over the stored pictures")
+        fields = fields.reshape((-1,) + self._shape)
+        return fields if batch else fields[0]
