@@ -81,3 +81,49 @@ table = pat2d.sweep(iterations=10, noise=50, noise_iterations=5, seeds="1:5000",
 engine = table["trials"].sum() / (time.perf_counter() - started)
 print(f"noisy recalls per second on one core: numpy loop {textbook:.0f}, "
       f"pat2d.sweep {engine:.0f} ({engine / textbook:.0f} x)")
+
+
+# ---- a Network of one's own ------------------------------------------------------
+
+# Building a network and taking its weights at 128 x 128, against numpy's
+# X.T @ X in float32 on OpenBLAS: both make the N x N matrix of the sums
+# over pictures of x(i) x(j).
+rng = np.random.default_rng(2)
+for count in (500, 2000):
+    pictures = rng.integers(0, 2, (count, 128, 128)).astype(np.uint8)
+    x = np.where(pictures.reshape(count, -1) > 0, 1, -1).astype(np.float32)
+    blas = best(lambda: x.T @ x)
+    network = best(lambda: pat2d.Network(pictures).weights)
+    print(f"Network(X).weights, {count} pictures of 128 x 128: {network:.2f} s; "
+          f"X.T @ X in float32 {blas:.2f} s ({network / blas:.2f} x)")
+    del x
+
+# A batch of 100 damaged 64 x 64 copies (10 % of cells flipped) of 200
+# stored pictures: net.recall against the textbook loop, one random neuron
+# a step, h = W[i] . s, until 10 x 4096 steps in a row change nothing.
+pictures = rng.integers(0, 2, (200, 64, 64)).astype(np.uint8)
+damaged = pictures[:100].copy()
+flips = rng.random(damaged.shape) < 0.1
+damaged[flips] = 1 - damaged[flips]
+net = pat2d.Network(pictures)
+batch = best(lambda: net.recall(damaged, iterations=10))
+
+
+def textbook_recall(w, s):
+    quiet = 0
+    while quiet < 10 * len(s):
+        i = rng.integers(len(s))
+        new = 1 if w[i] @ s >= 0 else -1
+        quiet = quiet + 1 if new == s[i] else 0
+        s[i] = new
+    return s
+
+
+w = net.weights.astype(np.float32)
+states = np.where(damaged.reshape(100, -1) > 0, 1, -1).astype(np.float32)
+started = time.perf_counter()
+for k in range(3):
+    textbook_recall(w, states[k].copy())
+loop = (time.perf_counter() - started) / 3 * 100
+print(f"recall of 100 damaged 64 x 64 copies: net.recall {batch:.3f} s, textbook numpy loop "
+      f"{loop:.1f} s (3 copies timed, times 100 / 3): {loop / batch:.0f} x")

@@ -43,7 +43,7 @@ target_link_options(pat2d_engine PRIVATE
 # and the engine module, all inline in one file. Emscripten runs on Node, so
 # Node assembles it.
 find_program(PAT2D_NODE node REQUIRED)
-pat2d_bundle(labBundle src/lab/page/lab.js pat2d_lab)
+pat2d_bundle(labBundle src/lab/page/lab.js pat2d_lab MAP)
 set(labSources
   src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css src/lab/page/worker.js
   src/common/page/measure.html src/common/page/measure.css src/common/page/base.css

@@ -14,8 +14,9 @@ function runArguments(options) {
   ];
 }
 
-// The rule and update order of a run (absent: hebb and random, unnamed).
-const choiceArguments = (options) => [options.rule, options.update]
+// The rule and update order of a run (absent: hebb and random, unnamed),
+// and the size of its random pictures, "RxC" (absent: 25 x 10).
+const choiceArguments = (options) => [options.rule, options.update, options.size]
   .map((value) => (value === undefined || value === null ? null : String(value)));
 
 // The options of a sweep as the C layer takes them: the lists as text in the
@@ -71,7 +72,7 @@ export async function load() {
     // or with focus n presentation n alone in full and the others' counts.
     play: (options, focus = -1) => JSON.parse(run("json", options, focus)),
     // The trace of one recall of a copy of stored picture `picture` damaged by
-    // hand (presented: 250 characters '0' and '1'), drawing from the seed.
+    // hand (presented: the network's cells as '0' and '1'), drawing from the seed.
     recall: (options, presented, picture) => {
       const [iterations, , , seed, pictures, random] = runArguments(options);
       return JSON.parse(call("labRecall", [iterations, seed, pictures, random, presented,
@@ -116,9 +117,17 @@ export async function load() {
     replayCommand: (options) => call("labReplayCommand", [...runArguments(options),
       options.pictureName || "pictures.txt", ...choiceArguments(options)]),
     sweepCommand: (options) => call("labSweepCommand", sweepArguments(options)),
-    // The pictures of a picture file, 250 characters each; throws the parser's line.
-    parse: (text, name) => call("labParse", [text, name]).split("\n").filter((b) => b),
-    // The picture file of pictures given as 250 characters each.
-    grids: (pictures) => call("labGrids", [pictures.join("")]),
+    // The pictures of a picture file of any size the tools take: {rows,
+    // columns, pictures}, each picture its cells as '0' and '1', row by
+    // row; throws the parser's line.
+    parse: (text, name) => {
+      const [size, ...pictures] = call("labParse", [text, name]).split("\n").filter((b) => b);
+      const [rows, columns] = size.split("x").map(Number);
+      return { rows, columns, pictures };
+    },
+    // The picture file of pictures of rows x columns (default 25 x 10),
+    // each given as its cells, '0' and '1'.
+    grids: (pictures, rows = 25, columns = 10) => call("labGrids", [pictures.join(""), rows,
+      columns]),
   };
 }

@@ -39,47 +39,48 @@ extern "C" {
 
 // What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
 // its --report, "json" the trace its page plays, with presentation focus
-// alone recorded in full unless focus is -1. rule and update are its --rule
-// and --update, null when not given.
+// alone recorded in full unless focus is -1. rule, update and size are its
+// --rule, --update and --size, null when not given.
 EMSCRIPTEN_KEEPALIVE const char* labRun(const char* kind, const char* iterations,
                                         const char* noiseLevel, const char* noiseIterations,
                                         const char* seed, const char* pictures, const char* random,
                                         const char* name, int focus, const char* rule,
-                                        const char* update) {
-    return reply(engineRun(&trace, kind,
-                           {iterations, noiseLevel, noiseIterations, seed, pictures, random, name,
-                            rule, update, nullptr},
-                           focus));
+                                        const char* update, const char* size) {
+    return reply(engineRun(
+        &trace, kind,
+        {iterations, noiseLevel, noiseIterations, seed, pictures, random, name, rule, update, size},
+        focus));
 }
 
-// The trace, as JSON, of one recall of presented (250 characters '0' and
-// '1'), a copy of stored picture picture damaged by hand.
+// The trace, as JSON, of one recall of presented (the network's cells as
+// '0' and '1'), a copy of stored picture picture damaged by hand.
 EMSCRIPTEN_KEEPALIVE const char* labRecall(const char* iterations, const char* seed,
                                            const char* pictures, const char* random,
                                            const char* presented, int picture, const char* rule,
-                                           const char* update) {
+                                           const char* update, const char* size) {
     return reply(engineRecall(
         &trace,
-        {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update, nullptr},
+        {iterations, nullptr, nullptr, seed, pictures, random, "pictures", rule, update, size},
         presented, picture));
 }
 
-// Checks text as a picture file named name: "ok\n" and its pictures as
-// 250 characters each, one per line, or "error\n" and the parser's line.
+// Checks text as a picture file named name: "ok\n", the pictures' size
+// "RxC" on a line, and their cells as '0' and '1', a line each; or "error\n"
+// and the parser's line.
 EMSCRIPTEN_KEEPALIVE const char* labParse(const char* text, const char* name) {
     GridSize size;
-    EngineReply parsed = engineParse(text, name, &size);
-    if (parsed.ok && (size.rows != rowCount || size.columns != columnCount)) {
-        parsed = {false, std::string(name) + ": its pictures are " + std::to_string(size.rows) +
-                             " x " + std::to_string(size.columns) + "; here pictures are 25 x 10"};
+    const EngineReply parsed = engineParse(text, name, &size);
+    if (!parsed.ok) {
+        return reply(parsed);
     }
-    return reply(parsed);
+    return reply({true, std::to_string(size.rows) + "x" + std::to_string(size.columns) + "\n" +
+                            parsed.text});
 }
 
-// The picture file for pictures given as 250 characters '0' and '1' each,
-// one after another.
-EMSCRIPTEN_KEEPALIVE const char* labGrids(const char* bits) {
-    return reply({true, engineGrids(bits)});
+// The picture file for pictures of rows x columns given as their cells,
+// '0' and '1', one after another.
+EMSCRIPTEN_KEEPALIVE const char* labGrids(const char* bits, int rows, int columns) {
+    return reply({true, engineGrids(bits, GridSize{rows, columns})});
 }
 
 // The pat2d-replay command for the choices, as labRun takes them
@@ -88,9 +89,9 @@ EMSCRIPTEN_KEEPALIVE const char* labReplayCommand(const char* iterations, const 
                                                   const char* noiseIterations, const char* seed,
                                                   const char* pictures, const char* random,
                                                   const char* name, const char* rule,
-                                                  const char* update) {
+                                                  const char* update, const char* size) {
     return reply({true, engineReplayCommand({iterations, noiseLevel, noiseIterations, seed,
-                                             pictures, random, name, rule, update, nullptr})});
+                                             pictures, random, name, rule, update, size})});
 }
 
 // The pat2d-sweep command for the lists, as labSweepBegin takes them
@@ -99,9 +100,9 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepCommand(const char* iterations, const c
                                                  const char* noiseIterations, const char* seeds,
                                                  const char* pictures, const char* randomPictures,
                                                  const char* name, const char* rules,
-                                                 const char* updates) {
+                                                 const char* updates, const char* size) {
     return reply({true, engineSweepCommand({iterations, noise, noiseIterations, seeds, pictures,
-                                            randomPictures, name, rules, updates, nullptr})});
+                                            randomPictures, name, rules, updates, size})});
 }
 
 // Starts the page's sweep as pat2d-sweep would run it for the lists (null:
@@ -110,10 +111,10 @@ EMSCRIPTEN_KEEPALIVE const char* labSweepBegin(const char* iterations, const cha
                                                const char* noiseIterations, const char* seeds,
                                                const char* pictures, const char* randomPictures,
                                                const char* name, const char* rules,
-                                               const char* updates) {
+                                               const char* updates, const char* size) {
     return reply(engineSweepBegin(&sweep,
                                   {iterations, noise, noiseIterations, seeds, pictures,
-                                   randomPictures, name, rules, updates, nullptr},
+                                   randomPictures, name, rules, updates, size},
                                   sweepTableMost, 3, "the lab holds at most"));
 }
 

@@ -86,8 +86,7 @@ function pack(pictures) {
   }).join("");
 }
 
-const drawn = (page) => page.$$eval("#picture .cell",
-  (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+const drawn = (page) => page.$eval("#picture", (e) => e.dataset.cells);
 
 try {
   // ---- pat2d's six: the table is pat2d-sweep's, and a point opens a trial -------

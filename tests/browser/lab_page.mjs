@@ -23,16 +23,12 @@ const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-page-"));
 const opened = [];
 
-// pat2d-replay's report for the arguments, as grids of 250 characters.
+// pat2d-replay's report for the arguments, as grids of cells '0' and '1'.
 function reportGrids(args) {
   const run = spawnSync(replay, [...args, "--report", "r.txt"], { cwd: dir, encoding: "utf8" });
   check(run.status === 0, "pat2d-replay " + args.join(" ") + ": " + run.stderr);
-  const lines = readFileSync(join(dir, "r.txt"), "utf8").split("\n");
-  const grids = [];
-  for (let g = 0; 26 * g + 25 <= lines.length; g++) {
-    grids.push(lines.slice(26 * g, 26 * g + 25).join(""));
-  }
-  return grids;
+  return readFileSync(join(dir, "r.txt"), "utf8").split("\n\n").filter((g) => g.trim())
+    .map((g) => g.replace(/\n/g, ""));
 }
 
 async function open(context, fragment, viewport) {
@@ -61,17 +57,38 @@ async function open(context, fragment, viewport) {
 // Waits until the engine has drawn what it was asked for.
 async function ready(page) {
   await page.waitForFunction(() => document.getElementById("status").textContent
-    .startsWith("Storing") && document.querySelectorAll("#picture .cell").length === 250,
+    .startsWith("Storing") && document.getElementById("picture").dataset.cells,
   null, { timeout: 30000 });
 }
 
 // Waits until no recording is on its way: the lab is then drawn from the last one.
 const idle = (page) => page.waitForFunction(() =>
   !document.querySelector("main.lab[aria-busy=true]"));
+// The cells a canvas shows, as it writes them.
 async function drawn(page, id) {
   await idle(page);
-  return page.$$eval("#" + id + " .cell",
-    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  return page.$eval("#" + id, (e) => e.dataset.cells);
+}
+// The middle of cell i of a canvas, in the viewport's pixels, the canvas
+// scrolled into view first.
+async function cellAt(page, id, i) {
+  await page.$eval("#" + id, (e) => e.scrollIntoView({ block: "center" }));
+  const [rows, columns] = (await page.$eval("#" + id, (e) => e.dataset.size)).split("x")
+    .map(Number);
+  const box = await page.$("#" + id).then((e) => e.boundingBox());
+  return { x: box.x + ((i % columns) + 0.5) * box.width / columns,
+    y: box.y + (Math.floor(i / columns) + 0.5) * box.height / rows };
+}
+async function clickCell(page, id, i) {
+  const { x, y } = await cellAt(page, id, i);
+  await page.mouse.click(x, y);
+}
+// The editor's cursor, as its name says it.
+async function cursorOf(page) {
+  const label = await page.$eval("#editor", (e) => e.getAttribute("aria-label"));
+  const [, row, column] = /row (\d+), column (\d+)/.exec(label).map(Number);
+  const columns = Number((await page.$eval("#editor", (e) => e.dataset.size)).split("x")[1]);
+  return row * columns + column;
 }
 async function text(page, id) {
   await idle(page);
@@ -99,14 +116,16 @@ try {
   // A plus sign: row 12 across and column 4 down, clicked cell by cell.
   const wanted = Array.from({ length: 250 }, (_, i) =>
     (Math.floor(i / 10) === 12 || i % 10 === 4 ? "1" : "0")).join("");
-  const cells = await first.$$("#editor .cell");
   for (let i = 0; i < 250; i++) {
-    if (wanted[i] === "1" && i !== 4) await cells[i].click();
+    if (wanted[i] === "1" && i !== 4) {
+      await clickCell(first, "editor", i);
+      await idle(first);
+    }
   }
   // The last cell by the keyboard: the cursor moves to cell 4 and space paints.
   await first.focus("#editor");
   await first.keyboard.press("ArrowUp");
-  const cursor = await first.$eval("#editor .cursor", (c) => Number(c.dataset.i));
+  const cursor = await cursorOf(first);
   for (let i = cursor; i > 4; i -= 10) await first.keyboard.press("ArrowUp");
   for (let c = cursor % 10; c < 4; c++) await first.keyboard.press("ArrowRight");
   for (let c = cursor % 10; c > 4; c--) await first.keyboard.press("ArrowLeft");
@@ -117,12 +136,11 @@ try {
   await first.keyboard.press("Control+y");
   check(await drawn(first, "editor") === wanted, "Ctrl+Y paints it again");
   // A fast swipe down column 7, its events several rows apart, paints the whole column.
-  const box = async (i) => (await cells[i].boundingBox());
   await idle(first);
-  const top = await box(7), bottom = await box(247);
-  await first.mouse.move(top.x + top.width / 2, top.y + top.height / 2);
+  const top = await cellAt(first, "editor", 7), bottom = await cellAt(first, "editor", 247);
+  await first.mouse.move(top.x, top.y);
   await first.mouse.down();
-  await first.mouse.move(bottom.x + bottom.width / 2, bottom.y + bottom.height / 2, { steps: 3 });
+  await first.mouse.move(bottom.x, bottom.y, { steps: 3 });
   await first.mouse.up();
   const swiped = await drawn(first, "editor");
   check(Array.from({ length: 25 }, (_, r) => swiped[r * 10 + 7]).join("") === "1".repeat(25),
@@ -136,7 +154,8 @@ try {
   const [download] = await Promise.all([first.waitForEvent("download"), first.click("#save")]);
   const saved = readFileSync(await download.path(), "utf8");
   writeFileSync(join(dir, "pictures.txt"), saved);
-  check(engine.parse(saved, "pictures.txt")[6] === wanted, "the saved file holds the drawing");
+  check(engine.parse(saved, "pictures.txt").pictures[6] === wanted,
+    "the saved file holds the drawing");
   const grids = reportGrids(["--seed", "4711", "--pictures", "pictures.txt", "10", "20", "1"]);
   const n = 7 + 6;  // noisy 6
   check(await first.$eval("#presentation", (s) => s.value) === String(n),
@@ -163,7 +182,8 @@ try {
   await first.click("#paint");
   const damaged = [0, 1, 2, 10, 11, 12, 20, 21, 22];
   for (const i of damaged) {
-    await first.click(`#picture .cell:nth-child(${i + 1})`);
+    await clickCell(first, "picture", i);
+    await idle(first);
   }
   const copy = Array.from(presented, (b, i) => (damaged.includes(i) ? (b === "1" ? "0" : "1") : b))
     .join("");
@@ -284,7 +304,7 @@ try {
     .endsWith(", a 2-cycle"), "the presentation menu marks the 2-cycle");
   await cycle.click("#back");
   check(new URL(cycle.url()).hash.includes("&k=" + (rows.length - lastStep)) &&
-    await cycle.$$eval("#picture .flip", (c) => c.length) === lastStep,
+    await cycle.$eval("#picture", (e) => Number(e.dataset.flipped)) === lastStep,
   "a step back undoes the whole last step: " + lastStep + " neurons");
   check(await cycleShown(), "the two states of the cycle are both marked");
   await cycle.keyboard.press("ArrowRight");

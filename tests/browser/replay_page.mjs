@@ -21,8 +21,7 @@ try {
 
   const { page, errors, requests } = await openPage(browser, pageFile, "#p=0&k=0",
     { width: 1280, height: 900 });
-  const drawn = () => page.$$eval("#picture .cell",
-    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  const drawn = () => page.$eval("#picture", (e) => e.dataset.cells);
   const text = (id) => page.$eval("#" + id, (e) => e.textContent);
 
   for (let n = 0; n < 12; n++) {
@@ -68,8 +67,7 @@ try {
     "--html", manyFile]);
   const manyLines = readFileSync(manyReport, "utf8").split("\n");
   const many = await openPage(browser, manyFile, "", { width: 1280, height: 900 });
-  const manyDrawn = () => many.page.$$eval("#picture .cell",
-    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  const manyDrawn = () => many.page.$eval("#picture", (e) => e.dataset.cells);
   check(await many.page.$eval("#presentation", (s) => s.value) === "40",
     "with 40 pictures the page opens on noisy 0");
   check(await manyDrawn() === manyLines.slice(26 * 80, 26 * 80 + 25).join(""),
@@ -109,8 +107,7 @@ try {
   check((await dense.page.$eval("#energyTitle", (e) => e.textContent)).includes("^3"),
     "the energy chart is the dense rule's");
   await dense.page.keyboard.press("End");
-  check(await dense.page.$$eval("#picture .cell",
-    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join("")) ===
+  check(await dense.page.$eval("#picture", (e) => e.dataset.cells) ===
     denseLines.slice(26 * 19, 26 * 19 + 25).join(""), "the sync recall ends at the report's grid");
   check(/the recall ended at step \d+, at a (fixed point|2-cycle)/.test(
     await dense.page.$eval("#quiet", (e) => e.textContent)), "the page says how a sync recall ended");
@@ -123,8 +120,7 @@ try {
   const sized = await openPage(browser, sizedFile, "#p=41&k=0", { width: 390, height: 844 });
   const sizedLines = readFileSync(sizedReport, "utf8").split("\n");
   const sizedGrid = (g) => sizedLines.slice(29 * g, 29 * g + 28).join("");
-  const sizedDrawn = () => sized.page.$$eval("#picture .cell",
-    (cells) => cells.map((c) => (c.classList.contains("on") ? "1" : "0")).join(""));
+  const sizedDrawn = () => sized.page.$eval("#picture", (e) => e.dataset.cells);
   check(await sizedDrawn() === sizedGrid(82), "a 28 x 28 presentation shows its presented grid");
   await sized.page.keyboard.press("End");
   check(await sizedDrawn() === sizedGrid(83), "a 28 x 28 recall ends at the report's grid");

@@ -191,17 +191,38 @@ test("a picture file of many megabytes is read as the tool reads it", () => {
   assert.equal(engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1 }), csv.out);
 });
 
-test("parse and grids read and write the picture file", () => {
-  const pictures = engine.parse(pictureFile, "pictures.txt");
-  assert.equal(pictures.length, 3);
+test("parse and grids read and write picture files of any size", () => {
+  const { rows, columns, pictures } = engine.parse(pictureFile, "pictures.txt");
+  assert.deepEqual([rows, columns, pictures.length], [25, 10, 3]);
   assert.ok(pictures.every((bits) => /^[01]{250}$/.test(bits)));
   assert.equal(engine.grids(pictures), pictureFile);
-  // The tools take the size from the first grid; the lab's pictures are 25 x 10.
+  // The tools take the size from the first grid.
   assert.throws(() => engine.parse("0101\n", "mine.txt"),
     (e) => e.message === "mine.txt:2: expected the empty line that closes grid 1, " +
       "found the end of the file");
-  assert.throws(() => engine.parse("0101\n\n", "mine.txt"),
-    (e) => e.message === "mine.txt: its pictures are 1 x 4; here pictures are 25 x 10");
+  const small = "0101\n1100\n\n1111\n0000\n\n";
+  assert.deepEqual(engine.parse(small, "mine.txt"),
+    { rows: 2, columns: 4, pictures: ["01011100", "11110000"] });
+  assert.equal(engine.grids(["01011100", "11110000"], 2, 4), small);
+});
+
+test("a network of its own size: recalls and sweeps as the tools", () => {
+  writeFileSync(join(dir, "small.txt"), "0110\n1001\n0110\n\n1111\n0000\n1111\n\n");
+  const small = readFileSync(join(dir, "small.txt"), "utf8");
+  const options = { iterations: 3, noiseLevel: 40, noiseIterations: 2, seed: 5 };
+  assert.equal(engine.trace({ ...options, pictures: small, pictureName: "small.txt" }),
+    tool(["3", "40", "2", "--seed", "5", "--pictures", "small.txt", "--csv", "-"]).out);
+  assert.equal(engine.trace({ ...options, pictures: 30, size: "20x24" }),
+    tool(["3", "40", "2", "--seed", "5", "--random-pictures", "30", "--size", "20x24", "--csv",
+      "-"]).out);
+  assert.throws(() => engine.trace({ ...options, size: "20x24" }),
+    (e) => e.message === "pat2d-replay: --size requires --random-pictures");
+  const copy = "1111000011110000".repeat(8);
+  const recall = engine.recall({ iterations: 2, seed: 3, pictures: 5, size: "8x16" }, copy, 1);
+  assert.equal(recall.rows * recall.columns, 128);
+  assert.throws(() => engine.recall({ iterations: 2, seed: 3, pictures: 5, size: "8x16" },
+    copy + "0", 1), (e) => e.message === "pat2d-replay: the damaged copy is not 128 " +
+    "characters '0' or '1'");
 });
 
 test("training tells fixed points and unstable neurons", () => {

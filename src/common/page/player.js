@@ -7,11 +7,14 @@
 // steps [step, neuron, state, energy], and as presented and after each
 // change its overlap lines and its distance from its picture.
 import { $, pageChart, pageColours } from "./base.js";
+import { gridDraw, gridFit } from "./grid.js";
 
 export const player = {
   data: null,    // the trace
   stored: [],    // its stored pictures, as arrays of +1 and -1
   cellCount: 250,
+  rows: 25,      // the network's size
+  columns: 10,
   n: 0,          // presentation shown
   k: 0,          // changes applied, 0 = as presented
   stops: null,   // under sync: the values of k at which a whole-network step ends, 0 first;
@@ -148,14 +151,20 @@ function playerChartWords(p, last, many, shown) {
 }
 
 // Draws the state: black and white, the cells that differ from the
-// presented picture marked, and the cells of the step crossed last flashing.
+// stored picture marked, and the cells of the step crossed last outlined.
 function playerDraw() {
   const x = player.stored[player.data.presentations[player.n].picture];
-  const cells = $("picture").children;
-  for (let i = 0; i < player.cellCount; i++) {
-    cells[i].className = "cell" + (player.state[i] > 0 ? " on" : "") +
-      (player.state[i] !== x[i] ? " diff" : "") + (player.flipped.has(i) ? " flip" : "");
-  }
+  const picture = $("picture");
+  const phone = window.innerWidth <= 420;
+  gridFit(picture, player.rows, player.columns, Math.min(window.innerWidth - 72, 340),
+    phone ? 14 : 17);
+  const bad = new Set();
+  for (let i = 0; i < player.cellCount; i++) if (player.state[i] !== x[i]) bad.add(i);
+  gridDraw(picture, player.rows, player.columns, player.state, { bad, flip: player.flipped });
+  picture.dataset.flipped = String(player.flipped.size);
+  picture.setAttribute("aria-label", "the network's state, " + player.rows + " \u00d7 " +
+    player.columns + " cells: " + bad.size + (bad.size === 1 ? " cell differs" : " cells differ") +
+    " from stored picture " + player.data.presentations[player.n].picture);
 }
 
 function playerShow() {
@@ -180,7 +189,6 @@ function playerShow() {
   $("verdict").dataset.end = atEnd ? "1" : "0";
   $("scrub").max = playerLast();
   $("scrub").value = playerAt();
-  $("picture").dataset.state = player.state.map((s) => (s > 0 ? "1" : "0")).join("");
   $("play").textContent = player.timer ? "pause" : "play";
   $("play").setAttribute("aria-label", player.timer ? "pause" : "play");
   player.charts.forEach((c) => c.redraw(false, false));
@@ -281,8 +289,7 @@ function playerToggle() {
 // Plays the trace data from now on, at presentation n after k changes.
 export function playerLoad(data, n, k) {
   player.data = data;
-  player.cellCount = data.rows * data.columns;
-  playerCells(data.columns);
+  playerCells(data.rows, data.columns);
   player.stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
   const select = $("presentation");
   select.textContent = "";
@@ -296,24 +303,18 @@ export function playerLoad(data, n, k) {
   playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);
 }
 
-// Gives the picture one cell per neuron, columns of them a row.
-function playerCells(columns) {
-  const picture = $("picture");
-  picture.style.setProperty("--columns", String(columns));
-  while (picture.children.length > player.cellCount) {
-    picture.lastChild.remove();
-  }
-  while (picture.children.length < player.cellCount) {
-    const cell = document.createElement("div");
-    cell.className = "cell";
-    picture.appendChild(cell);
-  }
+// Takes the network's size for the picture.
+function playerCells(rows, columns) {
+  player.rows = rows;
+  player.columns = columns;
+  player.cellCount = rows * columns;
 }
 
-// Builds the picture's cells and wires the controls and keys. Keys typed in
+// Wires the controls and keys. Keys typed in
 // an element inside [data-own-keys] are left to that element.
 export function playerInit() {
-  playerCells(10);
+  playerCells(25, 10);
+  window.addEventListener("resize", () => { if (player.data) playerDraw(); });
   $("presentation").addEventListener("change", (e) => {
     const n = Number(e.target.value);
     if (player.data.presentations[n].presented === undefined && player.onMissing) {

@@ -5,7 +5,7 @@
 // the recall view. Trials, sums and the table are the engine's.
 import { $ } from "../../common/page/base.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
-import { download, lab, startEngineWorker } from "./lab-state.js";
+import { download, lab, sizeOption, startEngineWorker } from "./lab-state.js";
 
 const confirmAbove = 1e6;  // trials: a request beyond this asks first
 const pieceMs = 150;       // aim for a piece of trials per worker message
@@ -57,8 +57,9 @@ function measureOptions() {
   }
   if (measureKind() === "capacity") {
     options.randomPictures = value("mPictures");
+    options.size = sizeOption();
   } else if (lab.source.kind !== "table") {
-    options.pictures = lab.engine.grids(lab.pictures);
+    options.pictures = lab.engine.grids(lab.pictures, lab.rows, lab.columns);
     options.pictureName = "pictures.txt";
   }
   return options;
@@ -233,7 +234,8 @@ function startMeasure(confirmed) {
     done: 0, started: performance.now(), steadyAt: 0, steadyDone: 0, ended: 0, partial: false, drawn: 0, drawMs: 0,
     point: null,
     workerCount: Math.min(count, begun.trials),
-    source: { kind: lab.source.kind, pictures: lab.pictures.slice() } });
+    source: { kind: lab.source.kind, pictures: lab.pictures.slice(), rows: lab.rows,
+      columns: lab.columns } });
   for (let k = 0; k < measuring.workerCount; k++) {
     const w = startMeasuring(options);
     measuring.workers.push(w);
@@ -372,7 +374,8 @@ function openTrial(point, seed, p) {
     source = { kind: "drawn" };
     pictures = measuring.source.pictures.slice();
   }
-  measuring.open({ source, pictures, picture: p, answers: { iterations: point.iterations,
+  measuring.open({ source, pictures, rows: measuring.source.rows,
+    columns: measuring.source.columns, picture: p, answers: { iterations: point.iterations,
     noiseLevel: point.noiseLevel, noiseIterations: point.noiseIterations, seed,
     rule: measure.data.rules[point.ruleAt || 0],
     update: measure.data.updates[point.updateAt || 0] } });

@@ -8,9 +8,11 @@
 import { $ } from "../../common/page/base.js";
 import { player, playerChoose, playerGo, playerInit, playerLoad }
   from "../../common/page/player.js";
+import { gridCellAt, gridDraw, gridFit } from "../../common/page/grid.js";
+import { importInit } from "./lab-import.js";
 import { measureInit } from "./lab-measure.js";
-import { cellTotal, columnTotal, download, lab, mostPictures, pictureCount, startEngineWorker }
-  from "./lab-state.js";
+import { cellCount, download, lab, mostPictures, mostSide, pictureCount, sizeOption,
+  startEngineWorker } from "./lab-state.js";
 
 const storageKey = "pat2d-lab";
 
@@ -27,8 +29,9 @@ function answers() {
 // random ones, else the picture file.
 function pictureOption() {
   if (lab.source.kind === "table") return {};
-  if (lab.source.kind === "random") return { pictures: lab.source.count };
-  return { pictures: lab.engine.grids(lab.pictures), pictureName: "pictures.txt" };
+  if (lab.source.kind === "random") return { pictures: lab.source.count, size: sizeOption() };
+  return { pictures: lab.engine.grids(lab.pictures, lab.rows, lab.columns),
+    pictureName: "pictures.txt" };
 }
 
 // The recording worker: one request at a time is with it; a request made
@@ -104,7 +107,8 @@ async function rerun(n, k, marks = false) {
   }
   const trace = reply.trace;
   $("answerMessage").textContent = "";
-  $("limit").textContent = "Where theory puts this rule's limit for 250 neurons: " +
+  $("limit").textContent = "Where theory puts this rule's limit for " + cellCount() +
+    " neurons: " +
     trace.answers.limit + ".";
   $("energyTitle").textContent = "Energy E = " + trace.answers.energyWords;
   if (whole) {
@@ -145,11 +149,13 @@ function changed(keepPresentation) {
 // ---- undo and redo ------------------------------------------------------------
 
 function snapshot() {
-  return { pictures: lab.pictures.slice(), source: { ...lab.source }, current: lab.current };
+  return { pictures: lab.pictures.slice(), source: { ...lab.source }, current: lab.current,
+    rows: lab.rows, columns: lab.columns };
 }
 
 function restore(shot) {
   lab.pictures = shot.pictures;
+  setSize(shot.rows, shot.columns);
   lab.source = shot.source;
   lab.current = shot.current;
   drawNow();
@@ -200,12 +206,24 @@ function edit(change) {
   changed(false);
 }
 
+// Draws a thumbnail: a pixel a cell, scaled up by the style sheet to fit
+// the strip's 48 x 75 px box.
 function drawThumb(canvas, bits) {
+  if (canvas.width !== lab.columns || canvas.height !== lab.rows) {
+    canvas.width = lab.columns;
+    canvas.height = lab.rows;
+    const scale = Math.min(48 / lab.columns, 75 / lab.rows);
+    canvas.style.width = Math.round(lab.columns * scale) + "px";
+    canvas.style.height = Math.round(lab.rows * scale) + "px";
+  }
   const ctx = canvas.getContext("2d");
-  const image = ctx.createImageData(10, 25);
-  for (let i = 0; i < cellTotal; i++) {
+  const image = ctx.createImageData(lab.columns, lab.rows);
+  for (let i = 0; i < bits.length; i++) {
     const v = bits[i] === "1" ? 17 : 255;
-    image.data.set([v, v, v + (bits[i] === "1" ? 22 : 0), 255], 4 * i);
+    image.data[4 * i] = v;
+    image.data[4 * i + 1] = v;
+    image.data[4 * i + 2] = v + (bits[i] === "1" ? 22 : 0);
+    image.data[4 * i + 3] = 255;
   }
   ctx.putImageData(image, 0, 0);
 }
@@ -222,17 +240,16 @@ function drawStrip() {
       thumb.className = "thumb";
       thumb.setAttribute("role", "option");
       const canvas = document.createElement("canvas");
-      canvas.width = 10;
-      canvas.height = 25;
       const label = document.createElement("span");
       label.textContent = String(p);
       thumb.append(canvas, label, document.createElement("span"));
       thumb.addEventListener("click", () => choosePicture(p));
       strip.appendChild(thumb);
     }
-    if (thumb.dataset.bits !== bits) {
+    // A thumbnail keeps the picture it shows, to draw it again only when it changed.
+    if (thumb.shown !== bits) {
       drawThumb(thumb.firstChild, bits);
-      thumb.dataset.bits = bits;
+      thumb.shown = bits;
     }
     thumb.setAttribute("aria-selected", p === lab.current ? "true" : "false");
     // Flips not known yet (a recording is on its way) are left blank.
@@ -258,7 +275,8 @@ function drawStrip() {
     " pictures are in it, two rows at a time." : "";
   const known = lab.flips.length === count;
   const fixed = lab.flips.filter((f) => f === 0).length;
-  $("load").textContent = "K = " + count + ", load K / 250 = " + (count / 250).toFixed(3) +
+  $("load").textContent = lab.rows + " \u00d7 " + lab.columns + ", K = " + count +
+    ", load K / N = " + (count / cellCount()).toFixed(3) +
     (known ? "; " + fixed + " of " + count + " fixed points" : "; training\u2026");
   $("add").disabled = $("duplicate").disabled = count >= mostPictures;
   $("remove").disabled = count <= 1;
@@ -288,16 +306,17 @@ async function showPresentation(n, k) {
   }
 }
 
+// The editor's width: the space beside its tools, 17 px a cell at most.
 function drawEditor() {
   const bits = lab.pictures[lab.current];
-  const cells = $("editor").children;
-  for (let i = 0; i < cellTotal; i++) {
-    cells[i].className = "cell" + (bits[i] === "1" ? " on" : "") +
-      (i === lab.cursor ? " cursor" : "");
-  }
-  $("editor").setAttribute("aria-label", "picture " + lab.current +
-    ": arrows move the cursor (row " + Math.floor(lab.cursor / 10) + ", column " +
-    lab.cursor % 10 + "), space paints the cell");
+  const editor = $("editor");
+  const room = Math.min(editor.parentElement.clientWidth || 300, 432);
+  gridFit(editor, lab.rows, lab.columns, room, 17);
+  gridDraw(editor, lab.rows, lab.columns, bits, { cursor: new Set([lab.cursor]) });
+  editor.setAttribute("aria-label", "picture " + lab.current + ", " + lab.rows + " \u00d7 " +
+    lab.columns + " cells: arrows move the cursor (row " + Math.floor(lab.cursor / lab.columns) +
+    ", column " + lab.cursor % lab.columns + ", " + (bits[lab.cursor] === "1" ? "black" : "white") +
+    "), space paints the cell");
   const flips = lab.flips[lab.current];
   $("editing").textContent = "Picture " + lab.current + " of " + lab.pictures.length + ": " +
     (flips === undefined ? "training\u2026" : flips === 0 ? "a fixed point of the trained network."
@@ -309,33 +328,26 @@ function drawEditor() {
 // when the stroke ends.
 function buildEditor() {
   const editor = $("editor");
-  for (let i = 0; i < cellTotal; i++) {
-    const cell = document.createElement("div");
-    cell.className = "cell";
-    cell.dataset.i = String(i);
-    editor.appendChild(cell);
-  }
   let stroke = null;  // the colour being painted, while a stroke lasts
   let last = -1;      // the cell the stroke reached last
-  const cellAt = (e) => {
-    const el = document.elementFromPoint(e.clientX, e.clientY);
-    return el && el.parentElement === editor ? Number(el.dataset.i) : -1;
-  };
+  let frame = 0;      // the drawing asked for, while one is
+  const cellAt = (e) => gridCellAt(editor, lab.rows, lab.columns, e.clientX, e.clientY);
   const paint = (i) => {
     if (i < 0 || (lab.pictures[lab.current][i] === "1") === stroke) return;
     setCell(lab.current, i, stroke);
-    editor.children[i].classList.toggle("on", stroke);
+    if (!frame) frame = requestAnimationFrame(() => { frame = 0; drawEditor(); });
   };
   // Paints every cell on the line from cell a to cell b (Bresenham's), so
   // that a fast stroke, whose events lie cells apart, leaves no gaps.
   const paintLine = (a, b) => {
-    let r = Math.floor(a / columnTotal), c = a % columnTotal;
-    const r1 = Math.floor(b / columnTotal), c1 = b % columnTotal;
+    const columns = lab.columns;
+    let r = Math.floor(a / columns), c = a % columns;
+    const r1 = Math.floor(b / columns), c1 = b % columns;
     const dr = Math.abs(r1 - r), dc = Math.abs(c1 - c);
     const sr = r < r1 ? 1 : -1, sc = c < c1 ? 1 : -1;
     let err = dc - dr;
     for (;;) {
-      paint(r * columnTotal + c);
+      paint(r * columns + c);
       if (r === r1 && c === c1) return;
       const twice = 2 * err;
       if (twice > -dr) { err -= dr; c += sc; }
@@ -346,6 +358,7 @@ function buildEditor() {
     const i = cellAt(e);
     if (i < 0) return;
     e.preventDefault();
+    editor.focus({ preventScroll: true });
     editor.setPointerCapture(e.pointerId);
     remember();
     lab.stroking = true;
@@ -366,18 +379,20 @@ function buildEditor() {
     last = -1;
     lab.stroking = false;
     lab.source = { kind: "drawn" };
+    drawEditor();
     changed(false);
   };
   editor.addEventListener("pointerup", end);
   editor.addEventListener("pointercancel", end);
   editor.addEventListener("keydown", (e) => {
-    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -10, ArrowDown: 10 };
+    const columns = lab.columns;
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
     if (e.key in moves && !e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
       const next = lab.cursor + moves[e.key];
-      const sideways = Math.abs(moves[e.key]) === 1;
-      if (next >= 0 && next < cellTotal &&
-          (!sideways || Math.floor(next / 10) === Math.floor(lab.cursor / 10))) {
+      const sideways = Math.abs(moves[e.key]) === 1 && columns > 1;
+      if (next >= 0 && next < cellCount() &&
+          (!sideways || Math.floor(next / columns) === Math.floor(lab.cursor / columns))) {
         lab.cursor = next;
       }
       drawEditor();
@@ -387,12 +402,59 @@ function buildEditor() {
       edit(() => setCell(lab.current, i, lab.pictures[lab.current][i] !== "1"));
     }
   });
+  window.addEventListener("resize", () => drawEditor());
+}
+
+// Makes rows x columns the pictures' size; the editor's cursor stays inside.
+function setSize(rows, columns) {
+  lab.rows = rows;
+  lab.columns = columns;
+  lab.cursor = Math.min(lab.cursor, rows * columns - 1);
+  $("rows").value = String(rows);
+  $("columns").value = String(columns);
+}
+
+// Resizes the stored pictures to the size chosen: each cell takes the
+// colour of the cell at its place in the picture as it was (random pictures
+// are drawn afresh at the new size).
+function resize() {
+  const rows = Number($("rows").value);
+  const columns = Number($("columns").value);
+  if (!(Number.isInteger(rows) && Number.isInteger(columns) && rows >= 1 && columns >= 1 &&
+        rows <= mostSide && columns <= mostSide)) {
+    $("fileMessage").textContent = "Rows and columns must be whole numbers from 1 to " +
+      mostSide + ".";
+    return;
+  }
+  $("fileMessage").textContent = "";
+  if (rows === lab.rows && columns === lab.columns) return;
+  remember();
+  if (lab.source.kind !== "random") {
+    lab.pictures = lab.pictures.map((bits) => scalePicture(bits, lab.rows, lab.columns, rows,
+      columns));
+    lab.source = { kind: "drawn" };
+  }
+  setSize(rows, columns);
+  drawNow();
+  changed(false);
+}
+
+// A picture of r0 x c0 cells scaled to r1 x c1, nearest cell first.
+function scalePicture(bits, r0, c0, r1, c1) {
+  let out = "";
+  for (let r = 0; r < r1; r++) {
+    const from = Math.min(r0 - 1, Math.floor(((r + 0.5) * r0) / r1));
+    for (let c = 0; c < c1; c++) {
+      out += bits[from * c0 + Math.min(c0 - 1, Math.floor(((c + 0.5) * c0) / c1))];
+    }
+  }
+  return out;
 }
 
 function randomPictures() {
   const count = Number.parseInt($("randomCount").value, 10);
   if (!(count >= 1 && count <= mostPictures)) {
-    $("fileMessage").textContent = "K must be a whole number from 1 to 250.";
+    $("fileMessage").textContent = "K must be a whole number from 1 to " + mostPictures + ".";
     return;
   }
   $("fileMessage").textContent = "";
@@ -402,19 +464,37 @@ function randomPictures() {
   changed(false);
 }
 
+// Opens a picture file (text): its pictures, of their own size, replace the
+// stored ones. Images go to the import panel instead.
 function openFile(file) {
+  if (/^image\//.test(file.type) || /\.(png|jpe?g|gif|webp)$/i.test(file.name)) {
+    importImage(file);
+    return;
+  }
   const reader = new FileReader();
   reader.onload = () => {
-    let pictures;
+    let parsed;
     try {
-      pictures = lab.engine.parse(String(reader.result), file.name);
+      parsed = lab.engine.parse(String(reader.result), file.name);
     } catch (e) {
       $("fileMessage").textContent = e.message;
       return;
     }
+    if (parsed.rows > mostSide || parsed.columns > mostSide) {
+      $("fileMessage").textContent = file.name + ": its pictures are " + parsed.rows + " \u00d7 " +
+        parsed.columns + "; the lab draws at most " + mostSide + " \u00d7 " + mostSide +
+        " (the tools take them)";
+      return;
+    }
+    if (parsed.pictures.length > mostPictures) {
+      $("fileMessage").textContent = file.name + ": it holds " + parsed.pictures.length +
+        " pictures; the lab stores at most " + mostPictures + " (the tools take them)";
+      return;
+    }
     $("fileMessage").textContent = "";
     remember();
-    lab.pictures = pictures;
+    setSize(parsed.rows, parsed.columns);
+    lab.pictures = parsed.pictures;
     lab.source = { kind: "drawn" };
     lab.current = 0;
     drawNow();
@@ -423,8 +503,25 @@ function openFile(file) {
   reader.readAsText(file);
 }
 
+// An image opened, dropped or pasted: previewed at the lab's size in the
+// import panel, then added as a picture (lab-import.js).
+let importImage = () => {};
+
+// Adds a picture imported from an image, of the lab's size when previewed.
+function addImported(bits) {
+  if (bits.length !== cellCount()) {
+    $("fileMessage").textContent = "The size changed since the image was opened: open it again.";
+    return;
+  }
+  if (lab.pictures.length >= mostPictures) return;
+  edit(() => {
+    lab.pictures.push(bits);
+    lab.current = lab.pictures.length - 1;
+  });
+}
+
 function saveFile() {
-  download("pictures.txt", "text/plain", lab.engine.grids(lab.pictures));
+  download("pictures.txt", "text/plain", lab.engine.grids(lab.pictures, lab.rows, lab.columns));
 }
 
 // ---- keeping the pictures: local storage and the link -------------------------
@@ -432,7 +529,7 @@ function saveFile() {
 function keep() {
   try {
     localStorage.setItem(storageKey, JSON.stringify({ pictures: lab.pictures,
-      source: lab.source }));
+      source: lab.source, rows: lab.rows, columns: lab.columns }));
   } catch {
     // A browser that keeps nothing still runs the lab.
   }
@@ -441,9 +538,12 @@ function keep() {
 function kept() {
   try {
     const saved = JSON.parse(localStorage.getItem(storageKey));
-    if (saved && Array.isArray(saved.pictures) && saved.pictures.length > 0 &&
-        saved.pictures.length <= mostPictures &&
-        saved.pictures.every((b) => typeof b === "string" && /^[01]{250}$/.test(b))) {
+    if (saved && saved.rows === undefined) Object.assign(saved, { rows: 25, columns: 10 });
+    const side = (n) => Number.isInteger(n) && n >= 1 && n <= mostSide;
+    if (saved && side(saved.rows) && side(saved.columns) && Array.isArray(saved.pictures) &&
+        saved.pictures.length > 0 && saved.pictures.length <= mostPictures &&
+        saved.pictures.every((b) => typeof b === "string" &&
+          b.length === saved.rows * saved.columns && /^[01]*$/.test(b))) {
       return saved;
     }
   } catch {
@@ -452,25 +552,39 @@ function kept() {
   return null;
 }
 
-// Pictures in a link: each one's 250 cells as 32 bytes of base64url, 43
-// characters, back to back.
+// Pictures in a link: each one's cells as bits, row by row, the first cell
+// the highest bit of the first byte, in base64url without padding (a
+// 25 x 10 picture in 43 characters, a 64 x 64 one in 683), back to back.
+function packedLength(cells) {
+  return Math.ceil((Math.ceil(cells / 8) * 4) / 3);
+}
+
 function packPictures(pictures) {
   return pictures.map((bits) => {
-    const bytes = new Uint8Array(32);
-    for (let i = 0; i < cellTotal; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
-    return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
-      .slice(0, 43);
+    const bytes = new Uint8Array(Math.ceil(bits.length / 8));
+    for (let i = 0; i < bits.length; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
+    let raw = "";
+    for (const byte of bytes) raw += String.fromCharCode(byte);
+    return btoa(raw).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }).join("");
 }
 
-function unpackPictures(text) {
-  if (!/^[A-Za-z0-9_-]+$/.test(text) || text.length % 43 !== 0) return null;
+// The pictures of cells cells each that text packs, or null.
+function unpackPictures(text, cells) {
+  const each = packedLength(cells);
+  if (!/^[A-Za-z0-9_-]+$/.test(text) || text.length % each !== 0) return null;
   const pictures = [];
-  for (let at = 0; at < text.length && pictures.length < mostPictures; at += 43) {
-    const raw = atob(text.slice(at, at + 43).replace(/-/g, "+").replace(/_/g, "/") + "=");
-    let bits = "";
-    for (let i = 0; i < cellTotal; i++) bits += (raw.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1;
-    pictures.push(bits);
+  for (let at = 0; at < text.length && pictures.length < mostPictures; at += each) {
+    const chunk = text.slice(at, at + each).replace(/-/g, "+").replace(/_/g, "/");
+    let raw;
+    try {
+      raw = atob(chunk + "=".repeat((4 - (chunk.length % 4)) % 4));
+    } catch {
+      return null;
+    }
+    const bits = new Array(cells);
+    for (let i = 0; i < cells; i++) bits[i] = (raw.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1;
+    pictures.push(bits.join(""));
   }
   return pictures;
 }
@@ -479,6 +593,7 @@ function writeFragment() {
   const a = answers();
   let fragment = "seed=" + a.seed + "&a=" + a.iterations + "," + a.noiseLevel + "," +
     a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
+  if (sizeOption()) fragment += "&size=" + sizeOption();
   if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
   if (lab.source.kind === "drawn") fragment += "&pics=" + packPictures(lab.pictures);
   if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
@@ -490,7 +605,8 @@ function writeFragment() {
 }
 
 // Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
-// &pics=... for other pictures than pat2d's six, &rule=R&update=U for
+// &pics=... for other pictures than pat2d's six, &size=RxC for pictures of
+// another size than 25 x 10 (packed or random), &rule=R&update=U for
 // another rule and order, and &copy=...&of=Q for a copy of picture Q
 // damaged by hand (packed as the pictures are; p is then 0); returns where
 // to start, and the engine's line for a rule or order that it refuses (the
@@ -519,15 +635,23 @@ function readFragment() {
     $("noiseLevel").value = a[1];
     $("noiseIterations").value = a[2];
   }
+  const size = /^(\d{1,2})x(\d{1,2})$/.exec(params.get("size") || "");
+  if (size && Number(size[1]) >= 1 && Number(size[1]) <= mostSide && Number(size[2]) >= 1 &&
+      Number(size[2]) <= mostSide) {
+    setSize(Number(size[1]), Number(size[2]));
+  } else if (params.has("size")) {
+    refused = "The link's size " + params.get("size") + " is not R" + "x" + "C with each from 1 to " +
+      mostSide + "; this is 25 \u00d7 10.";
+  }
   const random = Number.parseInt(params.get("random"), 10);
-  const pics = params.has("pics") ? unpackPictures(params.get("pics")) : null;
+  const pics = params.has("pics") ? unpackPictures(params.get("pics"), cellCount()) : null;
   if (random >= 1 && random <= mostPictures) lab.source = { kind: "random", count: random };
   else if (pics && pics.length > 0) {
     lab.source = { kind: "drawn" };
     lab.pictures = pics;
   }
   const k = params.get("k");
-  const copy = params.has("copy") ? unpackPictures(params.get("copy")) : null;
+  const copy = params.has("copy") ? unpackPictures(params.get("copy"), cellCount()) : null;
   const of = Number(params.get("of"));
   return {
     refused,
@@ -535,7 +659,7 @@ function readFragment() {
       : null,
     p: params.get("p"),
     given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
-      params.has("rule") || params.has("update"),
+      params.has("rule") || params.has("update") || params.has("size"),
     n: Number.parseInt(params.get("p"), 10),
     k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
   };
@@ -545,6 +669,7 @@ function readFragment() {
 function openTrial(trial) {
   remember();
   lab.source = trial.source;
+  if (trial.rows) setSize(trial.rows, trial.columns);
   if (trial.pictures) lab.pictures = trial.pictures;
   for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
   lab.current = trial.picture;
@@ -568,7 +693,8 @@ function showCommand() {
     rule: a.rule !== "hebb" ? a.rule : undefined,
     update: a.update !== "random" ? a.update : undefined,
     pictures: lab.source.kind === "random" ? lab.source.count
-      : lab.source.kind === "drawn" ? "" : undefined }) + " --html replay.html";
+      : lab.source.kind === "drawn" ? "" : undefined,
+    size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
   $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
     p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
     "pictures.txt" : "");
@@ -600,6 +726,7 @@ async function start() {
   const saved = kept();
   const at = readFragment();
   if (!at.given && saved) {
+    setSize(saved.rows, saved.columns);
     lab.pictures = saved.pictures;
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
@@ -650,14 +777,14 @@ async function start() {
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
   $("clear").addEventListener("click", () => edit(() => {
-    lab.pictures[lab.current] = "0".repeat(cellTotal);
+    lab.pictures[lab.current] = "0".repeat(cellCount());
   }));
   $("invert").addEventListener("click", () => edit(() => {
     lab.pictures[lab.current] = Array.from(lab.pictures[lab.current],
       (b) => (b === "1" ? "0" : "1")).join("");
   }));
   $("add").addEventListener("click", () => edit(() => {
-    lab.pictures.push("0".repeat(cellTotal));
+    lab.pictures.push("0".repeat(cellCount()));
     lab.current = lab.pictures.length - 1;
   }));
   $("duplicate").addEventListener("click", () => edit(() => {
@@ -670,6 +797,7 @@ async function start() {
   }));
   $("table").addEventListener("click", () => {
     remember();
+    setSize(25, 10);
     lab.source = { kind: "table" };
     lab.current = 0;
     changed(false);
@@ -680,6 +808,8 @@ async function start() {
     e.target.value = "";
   });
   $("save").addEventListener("click", saveFile);
+  $("resize").addEventListener("click", resize);
+  importImage = importInit({ openFile, add: addImported });
   $("forget").addEventListener("click", () => {
     localStorage.removeItem(storageKey);
     $("fileMessage").textContent = "Forgotten: a reload starts from the link, or pat2d's six.";
@@ -719,8 +849,8 @@ async function start() {
   // copy as presented (the copy painted last, even before its recall is
   // shown), and the copy is recalled afresh.
   $("picture").addEventListener("click", (e) => {
-    if (!lab.painting || e.target.parentElement !== $("picture")) return;
-    const i = Array.prototype.indexOf.call($("picture").children, e.target);
+    const i = gridCellAt($("picture"), lab.rows, lab.columns, e.clientX, e.clientY);
+    if (!lab.painting || i < 0 || !player.data) return;
     if (lab.handCopy === null) {
       const p = player.data.presentations[player.n];
       lab.handPicture = p.picture;

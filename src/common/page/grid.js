@@ -1,0 +1,93 @@
+// Pictures on a canvas: R x C cells drawn in one pass, whatever the size,
+// for the player's picture and the lab's editor. A cell is a square of
+// whole device pixels, with a one-pixel gap between cells where cells are
+// large enough to show one. The cells a canvas shows are also written on it
+// as text (data-cells, row by row, and data-size), for assistive tools and
+// tests.
+
+// The page's colours, read from its style sheet once.
+let colours = null;
+function gridColours() {
+  if (colours === null) {
+    const style = getComputedStyle(document.documentElement);
+    const read = (name, fallback) => style.getPropertyValue(name).trim() || fallback;
+    colours = { on: read("--ink", "#111827"), off: "#ffffff", gap: "#9ca3af",
+      badOn: read("--bad", "#c0392b"), badOff: read("--bad-light", "#f5b7b1"),
+      flip: "#f59e0b", cursor: read("--accent", "#2563eb") };
+  }
+  return colours;
+}
+
+// Gives canvas rows x columns cells of whole CSS pixels, as large as fits in
+// width CSS pixels and at most most each; returns the cell's size.
+export function gridFit(canvas, rows, columns, width, most) {
+  const cell = Math.max(2, Math.min(most, Math.floor((width - 1) / columns)));
+  const ratio = window.devicePixelRatio || 1;
+  const cssWidth = cell * columns + 1;
+  const cssHeight = cell * rows + 1;
+  if (canvas.dataset.fit !== [rows, columns, cell, ratio].join(" ")) {
+    canvas.dataset.fit = [rows, columns, cell, ratio].join(" ");
+    canvas.width = Math.round(cssWidth * ratio);
+    canvas.height = Math.round(cssHeight * ratio);
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssHeight + "px";
+  }
+  return cell;
+}
+
+// Draws cells (a string of '0' and '1', or an array of +1 and -1, row by
+// row) on canvas, sized by gridFit. marks, if given, are sets of cells:
+// bad (drawn in the warning colours), flip and cursor (outlined).
+export function gridDraw(canvas, rows, columns, cells, marks = {}) {
+  const c = gridColours();
+  const ctx = canvas.getContext("2d");
+  const size = canvas.width / columns;  // device pixels per cell, the gap included
+  const gap = size >= 6 ? Math.max(1, Math.round((window.devicePixelRatio || 1))) : 0;
+  ctx.fillStyle = gap > 0 ? c.gap : c.off;
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  const on = typeof cells === "string" ? (i) => cells[i] === "1" : (i) => cells[i] > 0;
+  const bad = marks.bad || null;
+  // One path per colour: far fewer calls than a fill per cell.
+  const paths = { on: new Path2D(), off: new Path2D(), badOn: new Path2D(), badOff: new Path2D() };
+  for (let r = 0; r < rows; r++) {
+    const y = Math.round(r * size) + gap;
+    const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
+    for (let col = 0; col < columns; col++) {
+      const i = r * columns + col;
+      const x = Math.round(col * size) + gap;
+      const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
+      const black = on(i);
+      const key = bad && bad.has(i) ? (black ? "badOn" : "badOff") : black ? "on" : "off";
+      paths[key].rect(x, y, w, h);
+    }
+  }
+  for (const key of Object.keys(paths)) {
+    ctx.fillStyle = c[key];
+    ctx.fill(paths[key]);
+  }
+  const outline = (set, colour) => {
+    if (!set || set.size === 0) return;
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = Math.max(2, Math.min(3 * (window.devicePixelRatio || 1), size / 3));
+    const inset = ctx.lineWidth / 2 + gap;
+    for (const i of set) {
+      const x = Math.round((i % columns) * size);
+      const y = Math.round(Math.floor(i / columns) * size);
+      ctx.strokeRect(x + inset, y + inset, size - 2 * inset + gap, size - 2 * inset + gap);
+    }
+  };
+  outline(marks.flip, c.flip);
+  outline(marks.cursor, c.cursor);
+  canvas.dataset.size = rows + "x" + columns;
+  canvas.dataset.cells = typeof cells === "string" ? cells
+    : Array.from(cells, (s) => (s > 0 ? "1" : "0")).join("");
+}
+
+// The cell of canvas (rows x columns, drawn by gridDraw) under the point
+// clientX, clientY of the viewport, or -1 for none.
+export function gridCellAt(canvas, rows, columns, clientX, clientY) {
+  const box = canvas.getBoundingClientRect();
+  const col = Math.floor(((clientX - box.left) / box.width) * columns);
+  const row = Math.floor(((clientY - box.top) / box.height) * rows);
+  return row >= 0 && row < rows && col >= 0 && col < columns ? row * columns + col : -1;
+}

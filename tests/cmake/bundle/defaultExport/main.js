@@ -1,1 +1,0 @@
-import { a } from "./a.js";

@@ -1,1 +1,0 @@
-import * as a from "./a.js";

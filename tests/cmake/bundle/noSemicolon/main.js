@@ -1,2 +1,0 @@
-import { a } from "./a.js"
-console.log(a);
