@@ -101,6 +101,7 @@ struct RunChoice {
     // alone in place of the run's presentations; null for the run's.
     const int* handCopy = nullptr;
     RunPoll* poll = nullptr;  // asked whether to stop, or null
+    int threads = 1;          // threads that Hebbian training may use: a host's choice
 };
 
 // The network and the run it belongs to: one run's whole state. A host

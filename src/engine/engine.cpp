@@ -463,7 +463,7 @@ void countChange(void* context, const NeuroElement* /*element*/, int /*neuron*/)
 }  // namespace
 
 EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures, GridSize size,
-                               const char* rule, RunPoll* poll) {
+                               const char* rule, RunPoll* poll, int threads) {
     engineNetworkEnd(network);
     RecallChoice choice{};
     std::string problem;
@@ -483,6 +483,7 @@ EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures
     element.choice.source = RandSource::own;
     element.choice.report = nullptr;
     element.choice.poll = poll;
+    element.choice.threads = threads;
     gridUsePictures(&element, network->pictures, size);
     choiceApply(&element, choice);
     network->begun = true;
@@ -542,27 +543,28 @@ EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int*
     return EngineNumbers::real;
 }
 
-EngineNumbers engineNetworkWeights(const EngineNetwork& network, std::int16_t* whole,
-                                   double* real) {
+EngineNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
+                                   const double** real, std::vector<std::int16_t>* copy) {
     const NeuroElement& element = network.element;
     const auto count = static_cast<std::size_t>(element.count);
+    *whole = nullptr;
+    *real = nullptr;
     switch (element.choice.rule) {
         case RecallRule::hebb:
-            for (std::size_t i = 0; i < count; ++i) {
-                if (element.narrow != nullptr) {
-                    std::copy(element.narrow[i], element.narrow[i] + count, whole + i * count);
-                } else {
-                    std::copy(element.weight[i], element.weight[i] + count, whole + i * count);
-                }
+            if (element.narrow != nullptr) {
+                *whole = element.narrow[0];  // the block of all rows
+                return EngineNumbers::whole;
             }
+            copy->resize(count * count);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::copy(element.weight[i], element.weight[i] + count, copy->data() + i * count);
+            }
+            *whole = copy->data();
             return EngineNumbers::whole;
         case RecallRule::storkey:
-        case RecallRule::projection: {
-            const double* weight =
-                element.rules->weight[element.choice.rule == RecallRule::storkey ? 0 : 1];
-            std::copy(weight, weight + count * count, real);
+        case RecallRule::projection:
+            *real = element.rules->weight[element.choice.rule == RecallRule::storkey ? 0 : 1];
             return EngineNumbers::real;
-        }
         case RecallRule::dense:
         case RecallRule::exp:
             break;

@@ -1,8 +1,9 @@
 // The engine's host layer: what the lab's WebAssembly module and the Python
-// module call to run the tools' runs without their command lines. Every call
-// takes the tools' options as text (null: not given), checks them as the
-// tool would, and answers with the tool's output or the tool's one line of
-// refusal, so that a refused choice never reaches the run.
+// module call to run the tools' runs without their command lines. The runs'
+// calls take the tools' options as text (null: not given), check them as the
+// tool would, and answer with the tool's output or the tool's one line of
+// refusal, so that a refused choice never reaches the run. A network kept
+// for recalls (EngineNetwork) takes its states as cells.
 #pragma once
 
 #include <cstdint>
@@ -141,12 +142,12 @@ struct EngineNetwork {
 };
 
 // Trains *network on pictures ([K][size's cells] bipolar, K from 1 to
-// pictureMax) under the rule's text as --rule takes it; poll, unless null, is
-// asked during training and every recall. Refuses, with the tools' words,
-// a rule it does not know and storkey or projection past realNeuronMax
-// neurons.
+// pictureMax) under the rule's text as --rule takes it, Hebb's rule in as
+// many threads as given; poll, unless null, is asked during training and
+// every recall. Refuses, with the tools' words, a rule it does not know and
+// storkey or projection past realNeuronMax neurons.
 EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures, GridSize size,
-                               const char* rule, RunPoll* poll);
+                               const char* rule, RunPoll* poll, int threads = 1);
 
 // What one recall did: its steps, the quiet run included, and how many of
 // them changed a neuron.
@@ -181,10 +182,13 @@ enum class EngineNumbers {
 EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
                                   double* real);
 
-// Writes the weights w(i, j) into whole or real ([count * count], row i at
-// i * count, 0 on the diagonal) as the rule's numbers are; returns which,
-// none writing nothing.
-EngineNumbers engineNetworkWeights(const EngineNetwork& network, std::int16_t* whole, double* real);
+// The network's weights w(i, j) as they are kept, [count * count], row i at
+// i * count, 0 on the diagonal: *whole or *real is set as the rule's numbers
+// are (hebb's in 16 bits; pat2d's own 250 neurons, which keep int rows,
+// have them copied into copy), the other null; none sets neither. They live
+// as long as the network.
+EngineNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
+                                   const double** real, std::vector<std::int16_t>* copy);
 
 // Releases what *network holds.
 void engineNetworkEnd(EngineNetwork* network);

@@ -11,8 +11,14 @@
 #include "network/network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
+#include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "network/rules.h"
 #include "report/report.h"
@@ -94,6 +100,57 @@ PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int
         }
         row[j] = pictures - 2 * differ;
     }
+}
+
+// Sets rows first, first + step, ... of the record's Hebbian weights from
+// the pictures' bits (words a neuron), through wide ([count]) for 16-bit
+// rows. With first 0 it asks the record's poll after each row and sets
+// *stop when that says so; any thread ends early once *stop is set.
+void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int first, int step,
+              int* wide, std::atomic<bool>* stop) {
+    const int count = element->count;
+    const RunPoll* poll = element->choice.poll;
+    for (int i = first; i < count && !*stop; i += step) {
+        if (first == 0 && poll != nullptr && poll->stop(poll->context)) {
+            *stop = true;
+            return;
+        }
+        int* row = wide != nullptr ? wide : element->weight[i];
+        hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words,
+                element->choice.patternCount, count, row);
+        row[i] = 0;
+        if (wide != nullptr) {
+            std::copy(wide, wide + count, element->narrow[i]);
+        }
+    }
+}
+
+// The threads that training may use: the host's choice, one where threads
+// cannot start (WebAssembly without them), and one for each 256 rows at
+// most, below which starting them costs more than it saves.
+int trainThreads(const NeuroElement* element) {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    return std::max(1, std::min(element->choice.threads, element->count / 256));
+#endif
+}
+
+// Asks the system to back a large block with huge pages, where it does so
+// only when asked: a few faults instead of one per 4 KiB page.
+void hugePages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (bytes >= 2 * huge) {
+        const auto start = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+        const std::size_t length =
+            (reinterpret_cast<std::uintptr_t>(block) + bytes - start) & ~(huge - 1);
+        madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 // Returns the number of neurons whose target state differs from their state:
@@ -248,18 +305,23 @@ void initialElement(NeuroElement* element) {
     // pat2d's 250 neurons keep int rows; any other size keeps 16-bit rows.
     const bool narrow = count != static_cast<std::size_t>(cellCount);
     if (narrow) {
+        // One block for all rows: a large one comes zeroed from the system
+        // untouched, and its pages are filled once, by training.
         element->narrow = static_cast<std::int16_t**>(
             progAlloc(count, sizeof(std::int16_t*), "cannot allocate the weight table"));
+        auto* block = static_cast<std::int16_t*>(
+            progAlloc(count * count, sizeof(std::int16_t), "cannot allocate the weights"));
+        hugePages(block, count * count * sizeof(std::int16_t));
+        for (std::size_t i = 0; i < count; ++i) {
+            element->narrow[i] = block + i * count;
+        }
     } else {
         element->weight =
             static_cast<int**>(progAlloc(count, sizeof(int*), "cannot allocate the weight table"));
     }
     for (std::size_t i = 0; i < count; ++i) {
         element->threshold[i] = 0;
-        if (narrow) {
-            element->narrow[i] = static_cast<std::int16_t*>(
-                progAlloc(count, sizeof(std::int16_t), "cannot allocate a weight row"));
-        } else {
+        if (!narrow) {
             element->weight[i] = allocCells(count, "cannot allocate a weight row");
         }
     }
@@ -276,8 +338,8 @@ void freeElement(NeuroElement* element) {
     for (int i = 0; element->weight != nullptr && i < element->count; ++i) {
         std::free(element->weight[i]);
     }
-    for (int i = 0; element->narrow != nullptr && i < element->count; ++i) {
-        std::free(element->narrow[i]);
+    if (element->narrow != nullptr) {
+        std::free(element->narrow[0]);  // the block of all rows
     }
     std::free(element->weight);
     std::free(element->narrow);
@@ -344,24 +406,30 @@ void patTrainNet(NeuroElement* element) {
             bits[static_cast<std::size_t>(i) * words + p / 64] |= x[i] > 0 ? bit : 0;
         }
     }
-    int* wide =
-        element->narrow != nullptr ? allocCells(count, "cannot allocate a weight row") : nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (element->choice.poll != nullptr &&
-            element->choice.poll->stop(element->choice.poll->context)) {
-            std::free(wide);
-            std::free(bits);
-            progFail("interrupted", 0);
-        }
-        int* row = wide != nullptr ? wide : element->weight[i];
-        hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words, pictures, count, row);
-        row[i] = 0;
-        if (wide != nullptr) {
-            std::copy(wide, wide + count, element->narrow[i]);
-        }
+    // Rows are shared among the threads the host allows, row t, t + threads,
+    // ... to thread t; the calling thread alone asks the host's poll.
+    const int threads = trainThreads(element);
+    std::vector<int*> wide(static_cast<std::size_t>(threads), nullptr);
+    for (int*& rows : wide) {
+        rows = element->narrow != nullptr ? allocCells(count, "cannot allocate a weight row")
+                                          : nullptr;
     }
-    std::free(wide);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(hebbRows, element, bits, words, t, threads, wide[t], &stop);
+    }
+    hebbRows(element, bits, words, 0, threads, wide[0], &stop);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (int* rows : wide) {
+        std::free(rows);
+    }
     std::free(bits);
+    if (stop) {
+        progFail("interrupted", 0);
+    }
     element->trained = pictures;
     element->learned |= 1U << ruleKey(element);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -241,7 +242,8 @@ public:
         EngineReply reply;
         unlocked(&interrupt, [&] {
             reply = engineNetworkBegin(&network, std::move(stored), GridSize{rows, columns},
-                                       rule.c_str(), &poll);
+                                       rule.c_str(), &poll,
+                                       static_cast<int>(std::thread::hardware_concurrency()));
         });
         answer(reply);
     }
@@ -340,25 +342,25 @@ public:
         return kind == EngineNumbers::whole ? py::object(whole) : py::object(real);
     }
 
-    // The weight matrix, int16 or float64 by the rule; None under the dense rules.
-    py::object weights() {
-        const auto n = static_cast<py::ssize_t>(count());
-        const RecallRule rule = network.element.choice.rule;
-        if (rule == RecallRule::dense || rule == RecallRule::exp) {
-            return py::none();
+    // The weight matrix, int16 or float64 by the rule, as a read-only view of
+    // the network's own that keeps self alive; None under the dense rules.
+    static py::object weights(const py::object& self) {
+        auto& net = self.cast<Network&>();
+        const auto n = static_cast<py::ssize_t>(net.count());
+        const std::int16_t* whole = nullptr;
+        const double* real = nullptr;
+        {
+            const std::lock_guard<std::mutex> one(net.busy);
+            if (engineNetworkWeights(net.network, &whole, &real, &net.copied) ==
+                EngineNumbers::none) {
+                return py::none();
+            }
         }
-        const bool whole = rule == RecallRule::hebb;
-        py::array_t<std::int16_t> integers(whole ? std::vector<py::ssize_t>{n, n}
-                                                 : std::vector<py::ssize_t>{0, 0});
-        py::array_t<double> reals(whole ? std::vector<py::ssize_t>{0, 0}
-                                        : std::vector<py::ssize_t>{n, n});
-        std::int16_t* integersAt = integers.mutable_data();
-        double* realsAt = reals.mutable_data();
-        unlocked(&interrupt, [&] {
-            const std::lock_guard<std::mutex> one(busy);
-            engineNetworkWeights(network, integersAt, realsAt);
-        });
-        return whole ? py::object(integers) : py::object(reals);
+        py::array view = whole != nullptr
+                             ? py::array(py::dtype::of<std::int16_t>(), {n, n}, whole, self)
+                             : py::array(py::dtype::of<double>(), {n, n}, real, self);
+        py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+        return view;
     }
 
 private:
@@ -371,6 +373,7 @@ private:
     }
 
     EngineNetwork network{};
+    std::vector<std::int16_t> copied;  // pat2d's 250 neurons' weights, once asked for
     Interrupt interrupt;
     RunPoll poll{&interrupt, askPython};
     std::mutex busy;

@@ -1,8 +1,9 @@
 // The lab page in a real browser: draws a picture cell by cell and adds it,
 // saves the pictures and compares a recall with pat2d-replay's report for
 // that file, damages a copy by hand and compares its recall with the
-// engine's, opens links and a broken picture file, reloads, and logs how
-// long an edit and a new recall take with 250 stored pictures.
+// engine's, opens links and a broken picture file, reloads, logs how long
+// an edit and a new recall take with 250 stored pictures, and works at
+// 64 x 64: a link of that size, resizing, a stroke, an image opened.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -410,6 +411,94 @@ try {
   check(await many.$eval("#strip .thumb:nth-child(101)", (t) => t.getAttribute("aria-selected"))
     === "true" && /fixed points$/.test(await text(many, "load")),
   "the marks follow that recording");
+
+  // ---- 64 x 64: random pictures of a size, resizing, drawing, a link, an image ----------
+  const big = await open(null, "#seed=3&a=2,20,1&p=31&k=end&random=30&size=64x64");
+  const bigGrids = reportGrids(["--seed", "3", "--random-pictures", "30", "--size", "64x64", "2",
+    "20", "1"]);
+  check(await big.$eval("#picture", (e) => e.dataset.size) === "64x64" &&
+    await drawn(big, "picture") === bigGrids[2 * 31 + 1],
+  "a 64 x 64 link: noisy 1 settles as pat2d-replay --size 64x64's report");
+  check((await text(big, "load")).startsWith("64 \u00d7 64, K = 30"), "the strip says the size");
+  await checkAccessible(big, "the lab at 64 x 64, 1280 px");
+  // pat2d's six made 64 x 64: each cell takes the colour at its place.
+  await big.click("#table");
+  await idle(big);
+  await big.fill("#rows", "64");
+  await big.fill("#columns", "64");
+  await big.click("#resize");
+  await idle(big);
+  const six = engine.parse(readFileSync(join(dir, "pictures.txt"), "utf8"), "p").pictures[0];
+  const scaled = await drawn(big, "editor");
+  check(scaled.length === 4096 && Array.from({ length: 64 }, (_, r) =>
+    Array.from({ length: 64 }, (_, c) => scaled[r * 64 + c] ===
+      six[Math.floor(((r + 0.5) * 25) / 64) * 10 + Math.floor(((c + 0.5) * 10) / 64)]))
+    .flat().every(Boolean), "resized, each cell is the nearest cell of the 25 x 10 picture");
+  // A stroke across the editor, then the link: it reopens the same pictures.
+  const from = await cellAt(big, "editor", 64 * 10 + 5);
+  const to = await cellAt(big, "editor", 64 * 10 + 60);
+  await big.mouse.move(from.x, from.y);
+  await big.mouse.down();
+  await big.mouse.move(to.x, to.y, { steps: 4 });
+  await big.mouse.up();
+  const stroked = await drawn(big, "editor");
+  check(stroked.slice(64 * 10 + 5, 64 * 10 + 61) ===
+    (scaled[64 * 10 + 5] === "1" ? "0" : "1").repeat(56), "a stroke paints row 10 across");
+  const bigLink = new URL(big.url()).hash;
+  check(bigLink.includes("&size=64x64&pics="), "the link carries the size and the pictures");
+  const reopenedBig = await open(null, bigLink);
+  check(await drawn(reopenedBig, "editor") === stroked &&
+    await thumbs(reopenedBig) === 6, "the link reopens the 64 x 64 pictures as drawn");
+  await reopenedBig.close();
+  // An image, made in the browser: a black disc on white, opened as a file.
+  const png = await big.evaluate(async () => {
+    const c = document.createElement("canvas");
+    c.width = 200;
+    c.height = 100;
+    const ctx = c.getContext("2d");
+    ctx.fillStyle = "#fff";
+    ctx.fillRect(0, 0, 200, 100);
+    ctx.fillStyle = "#000";
+    ctx.beginPath();
+    ctx.arc(100, 50, 40, 0, 2 * Math.PI);
+    ctx.fill();
+    const blob = await new Promise((done) => c.toBlob(done, "image/png"));
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  });
+  await big.setInputFiles("#open", { name: "disc.png", mimeType: "image/png",
+    buffer: Buffer.from(png) });
+  await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+  const preview = await big.$eval("#importPreview", (e) => e.dataset.cells);
+  const otsu = Number(await text(big, "otsu"));
+  // The 200 x 100 image fits the 64 x 64 grid as 64 x 32 in its middle: the
+  // disc's centre is black, the corners white.
+  check(otsu > 0 && otsu < 256 && preview[32 * 64 + 32] === "1" && preview[31 * 64 + 31] === "1" &&
+    preview[0] === "0" && preview[63 * 64 + 63] === "0" && preview[16 * 64 + 32] === "0",
+  "the image previewed as a disc at Otsu's threshold " + otsu);
+  await big.$eval("#threshold", (e) => { e.value = "0"; e.dispatchEvent(new Event("input")); });
+  check(await big.$eval("#importPreview", (e) => e.dataset.cells) === "0".repeat(4096),
+    "at threshold 0 no cell is black");
+  await big.$eval("#threshold", (e) => { e.value = String(Number(document
+    .getElementById("otsu").textContent)); e.dispatchEvent(new Event("input")); });
+  await checkAccessible(big, "the lab with an image previewed");
+  await big.click("#importAdd");
+  check(await thumbs(big) === 7 && await drawn(big, "editor") === preview,
+    "added as a seventh picture, as previewed");
+  await big.setInputFiles("#open", { name: "not-an-image.png", mimeType: "image/png",
+    buffer: Buffer.from("these are not the bytes of an image") });
+  await big.waitForFunction(() => document.getElementById("fileMessage").textContent !== "");
+  check((await text(big, "fileMessage")).startsWith("not-an-image.png is not an image") &&
+    await thumbs(big) === 7, "a file that is not an image: a clear line, the pictures stay");
+  const phoneBig = await open(null, bigLink, { width: 390, height: 844 });
+  await checkAccessible(phoneBig, "the lab at 64 x 64, 390 px");
+  check(await phoneBig.evaluate(() => document.documentElement.scrollWidth <= 390),
+    "64 x 64 fits 390 px without sideways scroll");
+  if (screenshots) {
+    await big.screenshot({ path: screenshots + "-64-1280.png", fullPage: true });
+    await phoneBig.screenshot({ path: screenshots + "-64-390.png", fullPage: true });
+  }
+  await phoneBig.close();
+  await big.close();
 
   checkQuiet(opened);
 } finally {

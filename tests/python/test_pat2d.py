@@ -374,6 +374,14 @@ def test_network_batches_kinds_and_what_it_shows():
     x = np.where(pictures.reshape(12, 100) > 0, 1, -1)
     assert (net.weights == x.T @ x - 12 * np.eye(100, dtype=int)).all()
     assert net.weights.dtype == np.int16
+    # Trained in threads (from 512 neurons on), viewed in place: the same sums,
+    # read-only, alive after the network.
+    large = random_pictures(70, 32, 24, seed=9)
+    y = np.where(large.reshape(70, -1) > 0, 1, -1)
+    weights = pat2d.Network(large).weights
+    assert (weights == y.T @ y - 70 * np.eye(768, dtype=int)).all()
+    with pytest.raises(ValueError, match="read-only"):
+        weights[0, 1] = 5
     damaged = pictures.copy()
     damaged[:, :3] = 1 - damaged[:, :3]
     batch = net.recall(damaged, seed=99)

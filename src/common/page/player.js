@@ -11,7 +11,7 @@ import { gridDraw, gridFit } from "./grid.js";
 
 export const player = {
   data: null,    // the trace
-  stored: [],    // its stored pictures, as arrays of +1 and -1
+  stored: [],    // its stored pictures, each a string of '0' and '1' cells
   cellCount: 250,
   rows: 25,      // the network's size
   columns: 10,
@@ -159,7 +159,9 @@ function playerDraw() {
   gridFit(picture, player.rows, player.columns, Math.min(window.innerWidth - 72, 340),
     phone ? 14 : 17);
   const bad = new Set();
-  for (let i = 0; i < player.cellCount; i++) if (player.state[i] !== x[i]) bad.add(i);
+  for (let i = 0; i < player.cellCount; i++) {
+    if ((player.state[i] > 0) !== (x[i] === "1")) bad.add(i);
+  }
   gridDraw(picture, player.rows, player.columns, player.state, { bad, flip: player.flipped });
   picture.dataset.flipped = String(player.flipped.size);
   picture.setAttribute("aria-label", "the network's state, " + player.rows + " \u00d7 " +
@@ -290,16 +292,12 @@ function playerToggle() {
 export function playerLoad(data, n, k) {
   player.data = data;
   playerCells(data.rows, data.columns);
-  player.stored = data.stored.map((bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1)));
-  const select = $("presentation");
-  select.textContent = "";
-  data.presentations.forEach((p, m) => {
-    const option = document.createElement("option");
-    option.value = String(m);
-    option.textContent = p.label + " \u2014 " + p.changed + (p.changed === 1 ? " change" : " changes") +
-      (p.ended === "a 2-cycle" ? ", a 2-cycle" : "");
-    select.appendChild(option);
-  });
+  player.stored = data.stored;
+  // The menu in one assignment: thousands of presentations stay quick.
+  const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  $("presentation").innerHTML = data.presentations.map((p, m) => "<option value=\"" + m +
+    "\">" + escape(p.label + " \u2014 " + p.changed + (p.changed === 1 ? " change" : " changes") +
+      (p.ended === "a 2-cycle" ? ", a 2-cycle" : "")) + "</option>").join("");
   playerChoose(Math.max(0, Math.min(data.presentations.length - 1, n)), k);
 }
 

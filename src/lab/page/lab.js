@@ -26,11 +26,12 @@ function answers() {
 }
 
 // The engine's options for the stored pictures: none for pat2d's six, K for
-// random ones, else the picture file.
+// random ones, else the pictures' cells, which the worker's engine makes
+// the picture file of (off the page's thread: at 64 x 64 it is megabytes).
 function pictureOption() {
   if (lab.source.kind === "table") return {};
   if (lab.source.kind === "random") return { pictures: lab.source.count, size: sizeOption() };
-  return { pictures: lab.engine.grids(lab.pictures, lab.rows, lab.columns),
+  return { cells: lab.pictures, rows: lab.rows, columns: lab.columns,
     pictureName: "pictures.txt" };
 }
 
@@ -114,7 +115,11 @@ async function rerun(n, k, marks = false) {
   if (whole) {
     // A stroke being painted is newer than the pictures sent; its end
     // records again.
-    if (!lab.stroking) lab.pictures = trace.stored;
+    // The same pictures keep their array: what is made of them (the link's
+    // text, the kept copy) is not made again.
+    const same = trace.stored.length === lab.pictures.length &&
+      trace.stored.every((bits, p) => bits === lab.pictures[p]);
+    if (!lab.stroking && !same) lab.pictures = trace.stored;
     lab.flips = trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable);
     keep();
     drawStrip();
@@ -526,20 +531,31 @@ function saveFile() {
 
 // ---- keeping the pictures: local storage and the link -------------------------
 
+// Keeps the pictures in the browser, packed as the link packs them; only
+// when they changed.
+let keptNow = null;
 function keep() {
+  const now = [lab.pictures, lab.source.kind, lab.source.count, lab.rows, lab.columns];
+  if (keptNow && now.every((v, k) => v === keptNow[k])) return;
+  keptNow = now;
   try {
-    localStorage.setItem(storageKey, JSON.stringify({ pictures: lab.pictures,
+    localStorage.setItem(storageKey, JSON.stringify({ packed: packStored(),
       source: lab.source, rows: lab.rows, columns: lab.columns }));
   } catch {
     // A browser that keeps nothing still runs the lab.
   }
 }
 
+// The pictures kept in this browser, {pictures, source, rows, columns}, or
+// null. Kept before the lab had sizes: 25 x 10 pictures as a list.
 function kept() {
   try {
     const saved = JSON.parse(localStorage.getItem(storageKey));
     if (saved && saved.rows === undefined) Object.assign(saved, { rows: 25, columns: 10 });
     const side = (n) => Number.isInteger(n) && n >= 1 && n <= mostSide;
+    if (saved && side(saved.rows) && side(saved.columns) && typeof saved.packed === "string") {
+      saved.pictures = unpackPictures(saved.packed, saved.rows * saved.columns);
+    }
     if (saved && side(saved.rows) && side(saved.columns) && Array.isArray(saved.pictures) &&
         saved.pictures.length > 0 && saved.pictures.length <= mostPictures &&
         saved.pictures.every((b) => typeof b === "string" &&
@@ -569,6 +585,17 @@ function packPictures(pictures) {
   }).join("");
 }
 
+// The stored pictures packed, made again only when they changed: the link
+// is written at every step the player shows.
+const packed = { pictures: null, text: "" };
+function packStored() {
+  if (packed.pictures !== lab.pictures) {
+    packed.pictures = lab.pictures;
+    packed.text = packPictures(lab.pictures);
+  }
+  return packed.text;
+}
+
 // The pictures of cells cells each that text packs, or null.
 function unpackPictures(text, cells) {
   const each = packedLength(cells);
@@ -595,7 +622,7 @@ function writeFragment() {
     a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
   if (sizeOption()) fragment += "&size=" + sizeOption();
   if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
-  if (lab.source.kind === "drawn") fragment += "&pics=" + packPictures(lab.pictures);
+  if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
   if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
   if (a.update !== "random") fragment += "&update=" + a.update;
   if (lab.handCopy !== null) {
@@ -650,6 +677,8 @@ function readFragment() {
     lab.source = { kind: "drawn" };
     lab.pictures = pics;
   }
+  // pat2d's six are 25 x 10, whatever size the link gives.
+  if (lab.source.kind === "table") setSize(25, 10);
   const k = params.get("k");
   const copy = params.has("copy") ? unpackPictures(params.get("copy"), cellCount()) : null;
   const of = Number(params.get("of"));

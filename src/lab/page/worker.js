@@ -4,7 +4,9 @@
 // first message brings the engine module's text, which it imports from a URL
 // of its own making. Then messages are handled one at a time, in order:
 //   {kind: "play", options, n}   answers {kind: "trace", trace, ms}: the
-//                                engine's play(options, n), and its time
+//                                engine's play(options, n), and its time;
+//                                options may give the pictures as cells, rows
+//                                and columns, in place of a picture file
 //   {kind: "recall", options, copy, picture, marks}
 //                                answers the same for recall(options, copy, picture),
 //                                with marks also flips: train(options)'s
@@ -30,9 +32,18 @@ async function loadEngine(source) {
   }
 }
 
+// The options as the engine takes them: pictures given as their cells
+// (cells, rows, columns) become the picture file that the engine makes of them.
+function engineOptions(engine, options) {
+  if (!options || !options.cells) return options;
+  const { cells, rows, columns, ...rest } = options;
+  return { ...rest, pictures: engine.grids(cells, rows, columns) };
+}
+
 async function handle(message) {
   try {
     const engine = await engineReady;
+    message.options = engineOptions(engine, message.options);
     if (message.kind === "begin") {
       engine.sweepBegin(message.options);
     } else if (message.kind === "run") {

@@ -561,8 +561,10 @@ class Network:
         """The weight matrix, (N, N) for N = rows * columns neurons, row i
         for neuron i (cell i // columns, i % columns), 0 on the diagonal:
         int16 under hebb (the sum over pictures of x(i) x(j), at most 4000),
-        float64 under storkey and projection. A new array at each use. The
-        dense rules (dense:n, exp) have no weights: AttributeError."""
+        float64 under storkey and projection: a read-only view of the
+        network's own, which lives as long as the view does (np.array(...)
+        makes a copy to change). The dense rules (dense:n, exp) have no
+        weights: AttributeError."""
         weights = self._net.weights()
         if weights is None:
             raise AttributeError(f"the rule {self._rule} has no weights: it sums over the "
