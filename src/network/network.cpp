@@ -130,6 +130,7 @@ void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int f
 // most, below which starting them costs more than it saves.
 int trainThreads(const NeuroElement* element) {
 #if defined(__EMSCRIPTEN__)
+    (void)element;
     return 1;
 #else
     return std::max(1, std::min(element->choice.threads, element->count / 256));

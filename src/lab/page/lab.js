@@ -115,11 +115,7 @@ async function rerun(n, k, marks = false) {
   if (whole) {
     // A stroke being painted is newer than the pictures sent; its end
     // records again.
-    // The same pictures keep their array: what is made of them (the link's
-    // text, the kept copy) is not made again.
-    const same = trace.stored.length === lab.pictures.length &&
-      trace.stored.every((bits, p) => bits === lab.pictures[p]);
-    if (!lab.stroking && !same) lab.pictures = trace.stored;
+    if (!lab.stroking) lab.pictures = trace.stored;
     lab.flips = trace.presentations.slice(0, trace.stored.length).map((p) => p.unstable);
     keep();
     drawStrip();
@@ -535,9 +531,10 @@ function saveFile() {
 // when they changed.
 let keptNow = null;
 function keep() {
-  const now = [lab.pictures, lab.source.kind, lab.source.count, lab.rows, lab.columns];
-  if (keptNow && now.every((v, k) => v === keptNow[k])) return;
-  keptNow = now;
+  const now = [lab.source.kind, lab.source.count, lab.rows, lab.columns];
+  if (keptNow && now.every((v, k) => v === keptNow.choice[k]) &&
+      samePictures(keptNow.pictures, lab.pictures)) return;
+  keptNow = { choice: now, pictures: lab.pictures.slice() };
   try {
     localStorage.setItem(storageKey, JSON.stringify({ packed: packStored(),
       source: lab.source, rows: lab.rows, columns: lab.columns }));
@@ -585,12 +582,18 @@ function packPictures(pictures) {
   }).join("");
 }
 
+// Whether two lists of pictures hold the same pictures (the pictures are
+// edited in place, so the lists are compared, not their identity).
+function samePictures(a, b) {
+  return a !== null && a.length === b.length && a.every((bits, p) => bits === b[p]);
+}
+
 // The stored pictures packed, made again only when they changed: the link
 // is written at every step the player shows.
 const packed = { pictures: null, text: "" };
 function packStored() {
-  if (packed.pictures !== lab.pictures) {
-    packed.pictures = lab.pictures;
+  if (!samePictures(packed.pictures, lab.pictures)) {
+    packed.pictures = lab.pictures.slice();
     packed.text = packPictures(lab.pictures);
   }
   return packed.text;
