@@ -489,6 +489,22 @@ try {
   await big.waitForFunction(() => document.getElementById("fileMessage").textContent !== "");
   check((await text(big, "fileMessage")).startsWith("not-an-image.png is not an image") &&
     await thumbs(big) === 7, "a file that is not an image: a clear line, the pictures stay");
+  // Dropped on the pictures, or pasted: the same preview.
+  for (const how of ["drop", "paste"]) {
+    await big.evaluate(([bytes, how]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], "disc.png", { type: "image/png" }));
+      const event = how === "drop"
+        ? new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true })
+        : new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+      (how === "drop" ? document.querySelector(".pictures") : document.body).dispatchEvent(event);
+    }, [png, how]);
+    await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+    check(await big.$eval("#importPreview", (e) => e.dataset.cells) === preview,
+      "an image " + (how === "drop" ? "dropped" : "pasted") + " is previewed as opened");
+    await big.click("#importCancel");
+    check(await thumbs(big) === 7, "cancel adds nothing");
+  }
   const phoneBig = await open(null, bigLink, { width: 390, height: 844 });
   await checkAccessible(phoneBig, "the lab at 64 x 64, 390 px");
   check(await phoneBig.evaluate(() => document.documentElement.scrollWidth <= 390),

@@ -279,9 +279,11 @@ std::string modelReport(const SizedRun& run) {
     return report;
 }
 
-// The report of the same run made by the program, on a record of its own.
-std::string programReport(const SizedRun& run, const fs::path& file) {
+// The report of the same run made by the program, on a record of its own,
+// trained in threads threads.
+std::string programReport(const SizedRun& run, const fs::path& file, int threads = 1) {
     NeuroElement element{};
+    element.choice.threads = threads;
     element.rows = run.rows;
     element.columns = run.columns;
     element.trainIter = runIterations;
@@ -339,6 +341,18 @@ TEST_P(SizedRunTest, ReportIsTheModels) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizedRunTest, ::testing::ValuesIn(sizedRuns()),
                          [](const auto& info) { return runName(info.param); });
+
+// Hebbian training shared among threads (as the Python host asks) sets the
+// same weights: the run is still the model's, with a share of rows that
+// does not divide the network.
+TEST(SizedRuns, TrainingInThreadsIsTheModels) {
+    const SizedRun run{33, 31, 40, RecallRule::hebb, 2, UpdateOrder::random};
+    TempDir dir;
+    const std::string model = modelReport(run);
+    for (const int threads : {2, 3}) {
+        EXPECT_EQ(programReport(run, dir / "report.txt", threads), model) << threads << " threads";
+    }
+}
 
 // Two records of different sizes and rules, run at the same time from two
 // threads, write what each writes alone.

@@ -841,6 +841,9 @@ async function start() {
   });
   $("save").addEventListener("click", saveFile);
   $("resize").addEventListener("click", resize);
+  for (const id of ["rows", "columns"]) {
+    $(id).addEventListener("keydown", (e) => { if (e.key === "Enter") resize(); });
+  }
   importImage = importInit({ openFile, add: addImported });
   $("forget").addEventListener("click", () => {
     localStorage.removeItem(storageKey);
