@@ -143,10 +143,10 @@ void hugePages(void* block, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::size_t huge = std::size_t{2} << 20;
     if (bytes >= 2 * huge) {
-        const auto start = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
-        const std::size_t length =
-            (reinterpret_cast<std::uintptr_t>(block) + bytes - start) & ~(huge - 1);
-        madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+        // The whole huge pages within the block: from its first 2 MiB boundary.
+        auto* start = static_cast<char*>(block);
+        const std::size_t skip = (huge - reinterpret_cast<std::uintptr_t>(start) % huge) % huge;
+        madvise(start + skip, (bytes - skip) & ~(huge - 1), MADV_HUGEPAGE);
     }
 #else
     (void)block;
