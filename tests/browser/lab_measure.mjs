@@ -213,6 +213,31 @@ try {
   await checkAccessible(pics, "the lab's measure view with rules compared");
   await fill(pics, "capacity", { mRules: "hebb", mUpdates: "random" });
 
+  // ---- at another size: capacity of 16 x 16, damage of drawn 9 x 12 pictures ---------
+  const sized = await open("#seed=1&a=10,20,1&random=10&size=16x16");
+  await fill(sized, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:4",
+    mPictures: "10,30" });
+  const sizedCapacity = await measureAndSave(sized);
+  check(sizedCapacity.csv === tool(sweepTool, ["--iterations", "5", "--noise", "20", "--seeds",
+    "1:4", "--size", "16x16", "--random-pictures", "10,30", "--csv", "-"]),
+  "capacity at 16 x 16: the saved table is pat2d-sweep --size 16x16's");
+  check((await text(sized, "measureCommand")).includes("--size 16x16 --random-pictures 10,30"),
+    "the command names the size");
+  const small = Array.from({ length: 3 }, (_, p) => Array.from({ length: 108 }, (_, i) =>
+    ((i * (p + 3)) % 7 < 3 ? "1" : "0")).join(""));
+  writeFileSync(join(dir, "small.txt"), small.map((bits) =>
+    bits.match(/.{12}/g).join("\n") + "\n\n").join(""));
+  await sized.setInputFiles("#open", { name: "small.txt", mimeType: "text/plain",
+    buffer: readFileSync(join(dir, "small.txt")) });
+  await sized.waitForFunction(() => document.getElementById("load").textContent
+    .startsWith("9 \u00d7 12"));
+  await fill(sized, "damage", { mIterations: "5", mNoise: "0:60:20", mSeeds: "1:5" });
+  const sizedDamage = await measureAndSave(sized);
+  check(sizedDamage.csv === tool(sweepTool, ["--iterations", "5", "--noise", "0:60:20",
+    "--seeds", "1:5", "--pictures", "small.txt", "--csv", "-"]),
+  "damage of drawn 9 x 12 pictures: the saved table is pat2d-sweep's with the saved file");
+  await sized.close();
+
   // ---- bad lists ----------------------------------------------------------------------
   await fill(pics, "damage", { mNoise: "0:101" });
   await pics.click("#measureStart");
