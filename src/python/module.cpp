@@ -124,25 +124,40 @@ py::tuple traceColumns() {
 }
 
 // Answers the engine's poll from Python: whether Ctrl-C (or another signal
-// whose handler raised) asks the work to stop. It looks at most every 20 ms,
-// taking the interpreter's lock for that moment; the raised exception stays
-// set for the caller to raise.
+// whose handler raised) asks the work to stop. It looks every 20 ms, taking
+// the interpreter's lock for that moment; the raised exception stays set
+// for the caller to raise. The clock itself is read every stride calls,
+// a stride that adapts so that reads come about a millisecond apart:
+// polls come every few nanoseconds from a small network's recall, and
+// every tens of milliseconds from a large network's training.
 struct Interrupt {
+    using Clock = std::chrono::steady_clock;
     unsigned calls = 0;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    unsigned stride = 1;
+    Clock::time_point read = Clock::now();     // the clock's last reading
+    Clock::time_point checked = Clock::now();  // the last look at the signals
     bool raised = false;
 };
 
 bool askPython(void* context) {
+    using std::chrono::milliseconds;
     auto* interrupt = static_cast<Interrupt*>(context);
-    if ((++interrupt->calls & 15U) != 0) {
+    if (++interrupt->calls < interrupt->stride) {
         return false;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - interrupt->last < std::chrono::milliseconds(20)) {
+    interrupt->calls = 0;
+    const auto now = Interrupt::Clock::now();
+    const auto gap = now - interrupt->read;
+    interrupt->read = now;
+    if (gap < milliseconds(1) && interrupt->stride < (1U << 16)) {
+        interrupt->stride *= 2;
+    } else if (gap > milliseconds(4) && interrupt->stride > 1) {
+        interrupt->stride /= 2;
+    }
+    if (now - interrupt->checked < milliseconds(20)) {
         return false;
     }
-    interrupt->last = now;
+    interrupt->checked = now;
     const py::gil_scoped_acquire lock;
     interrupt->raised = PyErr_CheckSignals() != 0;
     return interrupt->raised;
@@ -154,6 +169,7 @@ bool askPython(void* context) {
 template <typename Work>
 void unlocked(Interrupt* interrupt, Work work) {
     interrupt->raised = false;
+    interrupt->read = interrupt->checked = Interrupt::Clock::now();
     try {
         const py::gil_scoped_release unlock;
         work();

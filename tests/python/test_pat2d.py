@@ -444,22 +444,16 @@ def test_bad_networks_and_states_raise_one_clear_line(call, words):
     assert "\n" not in str(raised.value)
 
 
-def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
-    script = textwrap.dedent("""
-        import time, numpy as np, pat2d
-        rng = np.random.default_rng(1)
-        net = pat2d.Network(rng.integers(0, 2, (3000, 128, 128)))
-        print("trained", flush=True)
-        try:
-            net.recall(rng.integers(0, 2, (50, 128, 128)), iterations=20000)
-        except KeyboardInterrupt:
-            print("KeyboardInterrupt", time.monotonic(), flush=True)
-        print(net.recall(np.zeros((128, 128), dtype=int)).state.shape, flush=True)
-    """)
-    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, start_new_session=True, text=True)
+def interrupted(script):
+    """Runs script, which prints "ready" before its long call and
+    "KeyboardInterrupt <time>" when that raises, with SIGINT (as Ctrl-C) sent
+    half a second after "ready"; returns the lines after "ready" and how
+    long the interruption took."""
+    child = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             start_new_session=True, text=True)
     try:
-        assert child.stdout.readline() == "trained\n", child.stderr.read()
+        assert child.stdout.readline() == "ready\n", child.stderr.read()
         time.sleep(0.5)
         sent = time.monotonic()
         os.killpg(child.pid, signal.SIGINT)
@@ -468,6 +462,34 @@ def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
         if child.poll() is None:
             os.killpg(child.pid, signal.SIGKILL)
     lines = out.splitlines()
-    assert lines[0].split()[0] == "KeyboardInterrupt", err
-    assert float(lines[0].split()[1]) - sent < 1
-    assert lines[1] == "(128, 128)"
+    assert lines and lines[0].split()[0] == "KeyboardInterrupt", err
+    return lines[1:], float(lines[0].split()[1]) - sent
+
+
+def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
+    rest, took = interrupted("""
+        import time, numpy as np, pat2d
+        rng = np.random.default_rng(1)
+        net = pat2d.Network(rng.integers(0, 2, (3000, 128, 128)))
+        print("ready", flush=True)
+        try:
+            net.recall(rng.integers(0, 2, (50, 128, 128)), iterations=20000)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", time.monotonic(), flush=True)
+        print(net.recall(np.zeros((128, 128), dtype=int)).state.shape, flush=True)
+    """)
+    assert took < 1
+    assert rest == ["(128, 128)"]
+
+
+def test_ctrl_c_stops_a_long_training():
+    rest, took = interrupted("""
+        import time, numpy as np, pat2d
+        pictures = np.random.default_rng(1).integers(0, 2, (2000, 64, 64))
+        print("ready", flush=True)
+        try:
+            pat2d.Network(pictures, rule="storkey")
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", time.monotonic(), flush=True)
+    """)
+    assert took < 1

@@ -313,7 +313,9 @@ function drawEditor() {
   const editor = $("editor");
   const room = Math.min(editor.parentElement.clientWidth || 300, 432);
   gridFit(editor, lab.rows, lab.columns, room, 17);
-  gridDraw(editor, lab.rows, lab.columns, bits, { cursor: new Set([lab.cursor]) });
+  // The keyboard's cursor shows while the editor has the focus.
+  const focused = document.activeElement === editor;
+  gridDraw(editor, lab.rows, lab.columns, bits, { cursor: new Set(focused ? [lab.cursor] : []) });
   editor.setAttribute("aria-label", "picture " + lab.current + ", " + lab.rows + " \u00d7 " +
     lab.columns + " cells: arrows move the cursor (row " + Math.floor(lab.cursor / lab.columns) +
     ", column " + lab.cursor % lab.columns + ", " + (bits[lab.cursor] === "1" ? "black" : "white") +
@@ -404,6 +406,8 @@ function buildEditor() {
     }
   });
   window.addEventListener("resize", () => drawEditor());
+  editor.addEventListener("focus", () => drawEditor());
+  editor.addEventListener("blur", () => drawEditor());
 }
 
 // Makes rows x columns the pictures' size; the editor's cursor stays inside.
