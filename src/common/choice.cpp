@@ -123,6 +123,17 @@ double choiceLimit(const RecallChoice& choice, int neurons) {
     return 0;
 }
 
+bool choiceFits(const RecallChoice& choice, int neurons, const std::string& what,
+                std::string* problem) {
+    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
+    if (!real || neurons <= realNeuronMax) {
+        return true;
+    }
+    *problem = "--rule " + choiceRuleName(choice) + " keeps real weights for at most " +
+               std::to_string(realNeuronMax) + " neurons; " + what + " " + std::to_string(neurons);
+    return false;
+}
+
 std::string choiceLimitText(const RecallChoice& choice, int neurons) {
     char text[160];
     const double limit = choiceLimit(choice, neurons);

@@ -34,6 +34,13 @@ bool choiceReadList(const std::string& text, bool update, std::vector<RecallChoi
 std::string choiceRuleName(const RecallChoice& choice);
 const char* choiceUpdateName(UpdateOrder update);
 
+// Whether the choice's rule can train a network of neurons: storkey and
+// projection keep real neurons x neurons weights, for at most realNeuronMax
+// neurons. If not, *problem says so, naming the network by what ("--size
+// 80x80 has", "the pictures of p.txt have").
+bool choiceFits(const RecallChoice& choice, int neurons, const std::string& what,
+                std::string* problem);
+
 // Makes the choice the one that the record's runs use.
 void choiceApply(NeuroElement* element, const RecallChoice& choice);
 

@@ -36,21 +36,6 @@ bool parsePictures(const char* text, const char* name, std::vector<int>* cells, 
     return true;
 }
 
-// Whether the rule can train a network of rows x columns neurons; if not,
-// *problem says why, naming the size by what ("--size RxC has", "the
-// pictures of NAME have").
-bool ruleFits(const RecallChoice& choice, int rows, int columns, const std::string& what,
-              std::string* problem) {
-    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
-    if (!real || rows * columns <= realNeuronMax) {
-        return true;
-    }
-    *problem = std::string("--rule ") + choiceRuleName(choice) +
-               " keeps real weights for at most " + std::to_string(realNeuronMax) + " neurons; " +
-               what + " " + std::to_string(rows * columns);
-    return false;
-}
-
 EngineReply sweepFail(const std::string& problem) {
     return {false, "pat2d-sweep: " + toolLine(problem)};
 }
@@ -110,8 +95,8 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
             *problem = std::string("--size: ") + *problem;
             return false;
         }
-        return ruleFits(answers->choice, answers->rows, answers->columns,
-                        std::string("--size ") + c.size + " has", problem);
+        return choiceFits(answers->choice, answers->rows * answers->columns,
+                          std::string("--size ") + c.size + " has", problem);
     }
     if (c.pictures == nullptr) {
         return true;
@@ -124,8 +109,8 @@ bool readChoices(const EngineChoices& c, ReplayAnswers* answers, std::string* pr
     answers->pictureFile = c.name != nullptr ? c.name : "pictures";
     answers->pictures = std::move(cells);
     answers->pictureSize = size;
-    return ruleFits(answers->choice, size.rows, size.columns,
-                    "the pictures of " + answers->pictureFile + " have", problem);
+    return choiceFits(answers->choice, size.rows * size.columns,
+                      "the pictures of " + answers->pictureFile + " have", problem);
 }
 
 // Makes the sweep's pictures the stored ones again (another call may have
@@ -470,10 +455,10 @@ EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures
     if (!choiceReadRule(rule, &choice, &problem)) {
         return replayFail("--rule: " + problem);
     }
-    if (!ruleFits(choice, size.rows, size.columns,
-                  "the pictures of " + std::to_string(size.rows) + " x " +
-                      std::to_string(size.columns) + " have",
-                  &problem)) {
+    if (!choiceFits(choice, size.rows * size.columns,
+                    "the pictures of " + std::to_string(size.rows) + " x " +
+                        std::to_string(size.columns) + " have",
+                    &problem)) {
         return replayFail(problem);
     }
     network->pictures = std::move(pictures);
@@ -509,11 +494,7 @@ EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
         recalled.changes = trace->presentation[0].changed;
     } else {
         RecallWatch watch{&recalled.changes, countNothing, countChange, countNothing};
-        element.choice.watch = &watch;
-        element.choice.handCopy = presented;
-        progPresent(&element);
-        element.choice.watch = nullptr;
-        element.choice.handCopy = nullptr;
+        progPresentCopy(&element, presented, &watch);
     }
     recalled.steps = element.steps;
     std::copy(element.state, element.state + element.count, settled);

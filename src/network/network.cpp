@@ -109,9 +109,8 @@ PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int
 void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int first, int step,
               int* wide, std::atomic<bool>* stop) {
     const int count = element->count;
-    const RunPoll* poll = element->choice.poll;
     for (int i = first; i < count && !*stop; i += step) {
-        if (first == 0 && poll != nullptr && poll->stop(poll->context)) {
+        if (first == 0 && processStopAsked(element->choice.poll)) {
             *stop = true;
             return;
         }
@@ -242,9 +241,7 @@ long recallRandom(NeuroElement* element, long quietRun) {
         const int r = randScan(element, 0, element->count - 1);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
-            if (element->choice.poll != nullptr) {
-                processPoll(element);
-            }
+            processPoll(element);
             if (element->choice.watch != nullptr) {
                 element->steps = step;
                 element->choice.watch->changed(element->choice.watch->context, element, r);
@@ -435,9 +432,10 @@ void patTrainNet(NeuroElement* element) {
     element->learned |= 1U << ruleKey(element);
 }
 
+bool processStopAsked(const RunPoll* poll) { return poll != nullptr && poll->stop(poll->context); }
+
 void processPoll(const NeuroElement* element) {
-    const RunPoll* poll = element->choice.poll;
-    if (poll != nullptr && poll->stop(poll->context)) {
+    if (processStopAsked(element->choice.poll)) {
         progFail("interrupted", 0);
     }
 }

@@ -40,6 +40,9 @@ void freeElement(NeuroElement* element);
 // the rule as learned in the record.
 void patTrainNet(NeuroElement* element);
 
+// Whether a host's poll, unless null, asks the run to stop.
+bool processStopAsked(const RunPoll* poll);
+
 // Ends the run through progFail ("interrupted") when the record's
 // choice.poll asks to stop; does nothing without one.
 void processPoll(const NeuroElement* element);

@@ -361,7 +361,7 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
                 weight[j * cells + i] = wij + gain;
             }
         }
-        if (poll != nullptr && poll->stop(poll->context)) {
+        if (processStopAsked(poll)) {
             progFail("interrupted", 0);
         }
     }
@@ -407,7 +407,7 @@ void patProjection(const int* pictures, int count, int n, double* projection, Ru
         ++rank;
     }
     for (std::size_t i = 0; i < cells; ++i) {
-        if (poll != nullptr && poll->stop(poll->context)) {
+        if (processStopAsked(poll)) {
             std::free(basis);
             progFail("interrupted", 0);
         }

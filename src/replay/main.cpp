@@ -119,12 +119,9 @@ int replayMain(int argc, char** argv) {
     answers.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
     if (!size.empty()) {
         toolParseSize(size, &answers.rows, &answers.columns, &problem);
-        const RecallRule real = answers.choice.rule;
-        if ((real == RecallRule::storkey || real == RecallRule::projection) &&
-            answers.rows * answers.columns > realNeuronMax) {
-            toolMisuse("--rule " + rule + " keeps real weights for at most " +
-                       std::to_string(realNeuronMax) + " neurons; --size " + size + " has " +
-                       std::to_string(answers.rows * answers.columns));
+        if (!choiceFits(answers.choice, answers.rows * answers.columns, "--size " + size + " has",
+                        &problem)) {
+            toolMisuse(problem);
         }
     }
 

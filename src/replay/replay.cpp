@@ -301,11 +301,7 @@ void replayRecallOn(NeuroElement* element, const int* presented, int picture, Re
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
-    element->choice.watch = &watch;
-    element->choice.handCopy = presented;
-    progPresent(element);
-    element->choice.watch = nullptr;
-    element->choice.handCopy = nullptr;
+    progPresentCopy(element, presented, &watch);
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
 }
 

@@ -36,6 +36,11 @@ void progLearn(NeuroElement* element);
 // when choice.handCopy is set, that copy alone, from the seed afresh.
 void progPresent(NeuroElement* element);
 
+// Presents copy (count cells, bipolar) alone on the trained network in the
+// record, as progPresent presents a copy damaged by hand, under watch (or
+// none); the record's choices are as they were afterwards.
+void progPresentCopy(NeuroElement* element, const int* copy, RecallWatch* watch);
+
 // Seeds the random source that the record's choice.source names with
 // choice.seed: pat2d's is the C library's, seeded with randomSeed.
 void randSeed(NeuroElement* element);

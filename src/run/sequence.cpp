@@ -34,6 +34,17 @@ void progRun(NeuroElement* element) {
     }
 }
 
+void progPresentCopy(NeuroElement* element, const int* copy, RecallWatch* watch) {
+    RunChoice& choice = element->choice;
+    RecallWatch* const watched = choice.watch;
+    const int* const handCopy = choice.handCopy;
+    choice.watch = watch;
+    choice.handCopy = copy;
+    progPresent(element);
+    choice.watch = watched;
+    choice.handCopy = handCopy;
+}
+
 void progPresent(NeuroElement* element) {
     const RunChoice& choice = element->choice;
     if (choice.handCopy != nullptr) {

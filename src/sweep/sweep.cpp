@@ -342,21 +342,12 @@ void sweepChoose(SweepSettings* settings) {
 }
 
 bool sweepSizeFits(const SweepSettings& settings, std::string* problem) {
-    const int neurons = settings.rows * settings.columns;
-    const auto real = [](const RecallChoice& rule) {
-        return rule.rule == RecallRule::storkey || rule.rule == RecallRule::projection;
-    };
-    const auto tooLarge = std::find_if(settings.rules.begin(), settings.rules.end(), real);
-    if (neurons <= realNeuronMax || tooLarge == settings.rules.end()) {
-        return true;
-    }
-    *problem =
-        "--rule " + choiceRuleName(*tooLarge) + " keeps real weights for at most " +
-        std::to_string(realNeuronMax) + " neurons; " +
-        (settings.pictureFile.empty() ? "--size " + sizeName(settings) + " has "
-                                      : "the pictures of " + settings.pictureFile + " have ") +
-        std::to_string(neurons);
-    return false;
+    const std::string what = settings.pictureFile.empty()
+                                 ? "--size " + sizeName(settings) + " has"
+                                 : "the pictures of " + settings.pictureFile + " have";
+    return std::all_of(settings.rules.begin(), settings.rules.end(), [&](const RecallChoice& rule) {
+        return choiceFits(rule, settings.rows * settings.columns, what, problem);
+    });
 }
 
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
