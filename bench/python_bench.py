@@ -1,14 +1,18 @@
 """import pat2d against the tools: a sweep from Python against
 pat2d-sweep --csv for the same lists and jobs, a trace of 20000 100 100
 against pat2d-replay --csv, and the recall written as the textbook numpy loop
-against the engine's. Each figure is the best of several runs.
+against the engine's. Each figure is the best of several runs; last, how soon
+Ctrl-C ends a long training and a long recall, from first to last of five.
 
 Usage: PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py build/release
 """
 
+import os
+import signal
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 
 import numpy as np
@@ -127,3 +131,36 @@ for k in range(3):
 loop = (time.perf_counter() - started) / 3 * 100
 print(f"recall of 100 damaged 64 x 64 copies: net.recall {batch:.3f} s, textbook numpy loop "
       f"{loop:.1f} s (3 copies timed, times 100 / 3): {loop / batch:.0f} x")
+
+
+# How soon Ctrl-C ends a long training and a long recall: SIGINT is sent a
+# second into the call, and the child prints its clock when the
+# KeyboardInterrupt arrives (the monotonic clock is the system's, shared).
+def interruption(call):
+    script = textwrap.dedent(f"""
+        import time, numpy as np, pat2d
+        rng = np.random.default_rng(1)
+        net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
+        print("ready", flush=True)
+        try:
+            {call}
+        except KeyboardInterrupt:
+            print(time.monotonic(), flush=True)
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                             start_new_session=True)
+    child.stdout.readline()
+    time.sleep(1)
+    sent = time.monotonic()
+    os.killpg(child.pid, signal.SIGINT)
+    out, _ = child.communicate(timeout=60)
+    return float(out) - sent
+
+
+for what, call in (("storkey training of 2000 pictures of 64 x 64",
+                    'pat2d.Network(rng.integers(0, 2, (2000, 64, 64)), rule="storkey")'),
+                   ("recall of 2000 random 64 x 64 states by 1000 pictures' weights",
+                    "net.recall(rng.integers(0, 2, (2000, 64, 64)))")):
+    waits = sorted(interruption(call) for _ in range(5))
+    print(f"Ctrl-C during a {what}: KeyboardInterrupt after {waits[0] * 1000:.0f} to "
+          f"{waits[-1] * 1000:.0f} ms (5 runs)")

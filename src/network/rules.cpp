@@ -352,6 +352,11 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
             sums[i] = g;
         }
         for (std::size_t i = 0; i < cells; ++i) {
+            // A picture takes a tenth of a second at 4096 neurons: asked
+            // after each row, the host is answered within milliseconds.
+            if (processStopAsked(poll)) {
+                progFail("interrupted", 0);
+            }
             for (std::size_t j = i + 1; j < cells; ++j) {
                 const double wij = weight[i * cells + j];
                 const double hij = sums[i] - wij * x[j];
@@ -360,9 +365,6 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
                 weight[i * cells + j] = wij + gain;
                 weight[j * cells + i] = wij + gain;
             }
-        }
-        if (processStopAsked(poll)) {
-            progFail("interrupted", 0);
         }
     }
 }
@@ -374,9 +376,16 @@ void patProjection(const int* pictures, int count, int n, double* projection, Ru
     const auto cells = static_cast<std::size_t>(n);
     auto* basis =
         give<double>(cells * std::min(count, n), "cannot allocate the projection's basis");
+    const auto stopIfAsked = [&] {
+        if (processStopAsked(poll)) {
+            std::free(basis);
+            progFail("interrupted", 0);
+        }
+    };
     std::vector<double> v(cells);
     int rank = 0;
     for (int p = 0; p < count && rank < n; ++p) {
+        stopIfAsked();
         for (std::size_t i = 0; i < cells; ++i) {
             v[i] = pictures[p * cells + i];
         }
@@ -407,10 +416,7 @@ void patProjection(const int* pictures, int count, int n, double* projection, Ru
         ++rank;
     }
     for (std::size_t i = 0; i < cells; ++i) {
-        if (processStopAsked(poll)) {
-            std::free(basis);
-            progFail("interrupted", 0);
-        }
+        stopIfAsked();
         for (std::size_t j = i; j < cells; ++j) {
             double sum = 0;
             for (int b = 0; b < rank; ++b) {

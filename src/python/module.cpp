@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -126,35 +127,32 @@ py::tuple traceColumns() {
 // Answers the engine's poll from Python: whether Ctrl-C (or another signal
 // whose handler raised) asks the work to stop. It looks every 20 ms, taking
 // the interpreter's lock for that moment; the raised exception stays set
-// for the caller to raise. The clock itself is read every stride calls,
-// a stride that adapts so that reads come about a millisecond apart:
-// polls come every few nanoseconds from a small network's recall, and
-// every tens of milliseconds from a large network's training.
+// for the caller to raise. Polls come every few nanoseconds from a small
+// network's recall and every tens of milliseconds from a large network's
+// training, so the clock read on each is the coarse one (a few
+// nanoseconds, a tick of some milliseconds), never one that counts calls:
+// a count fitted to a fast phase would wait for as many slow calls after.
 struct Interrupt {
-    using Clock = std::chrono::steady_clock;
-    unsigned calls = 0;
-    unsigned stride = 1;
-    Clock::time_point read = Clock::now();     // the clock's last reading
-    Clock::time_point checked = Clock::now();  // the last look at the signals
+    std::int64_t checked = 0;  // the last look at the signals, in ms
     bool raised = false;
 };
 
+// The milliseconds of a monotonic clock cheap enough to read on every poll.
+std::int64_t coarseMilliseconds() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#else
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
 bool askPython(void* context) {
-    using std::chrono::milliseconds;
     auto* interrupt = static_cast<Interrupt*>(context);
-    if (++interrupt->calls < interrupt->stride) {
-        return false;
-    }
-    interrupt->calls = 0;
-    const auto now = Interrupt::Clock::now();
-    const auto gap = now - interrupt->read;
-    interrupt->read = now;
-    if (gap < milliseconds(1) && interrupt->stride < (1U << 16)) {
-        interrupt->stride *= 2;
-    } else if (gap > milliseconds(4) && interrupt->stride > 1) {
-        interrupt->stride /= 2;
-    }
-    if (now - interrupt->checked < milliseconds(20)) {
+    const std::int64_t now = coarseMilliseconds();
+    if (now - interrupt->checked < 20) {
         return false;
     }
     interrupt->checked = now;
@@ -169,7 +167,7 @@ bool askPython(void* context) {
 template <typename Work>
 void unlocked(Interrupt* interrupt, Work work) {
     interrupt->raised = false;
-    interrupt->read = interrupt->checked = Interrupt::Clock::now();
+    interrupt->checked = coarseMilliseconds();
     try {
         const py::gil_scoped_release unlock;
         work();
