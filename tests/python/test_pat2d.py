@@ -6,7 +6,6 @@ Network's recalls equal the tools' and run side by side in threads."""
 
 import concurrent.futures
 import os
-import pathlib
 import signal
 import subprocess
 import platform
@@ -470,15 +469,16 @@ def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
     rest = interrupted("""
         import numpy as np, pat2d
         rng = np.random.default_rng(1)
-        net = pat2d.Network(rng.integers(0, 2, (3000, 128, 128)))
+        net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
+        states = rng.integers(0, 2, (10000, 64, 64), dtype=np.int8)
         print("ready", flush=True)
         try:
-            net.recall(rng.integers(0, 2, (50, 128, 128)), iterations=20000)
+            net.recall(states)
         except KeyboardInterrupt:
             print("KeyboardInterrupt", flush=True)
-        print(net.recall(np.zeros((128, 128), dtype=int)).state.shape, flush=True)
+        print(net.recall(np.zeros((64, 64), dtype=int)).state.shape, flush=True)
     """)
-    assert rest == ["(128, 128)"]
+    assert rest == ["(64, 64)"]
 
 
 @pytest.mark.parametrize("rule,count", [("storkey", 2000), ("projection", 4000)])

@@ -187,6 +187,15 @@ def _binary(cells, name):
                      f"other values")
 
 
+def _bipolar_rows(ones):
+    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid,
+    made in place (no temporary of int64 as large as the input times 8)."""
+    rows = ones.astype(_numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
+    rows *= 2
+    rows -= 1
+    return rows
+
+
 def _grids(pictures):
     """An array of shape (K, R, C) of 0/1 or booleans as a picture file's text."""
     np = _numpy()
@@ -518,21 +527,19 @@ class Network:
     different networks run in parallel from threads (the engine runs
     without the interpreter's lock); calls on one network from several
     threads are safe and run one after another. Ctrl-C stops training or a
-    recall at once with KeyboardInterrupt.
+    recall within some tens of milliseconds with KeyboardInterrupt.
     """
 
     def __init__(self, pictures, rule="hebb"):
         if not isinstance(rule, str):
             raise TypeError(f"rule must be a name such as 'hebb', not {type(rule).__name__}")
-        np = _numpy()
         cells = _picture_array(pictures)
         count, rows, columns = cells.shape
         if rule in ("storkey", "projection") and rows * columns > _pat2d.real_neuron_most:
             raise ValueError(f"pat2d: the rule {rule} keeps real weights for at most "
                              f"{_pat2d.real_neuron_most} neurons; these pictures have "
                              f"{rows * columns}")
-        bipolar = np.where(cells, 1, -1).astype(np.int8).reshape(count, rows * columns)
-        self._net = _pat2d.Network(bipolar, rows, columns, rule)
+        self._net = _pat2d.Network(_bipolar_rows(cells), rows, columns, rule)
         self._shape = (rows, columns)
         self._count = count
         self._rule = rule
@@ -584,8 +591,7 @@ class Network:
             raise ValueError(f"{name} must have the network's shape ({rows}, {columns}) or "
                              f"(B, {rows}, {columns}), not {cells.shape}")
         ones, kind = _binary(cells, name)
-        bipolar = np.where(ones, 1, -1).astype(np.int8).reshape(-1, rows * columns)
-        return bipolar, kind, batch, cells.dtype
+        return _bipolar_rows(ones), kind, batch, cells.dtype
 
     def recall(self, state, update="random", seed=4711, iterations=10, trace=False):
         """Recalls state, a damaged copy of shape (R, C), or each of a batch
@@ -614,7 +620,9 @@ class Network:
         if kind == "bool":
             out = ones
         elif kind == "pm":
-            out = np.where(ones, 1, -1).astype(dtype)
+            out = ones.astype(dtype)
+            out *= 2
+            out -= 1
         else:
             out = ones.astype(dtype)
         steps_out, changes_out = steps.astype(np.int64), changes.astype(np.int64)
