@@ -353,8 +353,8 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
         }
         for (std::size_t i = 0; i < cells; ++i) {
             // A picture takes a tenth of a second at 4096 neurons: asked
-            // after each row, the host is answered within milliseconds.
-            if (processStopAsked(poll)) {
+            // every 64 rows, the host is answered within milliseconds.
+            if (i % 64 == 0 && processStopAsked(poll)) {
                 progFail("interrupted", 0);
             }
             for (std::size_t j = i + 1; j < cells; ++j) {
@@ -415,15 +415,32 @@ void patProjection(const int* pictures, int count, int n, double* projection, Ru
         }
         ++rank;
     }
-    for (std::size_t i = 0; i < cells; ++i) {
+    // P(i, j) = sum over b of e_b(i) e_b(j), summed in the order of b. Rows
+    // i go in blocks, each block's sums over the basis vectors read whole,
+    // so that the basis is read once a block rather than once a weight
+    // (at thousands of neurons it does not fit in any cache).
+    constexpr std::size_t block = 8;
+    std::vector<double> sums(block * cells);
+    for (std::size_t first = 0; first < cells; first += block) {
         stopIfAsked();
-        for (std::size_t j = i; j < cells; ++j) {
-            double sum = 0;
-            for (int b = 0; b < rank; ++b) {
-                sum += basis[b * cells + i] * basis[b * cells + j];
+        const std::size_t last = std::min(first + block, cells);
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int b = 0; b < rank; ++b) {
+            const double* e = basis + b * cells;
+            for (std::size_t i = first; i < last; ++i) {
+                double* sum = sums.data() + (i - first) * cells;
+                const double ei = e[i];
+                for (std::size_t j = i; j < cells; ++j) {
+                    sum[j] += ei * e[j];
+                }
             }
-            projection[i * cells + j] = sum;
-            projection[j * cells + i] = sum;
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            const double* sum = sums.data() + (i - first) * cells;
+            for (std::size_t j = i; j < cells; ++j) {
+                projection[i * cells + j] = sum[j];
+                projection[j * cells + i] = sum[j];
+            }
         }
     }
     std::free(basis);
