@@ -339,11 +339,22 @@ Energy expEnergy(const int* overlap, int pictures, int count) {
 void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* poll) {
     const auto cells = static_cast<std::size_t>(n);
     std::memset(weight, 0, cells * cells * sizeof(double));
-    // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j)
+    // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j). The
+    // cells, -1 or +1, as doubles: exact, and the loops need no conversion.
     std::vector<double> sums(cells);
+    std::vector<double> cell(cells);
+    // A picture takes some 40 ms at 4096 neurons: asked every 64 rows of
+    // each pass, the host is answered within milliseconds.
+    const auto stopIfAsked = [poll](std::size_t i) {
+        if (i % 64 == 0 && processStopAsked(poll)) {
+            progFail("interrupted", 0);
+        }
+    };
     for (int p = 0; p < count; ++p) {
-        const int* x = pictures + p * cells;
+        std::copy(pictures + p * cells, pictures + (p + 1) * cells, cell.begin());
+        const double* x = cell.data();
         for (std::size_t i = 0; i < cells; ++i) {
+            stopIfAsked(i);
             const double* row = weight + i * cells;
             double g = 0;
             for (std::size_t k = 0; k < cells; ++k) {
@@ -351,19 +362,24 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
             }
             sums[i] = g;
         }
+        // Each pair (a, b), a < b, gains from its old weight, which both of
+        // its copies hold; row i reads and writes only its own copies, so
+        // the rows go one by one, in order in memory, and work the pair
+        // out alike from either side.
         for (std::size_t i = 0; i < cells; ++i) {
-            // A picture takes a tenth of a second at 4096 neurons: asked
-            // every 64 rows, the host is answered within milliseconds.
-            if (i % 64 == 0 && processStopAsked(poll)) {
-                progFail("interrupted", 0);
+            stopIfAsked(i);
+            double* row = weight + i * cells;
+            for (std::size_t j = 0; j < i; ++j) {  // a = j, b = i
+                const double w = row[j];
+                const double hab = sums[j] - w * x[i];
+                const double hba = sums[i] - w * x[j];
+                row[j] = w + (x[j] * x[i] - x[j] * hba - hab * x[i]) / n;
             }
-            for (std::size_t j = i + 1; j < cells; ++j) {
-                const double wij = weight[i * cells + j];
-                const double hij = sums[i] - wij * x[j];
-                const double hji = sums[j] - wij * x[i];
-                const double gain = (x[i] * x[j] - x[i] * hji - hij * x[j]) / n;
-                weight[i * cells + j] = wij + gain;
-                weight[j * cells + i] = wij + gain;
+            for (std::size_t j = i + 1; j < cells; ++j) {  // a = i, b = j
+                const double w = row[j];
+                const double hab = sums[i] - w * x[j];
+                const double hba = sums[j] - w * x[i];
+                row[j] = w + (x[i] * x[j] - x[i] * hba - hab * x[j]) / n;
             }
         }
     }
