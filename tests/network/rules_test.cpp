@@ -212,8 +212,12 @@ TEST_F(RuleTest, StorkeyWeightsFollowTheDefinition) {
         }
     }
     for (int k = 0; k < cellCount * cellCount; ++k) {
-        ASSERT_NEAR(weight[k], want[k], 1e-12)
-            << "weight " << k / cellCount << ", " << k % cellCount;
+        const int i = k / cellCount;
+        const int j = k % cellCount;
+        ASSERT_NEAR(weight[k], want[k], 1e-12) << "weight " << i << ", " << j;
+        // Both copies of a pair hold one value, to the bit: each picture's
+        // gain is worked out from them.
+        ASSERT_EQ(weight[k], weight[j * cellCount + i]) << "weight " << i << ", " << j;
     }
 }
 
