@@ -177,7 +177,7 @@ def _binary(cells, name):
         raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans, not "
                          f"{cells.dtype} values")
     if np.issubdtype(cells.dtype, np.floating) and np.isnan(cells).any():
-        raise ValueError(f"{name} hold NaN; they must hold 0 and 1, -1 and +1, or booleans")
+        raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans, not NaN")
     ones = cells == 1
     if (ones | (cells == 0)).all():
         return ones, "01"
