@@ -514,6 +514,21 @@ try {
     await phoneBig.screenshot({ path: screenshots + "-64-390.png", fullPage: true });
   }
   await phoneBig.close();
+  // An image previewed at 16 x 4 and added after a resize to 4 x 16, as many
+  // cells in another shape: refused, as it would be read across the grain.
+  for (const [rows, columns] of [["16", "4"], ["4", "16"]]) {
+    if (rows === "4") {
+      await big.setInputFiles("#open", { name: "disc.png", mimeType: "image/png",
+        buffer: Buffer.from(png) });
+      await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+    }
+    await big.fill("#rows", rows);
+    await big.fill("#columns", columns);
+    await big.click("#resize");
+  }
+  await big.click("#importAdd");
+  check((await text(big, "fileMessage")).startsWith("The size changed") && await thumbs(big) === 7,
+    "an image previewed before a resize is not added at the new size");
   await big.close();
 
   checkQuiet(opened);

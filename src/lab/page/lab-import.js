@@ -79,7 +79,8 @@ async function greyLevels(file, rows, columns) {
 }
 
 // Wires the import panel, dropping and pasting on the page; openFile takes
-// any file (a picture file's text or an image), add(bits) stores a picture.
+// any file (a picture file's text or an image), add(bits, rows, columns)
+// stores a picture of that size.
 // Returns the function that imports an image file.
 export function importInit({ openFile, add }) {
   const card = document.querySelector(".pictures");
@@ -107,7 +108,7 @@ export function importInit({ openFile, add }) {
   $("threshold").addEventListener("input", drawPreview);
   $("importAdd").addEventListener("click", () => {
     $("importPanel").hidden = true;
-    add(cells());
+    add(cells(), image.rows, image.columns);
   });
   $("importCancel").addEventListener("click", () => {
     $("importPanel").hidden = true;

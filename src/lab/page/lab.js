@@ -513,8 +513,8 @@ function openFile(file) {
 let importImage = () => {};
 
 // Adds a picture imported from an image, of the lab's size when previewed.
-function addImported(bits) {
-  if (bits.length !== cellCount()) {
+function addImported(bits, rows, columns) {
+  if (rows !== lab.rows || columns !== lab.columns) {
     $("fileMessage").textContent = "The size changed since the image was opened: open it again.";
     return;
   }
