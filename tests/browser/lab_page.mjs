@@ -346,6 +346,23 @@ try {
   check((await text(past, "answerMessage")).includes("presentation 999 is not one of this " +
     "run's 0 to 11; this is noisy 0"), "a link past the last presentation says so");
   await past.close();
+  // Parts of a link that cannot be taken: a sentence each, the rest opened.
+  for (const [fragment, says, size, rule] of [
+    ["#size=99x99&random=3", ["The link's size 99x99 is not RxC"], "25x10", "hebb"],
+    ["#size=16x16&pics=AAAA", ["The link's pictures cannot be read"], "25x10", "hebb"],
+    ["#rule=storkey&update=up", ["'up' is not an update order", "(the link's; this is random)"],
+      "25x10", "storkey"],
+    ["#size=0x4&rule=hebbs", ["'hebbs' is not a rule", "The link's size 0x4"], "25x10", "hebb"],
+    ["#size=4x4&random=2&copy=%&of=0", ["copy damaged by hand cannot be read"], "4x4", "hebb"],
+  ]) {
+    const bad = await open(null, fragment);
+    const message = await text(bad, "answerMessage");
+    check(says.every((s) => message.includes(s)) &&
+      await bad.$eval("#picture", (e) => e.dataset.size) === size &&
+      await bad.$eval("#rule", (e) => e.value) === rule,
+    fragment + " opens at " + size + " under " + rule + " and says: " + message);
+    await bad.close();
+  }
 
   // ---- the strip: no row cut through its numbers and marks --------------------------
   for (const [count, width] of [[12, 1280], [40, 390]]) {

@@ -643,11 +643,11 @@ function writeFragment() {
 // another size than 25 x 10 (packed or random), &rule=R&update=U for
 // another rule and order, and &copy=...&of=Q for a copy of picture Q
 // damaged by hand (packed as the pictures are; p is then 0); returns where
-// to start, and the engine's line for a rule or order that it refuses (the
-// page then keeps hebb and random).
+// to start, and a sentence for each part of the link that cannot be taken
+// (for a rule or order, the engine's line; the page keeps its own).
 function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
-  let refused = "";
+  const refused = [];
   for (const id of ["rule", "update"]) {
     const value = params.get(id);
     if (value === null) continue;
@@ -659,7 +659,7 @@ function readFragment() {
     try {
       lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1, [id]: value });
     } catch (e) {
-      refused = e.message;
+      refused.push(e.message + " (the link's; this is " + (id === "rule" ? "hebb)." : "random)."));
     }
   }
   if (params.has("seed")) $("seed").value = params.get("seed");
@@ -674,8 +674,8 @@ function readFragment() {
       Number(size[2]) <= mostSide) {
     setSize(Number(size[1]), Number(size[2]));
   } else if (params.has("size")) {
-    refused = "The link's size " + params.get("size") + " is not R" + "x" + "C with each from 1 to " +
-      mostSide + "; this is 25 \u00d7 10.";
+    refused.push("The link's size " + params.get("size") + " is not RxC with each from 1 to " +
+      mostSide + "; this is 25 \u00d7 10.");
   }
   const random = Number.parseInt(params.get("random"), 10);
   const pics = params.has("pics") ? unpackPictures(params.get("pics"), cellCount()) : null;
@@ -683,12 +683,18 @@ function readFragment() {
   else if (pics && pics.length > 0) {
     lab.source = { kind: "drawn" };
     lab.pictures = pics;
+  } else if (params.has("pics")) {
+    refused.push("The link's pictures cannot be read (is the link cut short?); these are " +
+      "pat2d's six.");
   }
   // pat2d's six are 25 x 10, whatever size the link gives.
   if (lab.source.kind === "table") setSize(25, 10);
   const k = params.get("k");
   const copy = params.has("copy") ? unpackPictures(params.get("copy"), cellCount()) : null;
   const of = Number(params.get("of"));
+  if (params.has("copy") && !(copy && copy.length === 1)) {
+    refused.push("The link's copy damaged by hand cannot be read; this is pat2d's noise.");
+  }
   return {
     refused,
     copy: copy && copy.length === 1 && Number.isInteger(of) && of >= 0 ? { bits: copy[0], of }
@@ -777,7 +783,7 @@ async function start() {
     $("noiseIterations").value = "1";
     $("seed").value = "4711";
     await changed(false);
-    $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's)";
+    $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's).";
   }
   const count = lab.pictures.length;
   // A presentation the link names that the run does not have: say so.
@@ -806,8 +812,9 @@ async function start() {
   } else if (at.k) {
     playerGo(at.k);
   }
-  if (at.refused) {
-    $("answerMessage").textContent = at.refused + " (the link's; this is hebb with random updates)";
+  if (at.refused.length > 0) {
+    $("answerMessage").textContent = [$("answerMessage").textContent].concat(at.refused)
+      .filter((line) => line !== "").join(" ");
   }
 
   $("undo").addEventListener("click", undo);
