@@ -47,19 +47,6 @@ std::string answer(const EngineReply& reply) {
     return reply.text;
 }
 
-// The last run's trace: this module's, which Python calls one at a time.
-ReplayTrace lastTrace{};
-
-std::string run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
-                const Text& noiseIterations, const Text& seed, const Text& pictures,
-                const Text& random, const std::string& name, const Text& rule, const Text& update,
-                const Text& size) {
-    return answer(engineRun(
-        &lastTrace, kind.c_str(),
-        {given(iterations), given(noiseLevel), given(noiseIterations), given(seed), given(pictures),
-         given(random), name.c_str(), given(rule), given(update), given(size)}));
-}
-
 // The changing steps of traces, gathered as columns: presentation (int32),
 // step (int64), neuron (int16) and state (int8), and the energies, whole
 // while they fit in 64 bits, else as the CSV's texts.
@@ -117,10 +104,23 @@ struct Columns {
     }
 };
 
-// The changing steps of the last run as Columns.
-py::tuple traceColumns() {
+// Runs the choices as pat2d-replay, in a trace of this call's own (so that
+// calls from several threads never read each other's); returns the text
+// that kind asks for, or for kind "trace" the changing steps as Columns.
+py::object run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
+               const Text& noiseIterations, const Text& seed, const Text& pictures,
+               const Text& random, const std::string& name, const Text& rule, const Text& update,
+               const Text& size) {
+    ReplayTrace trace{};
+    std::string text = answer(engineRun(
+        &trace, kind.c_str(),
+        {given(iterations), given(noiseLevel), given(noiseIterations), given(seed), given(pictures),
+         given(random), name.c_str(), given(rule), given(update), given(size)}));
+    if (kind != "trace") {
+        return py::str(text);
+    }
     Columns columns;
-    columns.add(lastTrace, 0);
+    columns.add(trace, 0);
     return columns.take();
 }
 
@@ -408,8 +408,7 @@ PYBIND11_MODULE(_pat2d, m) {
     m.attr("columns") = columnCount;
     m.attr("neuron_most") = neuronMax;
     m.attr("real_neuron_most") = realNeuronMax;
-    m.def("run", &run, "What pat2d-replay writes: kind report, csv, summary or trace.");
-    m.def("trace_columns", &traceColumns, "The last run's changing steps as columns.");
+    m.def("run", &run, "What pat2d-replay writes: kind report, csv or summary; trace: columns.");
     m.def(
         "parse",
         [](const std::string& text, const std::string& name) {

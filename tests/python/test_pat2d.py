@@ -417,6 +417,23 @@ def test_networks_in_two_threads_give_what_each_gives_alone():
         assert (a == b).all()
 
 
+
+def test_traces_from_threads_at_once_are_each_their_own_run():
+    # A thread switch right after one run and before its trace is read must
+    # not hand it another thread's run: switch as often as the interpreter can.
+    seeds = list(range(1, 9)) * 4
+    alone = {seed: pat2d.trace(3, 40, 1, seed=seed) for seed in set(seeds)}
+    before = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    try:
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            at_once = list(pool.map(lambda seed: pat2d.trace(3, 40, 1, seed=seed), seeds))
+    finally:
+        sys.setswitchinterval(before)
+    for seed, rows in zip(seeds, at_once):
+        assert np.array_equal(rows, alone[seed])
+
+
 BAD_NETWORKS = [
     (lambda: pat2d.Network(np.zeros((25, 10))), "shape"),
     (lambda: pat2d.Network(np.zeros((0, 5, 5))), "shape"),

@@ -250,9 +250,8 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
                     random_pictures, rule, update, size)
-    _run("trace", iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
-         rule, update, size)
-    return _trace_rows(_pat2d.trace_columns())
+    return _trace_rows(_run("trace", iterations, noise_level, noise_iterations, seed, pictures,
+                            random_pictures, rule, update, size))
 
 
 def _trace_rows(columns):
