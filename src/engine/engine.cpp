@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +134,8 @@ std::string pieceLine(std::size_t k, SweepRow r) {
 
 }  // namespace
 
-EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
-                      int focus) {
+EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices, int focus,
+                      RunPoll* poll) {
     ReplayAnswers answers{};
     std::string problem;
     if (!readChoices(choices, &answers, &problem)) {
@@ -144,19 +143,9 @@ EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices&
     }
     const std::string what = kind;
     if (what == "report") {
-        // The report goes to a stream in memory, which the run closes.
-        char* text = nullptr;
-        std::size_t size = 0;
-        FILE* stream = open_memstream(&text, &size);
-        if (stream == nullptr) {
-            progFail("cannot hold the report", errno);
-        }
-        replayRunTo(answers, stream, trace);
-        std::string report(text, size);
-        std::free(text);
-        return {true, std::move(report)};
+        return {true, replayReport(answers, trace, poll)};
     }
-    replayRun(answers, nullptr, trace, what == "json" ? focus : -1);
+    replayRun(answers, nullptr, trace, what == "json" ? focus : -1, poll);
     if (what == "csv") {
         return {true, replayCsv(*trace)};
     }

@@ -39,9 +39,9 @@ struct EngineChoices {
 // its --report, "json" the trace its page plays (with presentation focus
 // alone recorded in full unless focus is -1), "summary" what it prints,
 // "trace" nothing. The run stays in the host's *trace; pictures and report
-// stay in memory.
+// stay in memory. poll, unless null, may stop the run (see replayRun).
 EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
-                      int focus = -1);
+                      int focus = -1, RunPoll* poll = nullptr);
 
 // The trace, as JSON, of one recall of presented (the network's cells as
 // characters '0' and '1', row by row), a copy of stored picture picture

@@ -104,26 +104,6 @@ struct Columns {
     }
 };
 
-// Runs the choices as pat2d-replay, in a trace of this call's own (so that
-// calls from several threads never read each other's); returns the text
-// that kind asks for, or for kind "trace" the changing steps as Columns.
-py::object run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
-               const Text& noiseIterations, const Text& seed, const Text& pictures,
-               const Text& random, const std::string& name, const Text& rule, const Text& update,
-               const Text& size) {
-    ReplayTrace trace{};
-    std::string text = answer(engineRun(
-        &trace, kind.c_str(),
-        {given(iterations), given(noiseLevel), given(noiseIterations), given(seed), given(pictures),
-         given(random), name.c_str(), given(rule), given(update), given(size)}));
-    if (kind != "trace") {
-        return py::str(text);
-    }
-    Columns columns;
-    columns.add(trace, 0);
-    return columns.take();
-}
-
 // Answers the engine's poll from Python: whether Ctrl-C (or another signal
 // whose handler raised) asks the work to stop. It looks every 20 ms, taking
 // the interpreter's lock for that moment; the raised exception stays set
@@ -177,6 +157,33 @@ void unlocked(Interrupt* interrupt, Work work) {
         }
         throw;
     }
+}
+
+// Runs the choices as pat2d-replay without the interpreter's lock, in a
+// trace of this call's own (calls from several threads never read each
+// other's), under Ctrl-C's watch; returns the text that kind asks for, or
+// for kind "trace" the changing steps as Columns.
+py::object run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
+               const Text& noiseIterations, const Text& seed, const Text& pictures,
+               const Text& random, const std::string& name, const Text& rule, const Text& update,
+               const Text& size) {
+    // The texts are read with the lock held: a NUL in one raises ValueError.
+    const EngineChoices choices = {given(iterations), given(noiseLevel), given(noiseIterations),
+                                   given(seed),       given(pictures),   given(random),
+                                   name.c_str(),      given(rule),       given(update),
+                                   given(size)};
+    ReplayTrace trace{};
+    Interrupt interrupt;
+    RunPoll poll{&interrupt, askPython};
+    EngineReply reply;
+    unlocked(&interrupt, [&] { reply = engineRun(&trace, kind.c_str(), choices, -1, &poll); });
+    std::string text = answer(reply);
+    if (kind != "trace") {
+        return py::str(text);
+    }
+    Columns columns;
+    columns.add(trace, 0);
+    return columns.take();
 }
 
 // pat2d's six pictures as 250 characters '0' and '1' each, back to back.

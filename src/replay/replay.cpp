@@ -4,6 +4,7 @@
 #include "replay/replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -259,7 +260,7 @@ void choosePictures(NeuroElement* element, std::vector<int>* pictures,
 }
 
 void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* stream,
-               ReplayTrace* trace, int focus) {
+               ReplayTrace* trace, int focus, RunPoll* poll) {
     NeuroElement element{};
     std::vector<int> pictures;
     choosePictures(&element, &pictures, answers);
@@ -269,18 +270,45 @@ void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* strea
     Recorder recorder{trace, 0, 0, 0, focus};
     chooseAnswers(&element, answers, reportFile);
     element.choice.reportStream = stream;
-    recordRun(&element, &recorder);
+    element.choice.poll = poll;
+    // The stream is the run's from here, so that a run cut short knows to
+    // close it: open while filePoint holds it, closed once the end cleared it.
+    element.filePoint = stream;
+    try {
+        recordRun(&element, &recorder);
+    } catch (...) {  // interrupted, or a failure under a host that throws
+        if (element.filePoint != nullptr) {
+            std::fclose(element.filePoint);
+            element.filePoint = nullptr;
+        }
+        freeElement(&element);
+        throw;
+    }
 }
 
 }  // namespace
 
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
-               int focus) {
-    runReplay(answers, reportFile, nullptr, trace, focus);
+void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace, int focus,
+               RunPoll* poll) {
+    runReplay(answers, reportFile, nullptr, trace, focus, poll);
 }
 
-void replayRunTo(const ReplayAnswers& answers, FILE* stream, ReplayTrace* trace, int focus) {
-    runReplay(answers, nullptr, stream, trace, focus);
+std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPoll* poll) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (stream == nullptr) {
+        progFail("cannot hold the report", errno);
+    }
+    try {
+        runReplay(answers, nullptr, stream, trace, -1, poll);
+    } catch (...) {  // the run has closed the stream
+        std::free(text);
+        throw;
+    }
+    std::string report(text, size);
+    std::free(text);
+    return report;
 }
 
 void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,

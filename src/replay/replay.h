@@ -72,15 +72,16 @@ struct ReplayTrace {
 // Runs pat2d's run with the given answers, seed and pictures, writing its
 // report to reportFile unless that is null, and records it in *trace: every
 // presentation in full, or with focus n only presentation n, the others
-// keeping their label, picture and step counts. Ends the process with
-// status 1 when the picture file breaks the grid form or the report cannot
-// be written.
+// keeping their label, picture and step counts; a host's poll, unless
+// null, may stop it during training and recall. Ends the process with
+// status 1 (a host that throws: raises, the record freed and the report
+// closed) when the picture file breaks the grid form, the report cannot be
+// written or the poll stops the run.
 void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
-               int focus = -1);
+               int focus = -1, RunPoll* poll = nullptr);
 
-// Runs as replayRun does, writing the report to stream, which the run
-// closes at its end: a host's stream in memory (open_memstream).
-void replayRunTo(const ReplayAnswers& answers, FILE* stream, ReplayTrace* trace, int focus = -1);
+// Runs as replayRun does, with the report written in memory; returns it.
+std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPoll* poll = nullptr);
 
 // Runs one presentation of presented, a copy of stored picture picture
 // damaged in any way, on the network trained on the answers' pictures, and

@@ -498,6 +498,20 @@ def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
     assert rest == ["(64, 64)"]
 
 
+@pytest.mark.parametrize("call", ["report", "trace"])
+def test_ctrl_c_stops_a_long_run_and_the_next_runs(call):
+    rest = interrupted(f"""
+        import pat2d
+        print("ready", flush=True)
+        try:
+            pat2d.{call}(20000, 50, 100, size="64x64", random_pictures=1000)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", flush=True)
+        print(pat2d.report(10, 20, 1) == pat2d.report(10, 20, 1), flush=True)
+    """)
+    assert rest == ["True"]
+
+
 @pytest.mark.parametrize("rule,count", [("storkey", 2000), ("projection", 4000)])
 def test_ctrl_c_stops_a_long_training(rule, count):
     rest = interrupted(f"""

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 #include "network/network.h"
 #include "patterns/patterns.h"
@@ -122,6 +124,39 @@ const ReplayAnswers pat2dRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplayReportTest, ::testing::ValuesIn(pat2dRuns));
+
+// A host's poll that asks to stop on its at-th call, counting them.
+struct StopAt {
+    int calls;
+    int at;
+};
+
+bool stopAt(void* context) {
+    auto* stop = static_cast<StopAt*>(context);
+    return ++stop->calls >= stop->at;
+}
+
+// A run that its host's poll stops, under a host whose failures throw,
+// raises in its training (the first ask) or its recall (the last), its
+// report closed and its record freed (the sanitizers' build finds what is
+// not), and the next run is whole.
+TEST(Pat2dReplay, RunStoppedByItsPollRaisesAndTheNextIsWhole) {
+    const ReplayAnswers answers{10, 20, 1, 4711};
+    ReplayTrace trace{};
+    StopAt never{0, INT_MAX};
+    RunPoll counting{&never, stopAt};
+    const std::string whole = replayReport(answers, &trace, &counting);
+    ASSERT_GT(never.calls, 250);  // a row of training each, then the changes
+    progFailThrows = true;
+    for (const int at : {1, never.calls}) {
+        StopAt stop{0, at};
+        RunPoll poll{&stop, stopAt};
+        EXPECT_THROW(replayReport(answers, &trace, &poll), std::runtime_error) << at;
+        EXPECT_EQ(stop.calls, at);
+    }
+    progFailThrows = false;
+    EXPECT_EQ(replayReport(answers, &trace), whole);
+}
 
 // Seeds at both ends of their range, where the source reads the seed as a
 // signed number and where 0 stands for 1, and one between.
