@@ -271,19 +271,10 @@ void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* strea
     chooseAnswers(&element, answers, reportFile);
     element.choice.reportStream = stream;
     element.choice.poll = poll;
-    // The stream is the run's from here, so that a run cut short knows to
-    // close it: open while filePoint holds it, closed once the end cleared it.
+    // The stream is the run's report from the start, so that a run cut short
+    // even before its report opens closes it (progRun).
     element.filePoint = stream;
-    try {
-        recordRun(&element, &recorder);
-    } catch (...) {  // interrupted, or a failure under a host that throws
-        if (element.filePoint != nullptr) {
-            std::fclose(element.filePoint);
-            element.filePoint = nullptr;
-        }
-        freeElement(&element);
-        throw;
-    }
+    recordRun(&element, &recorder);
 }
 
 }  // namespace
@@ -302,7 +293,7 @@ std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPo
     }
     try {
         runReplay(answers, nullptr, stream, trace, -1, poll);
-    } catch (...) {  // the run has closed the stream
+    } catch (...) {  // the run has closed the stream (progRun)
         std::free(text);
         throw;
     }

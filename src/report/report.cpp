@@ -68,3 +68,10 @@ void progFin(NeuroElement* element) {
         reportFail(element, "cannot write ", "", errno);
     }
 }
+
+void reportAbandon(NeuroElement* element) {
+    if (element->filePoint != nullptr) {
+        std::fclose(element->filePoint);
+        element->filePoint = nullptr;
+    }
+}

@@ -23,3 +23,7 @@ void utilOut(NeuroElement* element);
 // the run through progFail when what was written could not all reach the
 // file.
 void progFin(NeuroElement* element);
+
+// Closes the report of a run cut short, if one is open, and clears its
+// filePoint, unchecked: what it holds is incomplete anyway.
+void reportAbandon(NeuroElement* element);

@@ -22,7 +22,8 @@ bool userDialog(std::istream& in, std::ostream& out, int* iterations, int* noise
 // Runs everything after the dialogue, with the record's choice and run
 // parameters set:
 // progLearn, progPresent, closes the report and, unless the record had
-// storage when called, releases the storage.
+// storage when called, releases the storage; a run cut short under a host
+// that throws does the same before the exception goes on.
 void progRun(NeuroElement* element);
 
 // The run up to the presentations: seeds the random source, gives the record

@@ -26,9 +26,17 @@ void progLearn(NeuroElement* element) {
 
 void progRun(NeuroElement* element) {
     const bool kept = element->state != nullptr;
-    progLearn(element);
-    progPresent(element);
-    progFin(element);
+    try {
+        progLearn(element);
+        progPresent(element);
+        progFin(element);
+    } catch (...) {  // a host's poll stopped the run, or a failure under a host that throws
+        reportAbandon(element);
+        if (!kept) {
+            freeElement(element);
+        }
+        throw;
+    }
     if (!kept) {
         freeElement(element);
     }

@@ -187,13 +187,18 @@ def _binary(cells, name):
                      f"other values")
 
 
+def _plus_minus(ones, dtype):
+    """Booleans as -1 and +1 of dtype, made in place (no temporary of int64
+    as large as the input times 8)."""
+    out = ones.astype(dtype)
+    out *= 2
+    out -= 1
+    return out
+
+
 def _bipolar_rows(ones):
-    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid,
-    made in place (no temporary of int64 as large as the input times 8)."""
-    rows = ones.astype(_numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
-    rows *= 2
-    rows -= 1
-    return rows
+    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid."""
+    return _plus_minus(ones, _numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
 
 
 def _grids(pictures):
@@ -619,9 +624,7 @@ class Network:
         if kind == "bool":
             out = ones
         elif kind == "pm":
-            out = ones.astype(dtype)
-            out *= 2
-            out -= 1
+            out = _plus_minus(ones, dtype)
         else:
             out = ones.astype(dtype)
         steps_out, changes_out = steps.astype(np.int64), changes.astype(np.int64)
