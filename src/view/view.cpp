@@ -3,6 +3,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ std::size_t shownWidth(const std::string& text) {
     return width;
 }
 
+// Returns text with blanks after it up to width shown characters; longer text as it is.
 std::string padTo(std::string text, std::size_t width) {
     for (std::size_t shown = shownWidth(text); shown < width; ++shown) {
         text += ' ';
@@ -91,6 +93,7 @@ std::string svgPicture(const int* cells, const int* stored, GridSize grid, int x
     return svg;
 }
 
+// Returns an SVG text element at (x, y) with the given extra attributes.
 std::string svgText(int x, int y, const std::string& text, const char* extra = "") {
     return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"" + extra + ">" +
            text + "</text>\n";
@@ -155,42 +158,209 @@ std::string restoredText(const ViewReport& report, const NeuroElement* element) 
            std::to_string(report.pictures) + " noisy picture" + (report.pictures == 1 ? "" : "s");
 }
 
+// Blanks between a picture's clean pair and its noisy pair when they share lines.
+constexpr std::size_t bandGap = 4;
+
+// Blanks by which the lines after the first of a presentation's words hang:
+// those of "clean 0: ".
+constexpr std::size_t wordsHang = 9;
+
+// Lines shown together as one column of the view, and the width it takes there.
+struct Block {
+    std::vector<std::string> lines;
+    std::size_t width = 0;
+};
+
+// Adds line below the block's lines; it widens the block when counted.
+void addLine(Block* block, const std::string& line, bool counted) {
+    block->lines.push_back(line);
+    if (counted) {
+        block->width = std::max(block->width, shownWidth(line));
+    }
+}
+
+// Adds the lines of below under the block's lines, widening it to below's width.
+void addBlock(Block* block, const Block& below) {
+    block->lines.insert(block->lines.end(), below.lines.begin(), below.lines.end());
+    block->width = std::max(block->width, below.width);
+}
+
+// Returns the lines of left and right side by side, gap blanks apart, left's
+// lines padded to its width.
+Block beside(const Block& left, const Block& right, std::size_t gap) {
+    Block both;
+    both.width = left.width + gap + right.width;
+    const std::size_t height = std::max(left.lines.size(), right.lines.size());
+    for (std::size_t i = 0; i < height; ++i) {
+        both.lines.push_back(padTo(i < left.lines.size() ? left.lines[i] : "", left.width + gap) +
+                             (i < right.lines.size() ? right.lines[i] : ""));
+    }
+    return both;
+}
+
+// Returns a picture in its frame under its heading. The heading widens the
+// block only when words count (a view of limited width): the unlimited view
+// has always spaced its pictures by their frames alone.
+Block pictureBlock(const int* cells, GridSize size, const char* heading, bool utf8,
+                   bool wordsCount) {
+    Block block;
+    addLine(&block, heading, wordsCount);
+    for (const std::string& line : drawPicture(cells, size, utf8)) {
+        addLine(&block, line, true);
+    }
+    return block;
+}
+
+// Returns presentation n under its label: its presented picture beside its
+// settled one, or above it (stacked).
+Block pairBlock(const ViewReport& report, const NeuroElement* element, int n, bool utf8,
+                bool wordsCount, bool stacked) {
+    Block pair;
+    addLine(&pair, judgeLabel(element, n), wordsCount);
+    const Block presented =
+        pictureBlock(viewGrid(report, 2 * n), report.size, "presented", utf8, wordsCount);
+    const Block settled =
+        pictureBlock(viewGrid(report, 2 * n + 1), report.size, "settled", utf8, wordsCount);
+    if (stacked) {
+        addBlock(&pair, presented);
+        addBlock(&pair, settled);
+    } else {
+        addBlock(&pair, beside(presented, settled, 1));
+    }
+    return pair;
+}
+
+// Returns words broken at blanks into lines of at most width characters (0:
+// one line), the first line lead blanks in and the others indent blanks; a
+// word longer than a line takes a line of its own.
+std::string wrapped(const std::string& words, std::size_t lead, std::size_t indent,
+                    std::size_t width) {
+    std::string text;
+    std::string line(lead, ' ');
+    bool lineHasWord = false;
+    std::size_t from = 0;
+    while (from < words.size()) {
+        std::size_t to = words.find(' ', from);
+        to = to == std::string::npos ? words.size() : to;
+        const std::string word = words.substr(from, to - from);
+        from = to + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (lineHasWord && width > 0 && shownWidth(line) + 1 + shownWidth(word) > width) {
+            text += line + "\n";
+            line.assign(indent, ' ');
+            lineHasWord = false;
+        }
+        line += (lineHasWord ? " " : "") + word;
+        lineHasWord = true;
+    }
+    return text + line + "\n";
+}
+
+// Returns the width of the longest blank-separated word of words.
+std::size_t longestWord(const std::string& words) {
+    std::size_t longest = 0;
+    std::size_t from = 0;
+    while (from <= words.size()) {
+        std::size_t to = words.find(' ', from);
+        to = to == std::string::npos ? words.size() : to;
+        longest = std::max(longest, shownWidth(words.substr(from, to - from)));
+        from = to + 1;
+    }
+    return longest;
+}
+
+// Returns the words under presentation n, broken to width (0: no limit): how
+// far its presented picture lies from its stored picture, what the settled
+// one is, and the energy of both.
+std::string presentationWords(const ViewReport& report, const NeuroElement* element, int n,
+                              std::size_t width) {
+    const int p = n % report.pictures;
+    const int cells = report.size.rows * report.size.columns;
+    const int* presented = viewGrid(report, 2 * n);
+    const int* settled = viewGrid(report, 2 * n + 1);
+    const std::string verdict =
+        judgeLabel(element, n) + ": presented differs from picture " + std::to_string(p) + " in " +
+        judgeCells(judgeDistance(presented, judgePicture(element, p), cells)) + "; settled into " +
+        judgeVerdictText(judgeVerdict(element, settled, p));
+    const std::string energy = "energy " + std::to_string(judgeEnergy(element, presented)) +
+                               " presented, " + std::to_string(judgeEnergy(element, settled)) +
+                               " settled";
+    // A line too narrow for the hang and the longest word starts every line at the edge.
+    const std::size_t hang =
+        width > 0 && wordsHang + longestWord(verdict + " " + energy) > width ? 0 : wordsHang;
+    return wrapped(verdict, 0, hang, width) + wrapped(energy, hang, hang, width);
+}
+
+// How the view places a picture's two pairs: side by side, one pair a band,
+// or one picture a line (each pair's presented picture above its settled one).
+enum class Layout { pairsBeside, pairAlone, picturesStacked };
+
+// Returns the layout with the most pictures a line whose lines (the words
+// aside, which break) fit width: the pairs side by side without a limit.
+Layout layoutFor(const ViewReport& report, const NeuroElement* element, bool utf8,
+                 std::size_t width) {
+    if (width == 0) {
+        return Layout::pairsBeside;
+    }
+    // The last presentation has the widest label; every picture has the same frame.
+    const Block pair = pairBlock(report, element, 2 * report.pictures - 1, utf8, true, false);
+    if (2 * pair.width + bandGap <= width) {
+        return Layout::pairsBeside;
+    }
+    return pair.width <= width ? Layout::pairAlone : Layout::picturesStacked;
+}
+
 }  // namespace
 
-std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8) {
-    std::string text;
+std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8,
+                     std::size_t width) {
     const int pictures = report.pictures;
-    const int cells = report.size.rows * report.size.columns;
-    // Stored picture p: its clean presentation on the left, its noisy one on the right.
+    const bool wordsCount = width > 0;
+    const Layout layout = layoutFor(report, element, utf8, width);
+    std::string text;
+    auto addLines = [&text](const Block& block) {
+        for (const std::string& line : block.lines) {
+            text += line + "\n";
+        }
+    };
+    // Stored picture p: its clean presentation first (on the left), then its noisy one.
     for (int p = 0; p < pictures; ++p) {
         const int shown[2] = {p, p + pictures};
-        std::vector<std::string> columns[4];
-        for (int k = 0; k < 2; ++k) {
-            columns[2 * k] = drawPicture(viewGrid(report, 2 * shown[k]), report.size, utf8);
-            columns[2 * k + 1] = drawPicture(viewGrid(report, 2 * shown[k] + 1), report.size, utf8);
-        }
-        const std::size_t width = static_cast<std::size_t>(report.size.columns) + 2;
-        text += padTo(judgeLabel(element, shown[0]), 2 * width + 5) +
-                judgeLabel(element, shown[1]) + "\n";
-        text += padTo("presented", width + 1) + padTo("settled", width + 4) +
-                padTo("presented", width + 1) + "settled\n";
-        for (std::size_t line = 0; line < columns[0].size(); ++line) {
-            text += columns[0][line] + " " + columns[1][line] + "    " + columns[2][line] + " " +
-                    columns[3][line] + "\n";
+        if (layout == Layout::pairsBeside) {
+            addLines(beside(pairBlock(report, element, shown[0], utf8, wordsCount, false),
+                            pairBlock(report, element, shown[1], utf8, wordsCount, false),
+                            bandGap));
+            text += presentationWords(report, element, shown[0], width) +
+                    presentationWords(report, element, shown[1], width) + "\n";
+            continue;
         }
         for (int n : shown) {
-            const int* presented = viewGrid(report, 2 * n);
-            const int* settled = viewGrid(report, 2 * n + 1);
-            text += judgeLabel(element, n) + ": presented differs from picture " +
-                    std::to_string(p) + " in " +
-                    judgeCells(judgeDistance(presented, judgePicture(element, p), cells)) +
-                    "; settled into " + judgeVerdictText(judgeVerdict(element, settled, p)) + "\n";
-            text += "         energy " + std::to_string(judgeEnergy(element, presented)) +
-                    " presented, " + std::to_string(judgeEnergy(element, settled)) + " settled\n";
+            addLines(
+                pairBlock(report, element, n, utf8, wordsCount, layout == Layout::picturesStacked));
+            text += presentationWords(report, element, n, width) + "\n";
         }
-        text += "\n";
     }
-    return text + restoredText(report, element) + "\n";
+    return text + wrapped(restoredText(report, element), 0, 0, width);
+}
+
+std::size_t viewWidth(const char* columns, int terminalColumns) {
+    // Wider than the lines of any report (a band of four grids of neuronMax
+    // cells in one row), so that a larger number changes nothing.
+    constexpr std::size_t widthMost = 1000000;
+    static_assert(widthMost > 4 * (static_cast<std::size_t>(neuronMax) + 3));
+    if (columns != nullptr && *columns != '\0') {
+        std::size_t value = 0;
+        const char* ch = columns;
+        for (; std::isdigit(static_cast<unsigned char>(*ch)) != 0; ++ch) {
+            value = std::min(value * 10 + static_cast<std::size_t>(*ch - '0'), widthMost);
+        }
+        if (*ch == '\0' && value > 0) {
+            return value;
+        }
+    }
+    return terminalColumns > 0 ? static_cast<std::size_t>(terminalColumns) : 0;
 }
 
 std::string viewSvg(const ViewReport& report, const NeuroElement* element) {

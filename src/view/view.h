@@ -3,6 +3,7 @@
 // picture is and the network energy of both, on the terminal or as SVG.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,17 @@ const int* viewGrid(const ViewReport& report, int g);
 void viewLearn(NeuroElement* element, const ViewReport& report);
 
 // Returns the terminal view of a report: every presentation as two pictures
-// side by side in block characters (utf8) or '#' and '.', with its verdict
-// and energies, and a closing count of restored noisy pictures.
-std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8);
+// in block characters (utf8) or '#' and '.', with its verdict and energies,
+// and a closing count of restored noisy pictures. A picture's clean and noisy
+// pairs go side by side where width allows (always for width 0: no limit),
+// else one pair, or one picture, a line, the words broken to fit.
+std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8,
+                     std::size_t width = 0);
+
+// Returns the width that the terminal view fits, 0 for no limit: the value of
+// the environment's COLUMNS (columns, which may be null) when it is a whole
+// number above 0, else the terminal's columns (0 where there is no terminal).
+std::size_t viewWidth(const char* columns, int terminalColumns);
 
 // Returns the report as one SVG image: its 4K pictures in labelled pairs,
 // judged against the pictures of element, trained by viewLearn.

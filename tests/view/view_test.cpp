@@ -1,5 +1,5 @@
-// pat2d-view: report checking, classification, energy, and the real viewer
-// run on a report that pat2d wrote.
+// pat2d-view: report checking, classification, energy, the text view's
+// layout at any width, and the real viewer run on a report that pat2d wrote.
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
 
 #include "network/network.h"
 #include "pat2d.h"
@@ -356,6 +359,318 @@ TEST(Pat2dView, HelpPrintsUsage) {
     RunResult run = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.find("usage: pat2d-view"), 0u);
+}
+
+// A report of random pictures of rows x columns, as a run might end: clean
+// presentations settled where presented; noisy ones with about a tenth of
+// their cells flipped, settled into their picture, its inverse, or a state
+// of their own, by turns.
+std::string randomReport(int rows, int columns, int pictures, unsigned seed) {
+    std::mt19937 random(seed);
+    const int cells = rows * columns;
+    auto grid = [&](const std::vector<int>& picture) {
+        std::string text;
+        for (int i = 0; i < cells; ++i) {
+            text += picture[i] > 0 ? '1' : '0';
+            text += (i + 1) % columns == 0 ? "\n" : "";
+        }
+        return text + "\n";
+    };
+    std::string clean;
+    std::string noisy;
+    for (int p = 0; p < pictures; ++p) {
+        std::vector<int> stored(cells);
+        for (int& cell : stored) {
+            cell = random() % 2 == 0 ? 1 : -1;
+        }
+        std::vector<int> presented = stored;
+        for (int& cell : presented) {
+            cell = random() % 10 == 0 ? -cell : cell;
+        }
+        std::vector<int> settled = p % 3 == 2 ? presented : stored;
+        for (int& cell : settled) {
+            cell = p % 3 == 1 ? -cell : cell;
+        }
+        clean += grid(stored) + grid(stored);
+        noisy += grid(presented) + grid(settled);
+    }
+    return clean + noisy;
+}
+
+// A report read as the viewer reads it, with the network it trains on it.
+class ViewedReport {
+public:
+    explicit ViewedReport(const std::string& text) {
+        ViewFault fault{};
+        EXPECT_TRUE(viewParse(text, &report_, &fault)) << fault.expected;
+        viewLearn(&element_, report_);
+    }
+    ~ViewedReport() { freeElement(&element_); }
+    ViewedReport(const ViewedReport&) = delete;
+    ViewedReport& operator=(const ViewedReport&) = delete;
+
+    // Returns the text view at width (0: no limit).
+    std::string text(bool utf8, std::size_t width) const {
+        return viewText(report_, &element_, utf8, width);
+    }
+
+private:
+    ViewReport report_;
+    NeuroElement element_{};
+};
+
+// The characters of a line as a terminal shows them: one UTF-8 sequence each.
+std::vector<std::string> shownCharacters(const std::string& line) {
+    std::vector<std::string> shown;
+    for (char ch : line) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80 && !shown.empty()) {
+            shown.back() += ch;
+        } else {
+            shown.emplace_back(1, ch);
+        }
+    }
+    return shown;
+}
+
+// Returns the line without the blanks it starts with.
+std::string withoutIndent(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+// What a text view shows, wherever it puts it: its framed pictures (their
+// rows inside the frame) in the order they begin, top to bottom and left to
+// right, and the lines of words left when the pictures are blanked out.
+struct ViewContent {
+    std::vector<std::vector<std::string>> pictures;
+    std::vector<std::string> lines;
+    int mostPicturesALine = 0;  // pictures that begin in one line, at most
+
+    // Returns the words of every line, one blank apart.
+    std::string words() const {
+        std::string all;
+        for (const std::string& line : lines) {
+            std::istringstream in(line);
+            for (std::string word; in >> word;) {
+                all += (all.empty() ? "" : " ") + word;
+            }
+        }
+        return all;
+    }
+};
+
+ViewContent contentOf(const std::string& text) {
+    std::vector<std::vector<std::string>> shown;
+    for (const std::string& line : splitLines(text)) {
+        shown.push_back(shownCharacters(line));
+    }
+    auto at = [&](std::size_t l, std::size_t c) {
+        return l < shown.size() && c < shown[l].size() ? shown[l][c] : std::string();
+    };
+    ViewContent content;
+    for (std::size_t l = 0; l < shown.size(); ++l) {
+        int begun = 0;
+        for (std::size_t c = 0; c < shown[l].size(); ++c) {
+            const bool ascii = at(l, c) == "+" && at(l, c + 1) == "-";
+            if (!ascii && at(l, c) != "┌") {
+                continue;
+            }
+            std::size_t right = c + 1;
+            while (right < shown[l].size() && at(l, right) != (ascii ? "+" : "┐")) {
+                ++right;
+            }
+            std::vector<std::string> picture;
+            std::size_t bottom = l + 1;
+            for (; bottom < shown.size() && at(bottom, c) != (ascii ? "+" : "└"); ++bottom) {
+                std::string row;
+                for (std::size_t k = c + 1; k < right; ++k) {
+                    row += at(bottom, k);
+                }
+                picture.push_back(row);
+            }
+            for (std::size_t r = l; r <= bottom && r < shown.size(); ++r) {
+                for (std::size_t k = c; k <= right && k < shown[r].size(); ++k) {
+                    shown[r][k] = " ";
+                }
+            }
+            content.pictures.push_back(picture);
+            ++begun;
+        }
+        content.mostPicturesALine = std::max(content.mostPicturesALine, begun);
+    }
+    for (const std::vector<std::string>& characters : shown) {
+        std::string line;
+        for (const std::string& ch : characters) {
+            line += ch;
+        }
+        content.lines.push_back(line);
+    }
+    return content;
+}
+
+TEST(ViewContentOf, FindsPicturesAndWordsInBothDrawings) {
+    const ViewContent ascii = contentOf("a\n+--+ +-+\n|#.| |.|\n+--+ +-+\nb c\n");
+    EXPECT_EQ(ascii.pictures, (std::vector<std::vector<std::string>>{{"#."}, {"."}}));
+    EXPECT_EQ(ascii.mostPicturesALine, 2);
+    EXPECT_EQ(ascii.words(), "a b c");
+    const ViewContent utf8 = contentOf("┌─┐\n│▀│ x\n│ │\n└─┘\n");
+    EXPECT_EQ(utf8.pictures, (std::vector<std::vector<std::string>>{{"▀", " "}}));
+    EXPECT_EQ(utf8.words(), "x");
+}
+
+struct LayoutCase {
+    const char* name;
+    int rows;
+    int columns;
+    int pictures;
+    bool utf8;
+    std::size_t width;
+    int picturesALine;  // the most pictures beside each other in a line
+    bool fits;          // the width holds one picture with its heading and label
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+// 25 x 10: a frame of 12, a pair of 25, two pairs of 54 characters. 30 x 40:
+// 42, 85, 174. 4 x 3: a frame of 5 under the heading "presented", 9; a pair
+// under "presented settled", 17; two pairs, 38.
+const LayoutCase layoutCases[] = {
+    {"Small_TwoPairs", 25, 10, 6, false, 54, 4, true},
+    {"Small_OnePairJustShort", 25, 10, 6, false, 53, 2, true},
+    {"Small_OnePair", 25, 10, 6, false, 25, 2, true},
+    {"Small_OnePicture", 25, 10, 6, false, 24, 1, true},
+    {"Small_OnePictureExactly", 25, 10, 6, false, 12, 1, true},
+    {"Small_LessThanAPicture", 25, 10, 6, false, 11, 1, false},
+    {"Small_OneColumn", 25, 10, 6, false, 1, 1, false},
+    {"Large_TwoPairs", 30, 40, 3, true, 174, 4, true},
+    {"Large_OnePair", 30, 40, 3, true, 173, 2, true},
+    {"Large_OnePairExactly", 30, 40, 3, true, 85, 2, true},
+    {"Large_OnePictureOnEighty", 30, 40, 3, true, 80, 1, true},
+    {"Large_OnePictureExactly", 30, 40, 3, true, 42, 1, true},
+    {"Large_LessThanAPicture", 30, 40, 3, true, 41, 1, false},
+    {"Narrow_TwoPairs", 4, 3, 12, false, 38, 4, true},
+    {"Narrow_OnePair", 4, 3, 12, false, 37, 2, true},
+    {"Narrow_OnePairExactly", 4, 3, 12, false, 17, 2, true},
+    {"Narrow_OnePicture", 4, 3, 12, false, 16, 1, true},
+    {"Narrow_OnePictureAndWords", 4, 3, 12, false, 10, 1, true},
+    {"Narrow_LessThanAPicture", 4, 3, 12, false, 4, 1, false},
+};
+
+class ViewLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ViewLayoutTest, FitsTheWidthAndShowsAllThatNoLimitShows) {
+    const LayoutCase& c = GetParam();
+    const ViewedReport viewed(randomReport(c.rows, c.columns, c.pictures, 7));
+    // What a width that holds every line shows: the view without a limit, as
+    // AWidthThatHoldsEveryLineIsNoLimit checks, but for the headings that it
+    // runs together above pictures narrower than them.
+    const std::string roomy = viewed.text(c.utf8, 100000);
+    const std::string fitted = viewed.text(c.utf8, c.width);
+
+    // Lines longer than the width: a word too long for any line, and where
+    // not even one picture fits, one picture's lines, its heading and label.
+    const std::size_t frame = static_cast<std::size_t>(c.columns) + 2;
+    for (const std::string& line : splitLines(fitted)) {
+        const std::size_t width = shownCharacters(line).size();
+        if (width <= c.width) {
+            continue;
+        }
+        const std::string words = withoutIndent(line);
+        const bool oneWord = words.find(' ') == std::string::npos;
+        const bool inFrame = words.rfind('+', 0) == 0 || words.rfind('|', 0) == 0 ||
+                             words.rfind("┌", 0) == 0 || words.rfind("│", 0) == 0 ||
+                             words.rfind("└", 0) == 0;
+        const bool label = (words.rfind("clean ", 0) == 0 || words.rfind("noisy ", 0) == 0) &&
+                           words.find(':') == std::string::npos;
+        if (c.fits) {
+            EXPECT_TRUE(oneWord && !inFrame) << width << " characters: " << line;
+        } else {
+            EXPECT_TRUE(inFrame ? width == frame : oneWord || label)
+                << width << " characters: " << line;
+        }
+    }
+
+    const ViewContent want = contentOf(roomy);
+    const ViewContent got = contentOf(fitted);
+    EXPECT_EQ(got.mostPicturesALine, c.picturesALine);
+    ASSERT_EQ(want.pictures.size(), 4u * c.pictures);
+    EXPECT_EQ(got.pictures, want.pictures);
+    // The same words, and each presentation's words in one run, in the same order.
+    std::istringstream wantIn(want.words());
+    std::istringstream gotIn(got.words());
+    std::vector<std::string> wantWords{std::istream_iterator<std::string>(wantIn), {}};
+    std::vector<std::string> gotWords{std::istream_iterator<std::string>(gotIn), {}};
+    std::sort(wantWords.begin(), wantWords.end());
+    std::sort(gotWords.begin(), gotWords.end());
+    EXPECT_EQ(gotWords, wantWords);
+    const std::string gotAll = " " + got.words() + " ";
+    std::size_t from = 0;
+    for (const std::string& line : want.lines) {
+        if (line.find(": presented differs") == std::string::npos &&
+            line.rfind("         energy ", 0) != 0 && line.rfind("restored ", 0) != 0) {
+            continue;
+        }
+        const std::string run = " " + ViewContent{{}, {line}}.words() + " ";
+        const std::size_t at = gotAll.find(run, from);
+        ASSERT_NE(at, std::string::npos) << "after offset " << from << ": " << line;
+        from = at + run.size() - 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewLayoutTest, ::testing::ValuesIn(layoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ViewLayout, AWidthThatHoldsEveryLineIsNoLimit) {
+    struct Wide {
+        int rows;
+        int columns;
+        int pictures;
+        bool utf8;
+    };
+    // Pictures at least as wide as their headings, "presented" and "settled".
+    for (const Wide& w : {Wide{25, 10, 6, false}, Wide{25, 10, 6, true}, Wide{30, 40, 3, true},
+                          Wide{2, 7, 1, false}}) {
+        const ViewedReport viewed(randomReport(w.rows, w.columns, w.pictures, 3));
+        const std::string unlimited = viewed.text(w.utf8, 0);
+        std::size_t widest = 0;
+        for (const std::string& line : splitLines(unlimited)) {
+            widest = std::max(widest, shownCharacters(line).size());
+        }
+        EXPECT_EQ(viewed.text(w.utf8, widest), unlimited) << w.rows << " x " << w.columns;
+        EXPECT_EQ(viewed.text(w.utf8, widest + 100), unlimited) << w.rows << " x " << w.columns;
+        EXPECT_NE(viewed.text(w.utf8, widest - 1), unlimited) << w.rows << " x " << w.columns;
+    }
+}
+
+TEST(ViewLayout, KeepsHeadingsApartAbovePicturesNarrowerThanThem) {
+    const ViewedReport viewed(randomReport(1, 1, 2, 5));
+    // Two pairs a line, and one.
+    for (const std::size_t width : {std::size_t{100}, std::size_t{17}}) {
+        const std::string text = viewed.text(false, width);
+        EXPECT_EQ(text.find("presentedsettled"), std::string::npos) << width;
+        EXPECT_NE(text.find("\npresented settled"), std::string::npos) << width;
+        EXPECT_NE(text.find("\n+-+       +-+"), std::string::npos) << width;
+    }
+}
+
+TEST(ViewWidth, TakesColumnsWhenUsableElseTheTerminal) {
+    struct Case {
+        const char* columns;  // COLUMNS, nullptr when unset
+        int terminal;         // the terminal's columns, 0 for none
+        std::size_t width;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0}, {nullptr, 100, 100}, {"80", 0, 80},   {"80", 120, 80},
+        {"080", 0, 80},  {"", 120, 120},      {"0", 120, 120}, {"-5", 0, 0},
+        {"+80", 90, 90}, {" 80", 90, 90},     {"80 ", 90, 90}, {"80x", 90, 90},
+        {"abc", 90, 90}, {"1", 90, 1},        {"12", -1, 12},  {nullptr, -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(viewWidth(c.columns, c.terminal), c.width)
+            << (c.columns == nullptr ? "unset" : c.columns) << ", terminal " << c.terminal;
+    }
+    // A number past any line stays a usable width rather than wrapping around.
+    EXPECT_GE(viewWidth("99999999999999999999999999", 80), std::size_t{1000000});
 }
 
 }  // namespace
