@@ -1,5 +1,8 @@
 // pat2d-view: shows what the network did in a report of pat2d.
 //   pat2d-view [--ascii] [--svg FILE] [REPORT]
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,8 @@ const char* const usage =
     "settled picture is, and the network energy of both under Hebb's rule. A report\n"
     "of pat2d-replay may hold K pictures of any size: 4K grids, the clean\n"
     "presentations' first, the stored pictures as presented.\n"
+    "On a terminal, or with COLUMNS set, as many pictures go in a line as fit its\n"
+    "width; to a file or a pipe, each picture's clean and noisy pairs share lines.\n"
     "  REPORT      the report to read (default: 0pattern.txt)\n"
     "  --svg FILE  also write every picture as one SVG image to FILE\n"
     "  --ascii     draw with '#' and '.' even on a UTF-8 terminal\n"
@@ -38,6 +43,14 @@ bool terminalIsUtf8() {
         }
     }
     return false;
+}
+
+// Returns the width that the view fits: COLUMNS when set to a whole number
+// above 0, else the width of the terminal on standard output, else 0 (none).
+std::size_t outputWidth() {
+    winsize size{};
+    const int terminal = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    return viewWidth(std::getenv("COLUMNS"), terminal);
 }
 
 int viewMain(int argc, char** argv) {
@@ -63,7 +76,7 @@ int viewMain(int argc, char** argv) {
     if (!svgFile.empty()) {
         toolWrite(svgFile, viewSvg(report, &element));
     }
-    const std::string text = viewText(report, &element, !ascii && terminalIsUtf8());
+    const std::string text = viewText(report, &element, !ascii && terminalIsUtf8(), outputWidth());
     freeElement(&element);
     toolWrite("-", text);
     return 0;

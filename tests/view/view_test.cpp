@@ -1,8 +1,13 @@
 // pat2d-view: report checking, classification, energy, the text view's
-// layout at any width, and the real viewer run on a report that pat2d wrote.
+// layout at any width, and the real viewer run on a report that pat2d wrote,
+// to a file, a pipe and a terminal.
 #include "view/view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -671,6 +676,151 @@ TEST(ViewWidth, TakesColumnsWhenUsableElseTheTerminal) {
     }
     // A number past any line stays a usable width rather than wrapping around.
     EXPECT_GE(viewWidth("99999999999999999999999999", 80), std::size_t{1000000});
+}
+
+// A report of two 3 x 8 pictures whose noisy presentations end restored and
+// inverted.
+const char* const smallReport =
+    "11110000\n00001111\n10101010\n\n11110000\n00001111\n10101010\n\n"
+    "11001100\n00110011\n11111111\n\n11001100\n00110011\n11111111\n\n"
+    "11110100\n00001111\n10100010\n\n11110000\n00001111\n10101010\n\n"
+    "11001100\n10110011\n11011111\n\n00001111\n11110000\n01010101\n\n";
+
+TEST(Pat2dView, KeepsItsLayoutInAFileOrAPipeWithoutColumns) {
+    const std::string expected =
+        "clean 0                  noisy 0\n"
+        "presented  settled       presented  settled\n"
+        "+--------+ +--------+    +--------+ +--------+\n"
+        "|####....| |####....|    |####.#..| |####....|\n"
+        "|....####| |....####|    |....####| |....####|\n"
+        "|#.#.#.#.| |#.#.#.#.|    |#.#...#.| |#.#.#.#.|\n"
+        "+--------+ +--------+    +--------+ +--------+\n"
+        "clean 0: presented differs from picture 0 in 0 cells; settled into picture 0 itself\n"
+        "         energy -264 presented, -264 settled\n"
+        "noisy 0: presented differs from picture 0 in 2 cells; settled into picture 0 itself\n"
+        "         energy -176 presented, -264 settled\n"
+        "\n"
+        "clean 1                  noisy 1\n"
+        "presented  settled       presented  settled\n"
+        "+--------+ +--------+    +--------+ +--------+\n"
+        "|##..##..| |##..##..|    |##..##..| |....####|\n"
+        "|..##..##| |..##..##|    |#.##..##| |####....|\n"
+        "|########| |########|    |##.#####| |.#.#.#.#|\n"
+        "+--------+ +--------+    +--------+ +--------+\n"
+        "clean 1: presented differs from picture 1 in 0 cells; settled into picture 1 itself\n"
+        "         energy -264 presented, -264 settled\n"
+        "noisy 1: presented differs from picture 1 in 2 cells; settled into the inverse of "
+        "picture 0\n"
+        "         energy -184 presented, -264 settled\n"
+        "\n"
+        "restored 1 of 2 noisy pictures\n";
+    TempDir dir;
+    writeFile(dir / "r.txt", smallReport);
+    for (const char* to : {"", " | cat"}) {
+        const RunResult run = runProgram(
+            "/bin/sh", dir.path(), "",
+            std::string("-c 'env -u COLUMNS " PAT2D_VIEW_EXE " --ascii r.txt") + to + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << "output" << to;
+    }
+}
+
+// Runs pat2d-view --ascii r.txt in dir with standard output on a new
+// terminal of the given columns, COLUMNS set to columns (unset for nullptr);
+// returns what it wrote, its line ends as "\n", or sets *why.
+std::string viewOnTerminal(const TempDir& dir, unsigned short terminalColumns, const char* columns,
+                           std::string* why) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        *why = "no terminal to open";
+        return "";
+    }
+    const std::string terminal = ptsname(master);
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = terminalColumns;
+    ioctl(master, TIOCSWINSZ, &size);
+    // The environment, COLUMNS as asked, ready before the child starts.
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+        if (std::string(*v).rfind("COLUMNS=", 0) != 0) {
+            variables.emplace_back(*v);
+        }
+    }
+    if (columns != nullptr) {
+        variables.push_back(std::string("COLUMNS=") + columns);
+    }
+    std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
+    for (std::string& v : variables) {
+        environment.push_back(v.data());
+    }
+    environment.push_back(nullptr);
+    const std::string exe = PAT2D_VIEW_EXE;
+    const std::string folder = dir.path().string();
+    char* const args[] = {const_cast<char*>("pat2d-view"), const_cast<char*>("--ascii"),
+                          const_cast<char*>("r.txt"), nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int out = open(terminal.c_str(), O_RDWR);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        close(out);
+        close(master);
+        execve(exe.c_str(), args, environment.data());
+        _exit(127);
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *why = "status " + std::to_string(status);
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+TEST(Pat2dView, FitsTheTerminalOrColumns) {
+    struct Case {
+        const char* columns;  // COLUMNS, nullptr when unset
+        int terminal;         // the terminal's columns; -1: output to a file
+        std::size_t width;    // that the view fits
+    };
+    // The small report's pairs take 21 characters, side by side 46.
+    const Case cases[] = {
+        {nullptr, 60, 60}, {nullptr, 30, 30}, {nullptr, 16, 16}, {"30", 60, 30}, {"60", 30, 60},
+        {"abc", 30, 30},   {"0", 60, 60},     {"30", -1, 30},    {"12", -1, 12}, {"x", -1, 0},
+    };
+    TempDir dir;
+    writeFile(dir / "r.txt", smallReport);
+    const ViewedReport viewed(smallReport);
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.columns == nullptr ? "unset" : c.columns) +
+                                 ", terminal " + std::to_string(c.terminal);
+        std::string out;
+        if (c.terminal < 0) {
+            const RunResult run = runProgram(
+                "/usr/bin/env", dir.path(), "",
+                "COLUMNS=" + std::string(c.columns) + " " PAT2D_VIEW_EXE " --ascii r.txt");
+            EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+            out = run.out;
+        } else {
+            std::string why;
+            out = viewOnTerminal(dir, static_cast<unsigned short>(c.terminal), c.columns, &why);
+            if (why == "no terminal to open") {
+                GTEST_SKIP() << why;
+            }
+            EXPECT_EQ(why, "") << name;
+        }
+        EXPECT_EQ(out, viewed.text(false, c.width)) << name;
+    }
 }
 
 }  // namespace
