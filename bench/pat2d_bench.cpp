@@ -21,10 +21,10 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "reference.h"
-#include "replay/replay.h"
+#include "common/replay.h"
 #include "report/report.h"
 #include "run/run.h"
-#include "sweep/sweep.h"
+#include "common/sweep.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "run/run.h"
-#include "sweep/sweep.h"
+#include "common/sweep.h"
 
 namespace {
 

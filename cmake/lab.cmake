@@ -10,8 +10,9 @@ find_path(PAT2D_CLI11_DIR CLI/CLI.hpp PATHS /usr/include /usr/local/include
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/cli11)
 file(CREATE_LINK ${PAT2D_CLI11_DIR}/CLI ${CMAKE_CURRENT_BINARY_DIR}/cli11/CLI SYMBOLIC)
 
-# The same sources as the tools': grids, judging, files, the replay's trace
-# and its writers, the sweep's trial and table, and the host layer.
+# The same sources as the tools' shared code: grids, judging, files, the
+# replay's trace and its writers, the sweep's trial and table, and the
+# engine's layer.
 add_library(pat2d_lab_engine STATIC ${PAT2D_ENGINE_SOURCES})
 target_include_directories(pat2d_lab_engine PUBLIC src)
 target_include_directories(pat2d_lab_engine SYSTEM PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/cli11)
@@ -21,9 +22,7 @@ target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
 target_compile_options(pat2d_core PRIVATE -msimd128)
 target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
-pat2d_page_sources(replaySources replay pat2d_lab_engine)
-pat2d_page_sources(sweepSources sweep pat2d_lab_engine)
-pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS} ${replaySources} ${sweepSources})
+pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS})
 
 set(engineApi ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-api.js)
 set(enginePre ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-pre.js)

@@ -51,9 +51,7 @@ set_target_properties(pat2d_python_engine PROPERTIES POSITION_INDEPENDENT_CODE O
 target_include_directories(pat2d_python_engine PUBLIC src)
 target_link_libraries(pat2d_python_engine PUBLIC CLI11::CLI11)
 target_compile_definitions(pat2d_python_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
-pat2d_page_sources(replaySources replay pat2d_python_engine)
-pat2d_page_sources(sweepSources sweep pat2d_python_engine)
-pat2d_embed(pat2d_python_engine ${PAT2D_PAGE_ASSETS} ${replaySources} ${sweepSources})
+pat2d_embed(pat2d_python_engine ${PAT2D_PAGE_ASSETS})
 
 set(PAT2D_PYTHON_PACKAGE ${CMAKE_CURRENT_BINARY_DIR}/python)
 pybind11_add_module(pat2d_python MODULE NO_EXTRAS src/python/module.cpp)

@@ -11,7 +11,7 @@
 
 #include "common/choice.h"
 #include "pat2d.h"
-#include "sweep/sweep.h"
+#include "common/sweep.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "base/failure.h"
+#include "base/poll.h"
 #include "run/random.h"
 
 // Fixed sizes of the pictures and the network.
@@ -30,7 +33,7 @@ constexpr int noiseIterMax = 100;
 
 constexpr int randomSeed = 4711;  // the run's one seed for the random source
 
-constexpr const char* reportName = "0pattern.txt";  // the report, in the working directory
+constexpr const char* reportName = "0pattern.txt";  // pat2d's report, in the working directory
 
 struct NeuroElement;
 
@@ -46,12 +49,12 @@ struct RecallWatch {
     void (*settled)(void* context, const NeuroElement* element);
 };
 
-// A host's question, asked now and then while a network trains or recalls
-// (after each weight row, picture or changing step): whether to stop. A
-// true answer ends the run through progFail. pat2d and the tools ask none.
-struct RunPoll {
-    void* context;
-    bool (*stop)(void* context);
+// What one call of a run brings along and takes away again, never kept in
+// the record: an observer of its recalls and the host's poll. pat2d's run
+// has neither.
+struct RunCall {
+    RecallWatch* watch = nullptr;   // observer of every recall of the call, or null
+    const RunPoll* poll = nullptr;  // asked whether to stop, or null
 };
 
 // The stored pictures: [picture][row], each row 10 characters '0' or '1'.
@@ -59,9 +62,9 @@ extern const std::string patternDefined[pictureCount][rowCount];
 
 // Where randSeed, randScan and randSkip take their values from.
 enum class RandSource {
-    library,  // the C library's srand() and rand(), pat2d's own source
     own,      // the project's computation of glibc's sequence, the same on every
               // platform, with skips that cost O(log n): the tools' source
+    library,  // the C library's srand() and rand(): pat2d's own source
 };
 
 // How a neuron's local field is made from the stored pictures.
@@ -79,72 +82,78 @@ enum class UpdateOrder {
     sync,    // every neuron at once, from the same state; draws nothing
 };
 
-// What the tools that replay or measure a run may choose. pat2d runs with
-// these defaults, and assigning RunChoice{} brings every one of them back.
+// What a run is made of. The defaults are the safe ones, a host's: the
+// project's own random source and no report file. Only pat2d's shell asks
+// for the C library's rand() and "0pattern.txt".
 struct RunChoice {
-    unsigned seed = randomSeed;               // the seed randSeed gives the random source
-    RandSource source = RandSource::library;  // where the run's random values come from
-    const char* report = reportName;          // the report's file name, or null for none
+    unsigned seed = randomSeed;           // the seed randSeed gives the random source
+    RandSource source = RandSource::own;  // where the run's random values come from
+    const char* report = nullptr;         // the report's file name, or null for none
     // An open stream that takes the report in place of the file, or null: a
     // host's stream in memory; the run closes it at its end as it would the file.
     FILE* reportStream = nullptr;
-    RecallWatch* watch = nullptr;     // observer of every recall, or null
     int patternCount = pictureCount;  // pictures the network stores, 1..pictureMax
     // The pictures stored instead of the table's, [patternCount][count]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;
     bool patternRandom = false;          // progInit draws patternCount random pictures to store
     RecallRule rule = RecallRule::hebb;  // the learning rule that sets the fields
-    int degree = 2;                      // n of the dense rule's F(x) = x^n, 2..8
+    int degree = 2;                      // n of the dense rule's F(x) = x^degree, 2..8
     UpdateOrder update = UpdateOrder::random;  // the recall's update order
-    // A copy of a stored picture, damaged by hand, that progPresent presents
-    // alone in place of the run's presentations; null for the run's.
-    const int* handCopy = nullptr;
-    RunPoll* poll = nullptr;  // asked whether to stop, or null
-    int threads = 1;          // threads that Hebbian training may use: a host's choice
+    int threads = 1;  // threads that Hebbian training may use: a host's choice
+};
+
+// What the rules other than Hebb's keep (network/rules.h), and how it goes.
+struct RuleStore;
+struct RuleRelease {
+    void operator()(RuleStore* store) const;
 };
 
 // The network and the run it belongs to: one run's whole state. A host
-// gives it zero-filled (NeuroElement element{}), sets choice and the two run
-// parameters, runs it and frees it with freeElement; records on the tools'
-// own random source share nothing, so any number may live side by side, each
-// used by one thread at a time (the C library's source, pat2d's, is the
-// process's one rand()).
+// creates it zero-filled (NeuroElement element{}), sets choice and the two
+// run parameters, runs it and frees it with freeElement, or lets it go: it
+// owns all of its storage. Records on the tools' own random source share
+// nothing, so any number may live side by side, each used by one thread at
+// a time (the C library's source, pat2d's, is the process's one rand()).
 struct NeuroElement {
     // The size: rows x columns neurons, neuron i for picture cell i, row
     // i / columns, column i % columns; 0 x 0 until initialSize makes it 25 x 10.
-    int rows;
-    int columns;
-    int count;              // number of neurons, rows * columns (1..neuronMax)
-    int* state;             // [count] output of each neuron, +1 or -1 once a picture is loaded
-    int* threshold;         // [count] threshold of each neuron, all 0
-    int** weight;           // [count] rows of [count]; weight[i][j]: how neuron j feeds neuron i;
-                            // null in a network of another size than 250, which has narrow instead
-    std::int16_t** narrow;  // [count] rows of [count]: the same weights in 16 bits (each at
-                            // most pictureMax), which halve the memory of large networks
+    int rows = 0;
+    int columns = 0;
+    int count = 0;             // number of neurons, rows * columns (1..neuronMax)
+    Owned<int> state;          // [count] output of each neuron, +1 or -1 once a picture is loaded
+    Owned<int> threshold;      // [count] threshold of each neuron, all 0
+    OwnedRows<int> weight;     // [count] rows of [count]; weight[i][j]: how neuron j feeds
+                               // neuron i; null in a network of another size than 250,
+                               // which has narrow instead
+    Owned<std::int16_t*> narrow;     // [count] rows of [count] in narrowBlock: the same weights in
+                                     // 16 bits (each at most pictureMax), which halve the memory
+    Owned<std::int16_t> narrowBlock;  // [count * count] the rows of narrow, in one block
     // Recall bookkeeping, kept current with state by patInput and processPixData.
-    int* field;        // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
-    int unstable;      // neurons whose field would change their state
-    int trained;       // the first `trained` vectors of inputStd set the weights, by
+    Owned<int> field;  // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
+    int unstable = 0;  // neurons whose field would change their state
+    int trained = 0;   // the first `trained` vectors of inputStd set the weights, by
                        // training; 0 when the weights were set otherwise
-    long steps;        // update steps of the last recall; while a recallWatch looks on, also
+    long steps = 0;    // update steps of the last recall; while a recallWatch looks on, also
                        // the number of the step that just changed a neuron
-    unsigned learned;  // the rules (bit ruleKey()) trained on the pictures of inputStd
-    struct RuleStore* rules;  // what the rules other than Hebb's keep, or null until one is used
-    int* spare;               // [4 * count] the recall's working states
+    unsigned learned = 0;  // the rules (bit ruleKey()) trained on the pictures of inputStd
+    std::unique_ptr<RuleStore, RuleRelease> rules;  // what the rules other than Hebb's keep,
+                                                    // or null until one is used
+    Owned<int> spare;  // [4 * count] the recall's working states
 
     // The run.
-    RunChoice choice;  // what the run is made of
-    int trainIter;     // quiet run that ends a recall, in units of count steps (1..20000)
-    int levelNoise;    // noise level in percent times noise iterations (0..10000)
+    RunChoice choice;    // what the run is made of
+    int trainIter = 0;   // quiet run that ends a recall, in units of count steps (1..20000)
+    int levelNoise = 0;  // noise level in percent times noise iterations (0..10000)
     // Pattern sets: choice.patternCount bipolar vectors back to back, vector p
     // at cell p * count. Given by progLearn unless a host set them.
-    int* inputStd;     // [patternRoom * count] clean encodings of the stored pictures
-    int* inputTest;    // [patternRoom * count] noisy copies of the clean encodings
-    int patternRoom;   // vectors each set has room for
-    bool patternsOwn;  // the sets were given by progLearn, and go with the record
-    RandOwn random;    // the tools' random source, while choice.source is own
-    FILE* filePoint;   // the open report stream; null without a report
+    int* inputStd = nullptr;   // [patternRoom * count] clean encodings of the stored pictures
+    int* inputTest = nullptr;  // [patternRoom * count] noisy copies of the clean encodings
+    int patternRoom = 0;       // vectors each set has room for
+    Owned<int> ownStd;         // the storage of inputStd and inputTest when progLearn
+    Owned<int> ownTest;        // gave them, else null
+    RandOwn random{};          // the tools' random source, while choice.source is own
+    FILE* filePoint = nullptr;  // the open report stream; null without a report
 };
 
 // pat2d's own program-wide variables (run/shell.cpp), those of its one run:
@@ -153,5 +162,5 @@ extern int trainIter;   // the dialogue's answer: quiet run in units of count st
 extern int levelNoise;  // the dialogue's answers: noise level times noise iterations
 extern int inputStd[pictureCount * cellCount];   // the record's clean set
 extern int inputTest[pictureCount * cellCount];  // the record's test set
-extern RunChoice runChoice;                      // pat2d's choices: the defaults
+extern const RunChoice runChoice;                // pat2d's choices: rand() and "0pattern.txt"
 extern FILE* filePoint;                          // the report stream, once open

@@ -144,6 +144,15 @@ inline std::string prompts(const std::string& order) {
     return out;
 }
 
+// pat2d's own choices, as its shell makes them: the C library's rand() and
+// "0pattern.txt" (a record's defaults are the tools' own source and no report).
+inline RunChoice pat2dChoices() {
+    RunChoice choice;
+    choice.source = RandSource::library;
+    choice.report = reportName;
+    return choice;
+}
+
 // Gives element its storage, its pattern sets with the six stored pictures
 // encoded, and the weights trained on them.
 inline void trainStored(NeuroElement* element) {

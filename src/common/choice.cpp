@@ -1,13 +1,11 @@
 // Rule and update order names, and the limits theory gives for them.
 #include "common/choice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-constexpr int degreeMin = 2;
-constexpr int degreeMax = 8;
 
 // ln 250: the network's size in the limits of large networks.
 double logNeurons(int neurons) { return std::log(static_cast<double>(neurons)); }
@@ -25,19 +23,21 @@ bool choiceReadRule(const std::string& text, RecallChoice* choice, std::string* 
     for (const auto& named : plain) {
         if (text == named.name) {
             choice->rule = named.rule;
-            choice->degree = degreeMin;
+            choice->degree = RecallChoice{}.degree;
             return true;
         }
     }
+    // dense:N with N of up to nine digits: its degree is the plan's to judge.
     const std::string dense = "dense:";
-    if (text.compare(0, dense.size(), dense) == 0 && text.size() == dense.size() + 1 &&
-        text.back() >= '0' + degreeMin && text.back() <= '0' + degreeMax) {
+    const std::string degree = text.substr(std::min(text.size(), dense.size()));
+    if (text.compare(0, dense.size(), dense) == 0 && !degree.empty() && degree.size() <= 9 &&
+        degree[0] != '0' &&
+        degree.find_first_not_of("0123456789") == std::string::npos) {
         choice->rule = RecallRule::dense;
-        choice->degree = text.back() - '0';
+        choice->degree = std::stoi(degree);
         return true;
     }
-    *problem = "'" + text +
-               "' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, or exp";
+    *problem = planNoRule(text);
     return false;
 }
 
@@ -75,32 +75,6 @@ bool choiceReadList(const std::string& text, bool update, std::vector<RecallChoi
     }
 }
 
-std::string choiceRuleName(const RecallChoice& choice) {
-    switch (choice.rule) {
-        case RecallRule::hebb:
-            return "hebb";
-        case RecallRule::storkey:
-            return "storkey";
-        case RecallRule::projection:
-            return "projection";
-        case RecallRule::dense:
-            return "dense:" + std::to_string(choice.degree);
-        case RecallRule::exp:
-            break;
-    }
-    return "exp";
-}
-
-const char* choiceUpdateName(UpdateOrder update) {
-    return update == UpdateOrder::sync ? "sync" : "random";
-}
-
-void choiceApply(NeuroElement* element, const RecallChoice& choice) {
-    element->choice.rule = choice.rule;
-    element->choice.degree = choice.degree;
-    element->choice.update = choice.update;
-}
-
 double choiceLimit(const RecallChoice& choice, int neurons) {
     const double n = neurons;
     switch (choice.rule) {
@@ -121,17 +95,6 @@ double choiceLimit(const RecallChoice& choice, int neurons) {
             break;
     }
     return 0;
-}
-
-bool choiceFits(const RecallChoice& choice, int neurons, const std::string& what,
-                std::string* problem) {
-    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
-    if (!real || neurons <= realNeuronMax) {
-        return true;
-    }
-    *problem = "--rule " + choiceRuleName(choice) + " keeps real weights for at most " +
-               std::to_string(realNeuronMax) + " neurons; " + what + " " + std::to_string(neurons);
-    return false;
 }
 
 std::string choiceLimitText(const RecallChoice& choice, int neurons) {

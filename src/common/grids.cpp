@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "common/tool.h"
+#include "base/failure.h"
 #include "report/report.h"
-#include "run/run.h"
 
 namespace {
 
@@ -171,22 +171,9 @@ std::vector<int> gridRead(const std::string& name, int least, int most, GridSize
     std::vector<int> cells;
     GridFault fault;
     if (!gridParse(toolRead(name), least, most, &cells, &fault, size)) {
-        progFail(gridFaultText(name, fault).c_str(), 0);
+        progFail(gridFaultText(name, fault), 0);
     }
     return cells;
-}
-
-void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const std::string& name,
-                        int randomCount) {
-    RunChoice& choice = element->choice;
-    choice.patternChosen = nullptr;
-    choice.patternCount = randomCount > 0 ? randomCount : pictureCount;
-    choice.patternRandom = randomCount > 0 && name.empty();
-    if (!name.empty()) {
-        GridSize size{0, 0};  // the file's own
-        *pictures = gridRead(name, 1, pictureMax, &size);
-        gridUsePictures(element, *pictures, size);
-    }
 }
 
 void gridUsePictures(NeuroElement* element, const std::vector<int>& pictures, GridSize size) {

@@ -48,12 +48,3 @@ std::vector<int> gridRead(const std::string& name, int least, int most, GridSize
 // size, which must outlive the runs; the record takes their size. Sets its
 // choice.patternCount, patternChosen and patternRandom.
 void gridUsePictures(NeuroElement* element, const std::vector<int>& pictures, GridSize size);
-
-// Chooses the pictures that the record's following runs store: those of
-// file name when it is not empty (1 to pictureMax grids of any one size,
-// read as gridRead does, into *pictures, which must outlive the runs; the
-// record takes their size), else randomCount random ones when that is above
-// 0, else the table's six. Sets the record's choice.patternCount,
-// patternChosen and patternRandom.
-void gridChoosePictures(NeuroElement* element, std::vector<int>* pictures, const std::string& name,
-                        int randomCount);

@@ -12,16 +12,26 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/words.h"
 #include "pat2d.h"
-#include "run/run.h"
 
-int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**)) {
-    progName = name;
+int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**), PlanWords words) {
+    std::string line;
+    int status = 1;
     try {
         return body(argc, argv);
-    } catch (const std::exception& e) {
-        progFail(e.what(), 0);
+    } catch (const ToolMisuse& misuse) {
+        line = misuse.what();
+        status = 2;
+    } catch (const PlanRefused& refused) {
+        line = planFaultText(refused.fault(), words);
+        status = 2;
+    } catch (const std::exception& failure) {  // a RunFailure, or storage the library lacked
+        line = failure.what();
     }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", name, toolLine(line).c_str());
+    return status;
 }
 
 std::string toolLine(const std::string& problem) {
@@ -51,9 +61,14 @@ std::string toolShellWord(const std::string& text) {
     return quoted + "'";
 }
 
-void toolMisuse(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", progName, toolLine(problem).c_str());
-    std::exit(2);
+void toolMisuse(const std::string& problem) { throw ToolMisuse(problem); }
+
+void toolRefuse(const PlanFault& fault, PlanWords words, const std::string& listed) {
+    std::string line = planFaultText(fault, words);
+    if (fault.inList && !listed.empty()) {
+        line += " in '" + listed + "'";
+    }
+    toolMisuse(line);
 }
 
 namespace {
@@ -72,7 +87,7 @@ std::string valueWords(const std::string& message) {
 }  // namespace
 
 void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords) {
-    app.set_version_flag("--version", std::string(progName) + " " + PAT2D_VERSION);
+    app.set_version_flag("--version", app.get_name() + " " + PAT2D_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -101,86 +116,53 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     }
 }
 
-bool toolParseWhole(const std::string& text, long long low, long long high, long long* value,
-                    std::string* problem) {
-    const std::string range = std::to_string(low) + " to " + std::to_string(high);
-    std::size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
-    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos) {
-        *problem = "'" + text + "' is not a whole number (" + range + ")";
-        return false;
-    }
-    while (at + 1 < text.size() && text[at] == '0') {
-        ++at;
-    }
-    // More digits than 18 are beyond every range here, and beyond strtoll.
-    const long long number = text.size() - at > 18 ? high + 1 : toolNumber(text.substr(at));
-    *value = text[0] == '-' ? -number : number;
-    if (*value < low || *value > high) {
-        *problem = text + " is outside " + range;
-        return false;
-    }
-    return true;
+CLI::Validator toolWhole(PlanField field) {
+    return CLI::Validator(
+        [field](std::string& text) -> std::string {
+            std::int64_t value = 0;
+            return wordsWhole(text, &value) ? "" : wordsNotWhole(text, field);
+        },
+        "", "whole number");
 }
 
 CLI::Validator toolWhole(long long low, long long high) {
     return CLI::Validator(
         [low, high](std::string& text) -> std::string {
-            long long value = 0;
-            std::string problem;
-            return toolParseWhole(text, low, high, &value, &problem) ? "" : problem;
+            const std::string range = std::to_string(low) + " to " + std::to_string(high);
+            std::int64_t value = 0;
+            if (!wordsWhole(text, &value)) {
+                return "'" + text + "' is not a whole number (" + range + ")";
+            }
+            return value < low || value > high ? text + " is outside " + range : "";
         },
         "", "whole number");
-}
-
-bool toolParseSize(const std::string& text, int* rows, int* columns, std::string* problem) {
-    const std::size_t x = text.find('x');
-    const std::string digits = "0123456789";
-    auto whole = [&digits](const std::string& part) {
-        return !part.empty() && part.size() <= 9 &&
-               part.find_first_not_of(digits) == std::string::npos;
-    };
-    if (x == std::string::npos || !whole(text.substr(0, x)) || !whole(text.substr(x + 1))) {
-        *problem = "'" + text + "' is not a size RxC, rows x columns (as 28x28)";
-        return false;
-    }
-    const long long r = toolNumber(text.substr(0, x));
-    const long long c = toolNumber(text.substr(x + 1));
-    if (r < 1 || c < 1) {
-        *problem = text + " has no cells: rows and columns begin at 1";
-        return false;
-    }
-    if (r * c > neuronMax) {
-        *problem = text + " is " + std::to_string(r * c) + " neurons, more than " +
-                   std::to_string(neuronMax) + " (128x128)";
-        return false;
-    }
-    *rows = static_cast<int>(r);
-    *columns = static_cast<int>(c);
-    return true;
 }
 
 CLI::Validator toolSize() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            int rows = 0;
-            int columns = 0;
+            PlanSize size;
             std::string problem;
-            return toolParseSize(text, &rows, &columns, &problem) ? "" : problem;
+            return wordsSize(text, &size, &problem) ? "" : problem;
         },
         "", "size");
 }
 
-long long toolNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+std::int64_t toolNumber(const std::string& text) {
+    std::int64_t value = 0;
+    wordsWhole(text, &value);
+    return value;
+}
 
 std::string toolRead(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        progFail(("cannot read " + name).c_str(), errno);
+        progFail("cannot read " + name, errno);
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        progFail(("cannot read " + name).c_str(), errno);
+        progFail("cannot read " + name, errno);
     }
     return text.str();
 }
@@ -189,13 +171,12 @@ void toolWrite(const std::string& name, const std::string& text) {
     const bool standardOutput = name == "-";
     FILE* file = standardOutput ? stdout : std::fopen(name.c_str(), "w");
     if (file == nullptr) {
-        progFail(("cannot write " + name).c_str(), errno);
+        progFail("cannot write " + name, errno);
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = standardOutput ? std::fflush(file) == 0 : std::fclose(file) == 0;
     if (!written || !closed) {
-        progFail(
-            ("cannot write " + (standardOutput ? std::string("standard output") : name)).c_str(),
-            errno);
+        progFail("cannot write " + (standardOutput ? std::string("standard output") : name),
+                 errno);
     }
 }

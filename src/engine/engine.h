@@ -1,68 +1,56 @@
-// The engine's host layer: what the lab's WebAssembly module and the Python
-// module call to run the tools' runs without their command lines. The runs'
-// calls take the tools' options as text (null: not given), check them as the
-// tool would, and answer with the tool's output or the tool's one line of
-// refusal, so that a refused choice never reaches the run. A network kept
-// for recalls (EngineNetwork) takes its states as cells.
+// The engine's layer for the hosts that keep their state from call to call
+// (the lab's WebAssembly module, the Python module): runs of a plan with
+// what the tools write of them, sweeps run in pieces, and networks trained
+// once and kept for recalls. Every call takes typed values; a plan that the
+// check refuses throws PlanRefused, which the host names in its own words,
+// and a run that fails throws a RunFailure. Pictures and reports stay in
+// memory: no call touches a file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/grids.h"
+#include "common/replay.h"
+#include "common/sweep.h"
 #include "pat2d.h"
-#include "replay/replay.h"
-#include "sweep/sweep.h"
+#include "plan/plan.h"
 
-// What a call gives: the tool's output, or the tool's line when ok is false.
-struct EngineReply {
-    bool ok;
-    std::string text;
-};
+// What engineRun gives of a run: pat2d-replay's --csv, its --report, the
+// trace its page plays (JSON), what it prints (summary), or nothing (the
+// trace alone, kept in the host's trace).
+enum class EngineKind { csv, report, json, summary, trace };
 
-// The options of a replay, as pat2d-replay takes them; null is not given.
-// pictures is a picture file's text, named name in messages.
-struct EngineChoices {
-    const char* iterations;
-    const char* noiseLevel;
-    const char* noiseIterations;
-    const char* seed;
-    const char* pictures;
-    const char* random;  // --random-pictures
-    const char* name;
-    const char* rule;
-    const char* update;
-    const char* size;  // --size RxC, for random pictures
-};
+// Runs the plan as pat2d-replay does and returns what kind asks for; the run
+// stays in the host's *trace. With kind json and focus n, presentation n
+// alone is recorded in full. poll, unless null, may stop the run.
+std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, int focus = -1,
+                      const RunPoll* poll = nullptr);
 
-// What pat2d-replay writes for the choices: kind "csv" its --csv, "report"
-// its --report, "json" the trace its page plays (with presentation focus
-// alone recorded in full unless focus is -1), "summary" what it prints,
-// "trace" nothing. The run stays in the host's *trace; pictures and report
-// stay in memory. poll, unless null, may stop the run (see replayRun).
-EngineReply engineRun(ReplayTrace* trace, const char* kind, const EngineChoices& choices,
-                      int focus = -1, RunPoll* poll = nullptr);
-
-// The trace, as JSON, of one recall of presented (the network's cells as
-// characters '0' and '1', row by row), a copy of stored picture picture
-// damaged by hand, kept in the host's *trace; the noise answers of choices
-// are not read.
-EngineReply engineRecall(ReplayTrace* trace, const EngineChoices& choices, const char* presented,
+// The trace, as JSON, of one recall of presented ([count] bipolar), a copy
+// of stored picture picture damaged by hand, on the network of the plan,
+// kept in the host's *trace; the plan's noise is not read. Throws
+// PlanRefused when the copy is not of the network's size or there is no
+// such picture.
+std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vector<int>& presented,
                          int picture);
 
-// Checks text as a picture file named name, of any size the tools take:
-// its pictures as characters '0' and '1', a line each, with their size in
-// *size; or the parser's line.
-EngineReply engineParse(const char* text, const char* name, GridSize* size);
+// Reads text as a picture file named name, of any size the tools take, into
+// *pictures (its name, size and cells); throws a RunFailure with the
+// parser's line when it breaks the form.
+void engineParse(const std::string& text, const std::string& name, PlanPictures* pictures);
 
-// The picture file of pictures of the size given as characters '0' and '1',
-// one after another.
-std::string engineGrids(const std::string& bits, GridSize size = GridSize{});
+// Returns the pat2d-replay command that makes the run of the plan: --seed,
+// the pictures (a picture file by its name), --rule and --update where the
+// plan names them, then the three answers; words quoted where a shell needs it.
+std::string engineReplayCommand(const RunPlan& plan);
 
-// Returns the pat2d-replay command that makes the run of the choices: --seed,
-// the pictures (a picture file by its name), --rule and --update where given,
-// then the three answers; the words quoted where a shell needs it.
-std::string engineReplayCommand(const EngineChoices& choices);
+// Returns the pat2d-sweep command that runs the plan, its lists where they
+// are not the tool's defaults, in the order of pat2d-sweep --help.
+std::string engineSweepCommand(const SweepPlan& plan);
+
+// ---- a sweep in pieces --------------------------------------------------------
 
 // A sweep that runs in pieces: each worker runs trials of it into its own
 // table and hands on what a piece added; the caller sums those pieces into
@@ -73,59 +61,61 @@ struct EngineSweep {
     std::vector<SweepRow> rows;   // the table: sweepRows rows
     std::vector<SweepRow> piece;  // what the trials of one engineSweepRun added, else zero
     NeuroElement element;         // trained under each rule by its first trial
-    bool prepared;                // element has storage
+    bool prepared = false;        // element has storage
 };
 
-// The lists of a sweep, as pat2d-sweep takes them; null is not given.
-struct EngineLists {
-    const char* iterations;
-    const char* noise;
-    const char* noiseIterations;
-    const char* seeds;
-    const char* pictures;  // a picture file's text, named name in messages
-    const char* randomPictures;
-    const char* name;
-    const char* rules;
-    const char* updates;
-    const char* size;  // --size RxC, for random pictures
+// The size of a sweep begun.
+struct EngineCounts {
+    std::int64_t trials;
+    std::int64_t answerSets;
+    std::int64_t rows;      // of the table
+    std::int64_t pictures;  // stored pictures K, 0 when random
 };
 
-// Returns the pat2d-sweep command that runs the lists, given ones only, in
-// the order of pat2d-sweep --help; the words quoted where a shell needs it.
-std::string engineSweepCommand(const EngineLists& lists);
+// Starts *sweep as pat2d-sweep would run the plan, with an empty table.
+// Throws PlanRefused for a plan the check refuses, or one whose table and
+// texts of it (texts of them) would take more than most bytes (the
+// refusal says "<have> <most>").
+EngineCounts engineSweepBegin(EngineSweep* sweep, const SweepPlan& plan, double most, int texts,
+                              const char* have);
 
-// Starts *sweep as pat2d-sweep would run the lists, with an empty table,
-// unless the table and texts of it would take more than most bytes (the
-// refusal says "<have> <most>"). Answers the number
-// of trials, of answer sets and of the table's rows, and the number of
-// stored pictures (0 when random), separated by blanks.
-EngineReply engineSweepBegin(EngineSweep* sweep, const EngineLists& lists, double most, int texts,
-                             const char* have);
+// A row of a piece: its index in the table and its sums, in the order of sweepSums.
+struct EnginePieceRow {
+    std::int64_t row;
+    std::int64_t sums[sweepSumCount];
+};
 
 // Runs count trials from trial first of *sweep and adds them to its table.
 // Trials go seed by seed, so that the first pieces already reach every
 // answer set (trial u is answer set u % sets with the (u / sets)-th seed),
 // or with bySet answer set by answer set, as pat2d-sweep's workers take
 // them (answer set u / seeds with the (u % seeds)-th seed), which spares
-// the network changes of rule between trials. Answers what the piece added,
-// one line per row that it reached: the row's index and its sums, as
-// engineSweepMerge reads them.
-EngineReply engineSweepRun(EngineSweep* sweep, std::int64_t first, std::int64_t count,
-                           bool bySet = false);
+// the network changes of rule between trials. Returns what the piece added:
+// every row that it reached. Throws a RunFailure for trials the sweep has not.
+std::vector<EnginePieceRow> engineSweepRun(EngineSweep* sweep, std::int64_t first,
+                                           std::int64_t count, bool bySet = false);
 
-// Adds a piece that engineSweepRun answered, for the same sweep, to the
-// table of *sweep.
-EngineReply engineSweepMerge(EngineSweep* sweep, const char* piece);
+// Adds a piece that engineSweepRun gave, for the same sweep, to the table
+// of *sweep; throws a RunFailure for rows that are not of this sweep.
+void engineSweepMerge(EngineSweep* sweep, const std::vector<EnginePieceRow>& piece);
 
-// The table so far: kind "csv" as pat2d-sweep --csv writes it, "json" as
-// the charts draw it.
-std::string engineSweepTable(const EngineSweep& sweep, const char* kind);
+// The table so far: as pat2d-sweep --csv writes it, or (json) as the charts draw it.
+std::string engineSweepTable(const EngineSweep& sweep, bool json);
+
+// One trial of one picture at a point of the charts.
+struct EngineTrial {
+    std::int64_t seed;
+    int picture;
+    int outcome;  // a JudgeOutcome
+    int damage;
+    int changes;
+};
 
 // The trials of one point of the charts, seeds first to first + count - 1,
-// with the answers and K stored pictures: for each seed and picture a line
-// "seed picture outcome damage changes", the outcome a JudgeOutcome.
-EngineReply engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point, std::int64_t first,
-                             int count);
+// with the answers (rule and order by their place in the sweep's lists) and
+// K stored pictures. Throws a RunFailure for a point that is not of the sweep.
+std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point,
+                                          std::int64_t first, int count);
 
 // Releases what *sweep holds.
 void engineSweepEnd(EngineSweep* sweep);
@@ -136,18 +126,16 @@ void engineSweepEnd(EngineSweep* sweep);
 // recalls, energies and fields of states given to it; one thread at a time.
 // Start it with engineNetworkBegin, end it with engineNetworkEnd.
 struct EngineNetwork {
-    NeuroElement element;       // trained, with its storage, while begun
-    std::vector<int> pictures;  // [K][rows * columns] the stored pictures, bipolar
-    bool begun;
+    RunPlan plan;          // its stored pictures and rule; the record reads the pictures' cells
+    NeuroElement element;  // trained, with its storage, while begun
+    bool begun = false;
 };
 
-// Trains *network on pictures ([K][size's cells] bipolar, K from 1 to
-// pictureMax) under the rule's text as --rule takes it, Hebb's rule in as
-// many threads as given; poll, unless null, is asked during training and
-// every recall. Refuses, with the tools' words, a rule it does not know and
-// storkey or projection past realNeuronMax neurons.
-EngineReply engineNetworkBegin(EngineNetwork* network, std::vector<int> pictures, GridSize size,
-                               const char* rule, RunPoll* poll, int threads = 1);
+// Trains *network on the pictures (which it keeps) under the rule, Hebb's
+// rule in as many threads as given; poll, unless null, is asked during
+// training. Throws PlanRefused for pictures or a rule past their limits.
+void engineNetworkBegin(EngineNetwork* network, PlanPictures pictures, const RecallChoice& rule,
+                        const RunPoll* poll, int threads = 1);
 
 // What one recall did: its steps, the quiet run included, and how many of
 // them changed a neuron.
@@ -160,10 +148,12 @@ struct EngineRecalled {
 // is recalled: after training, its draws start at seed's first value, with
 // no noise drawn, over a quiet run of iterations * count steps in the
 // update order. Writes the settled state into settled ([count]) and, unless
-// trace is null, records the recall as the trace's one presentation.
-EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented, int iterations,
-                                   unsigned seed, UpdateOrder update, int* settled,
-                                   ReplayTrace* trace);
+// trace is null, records the recall as the trace's one presentation. poll,
+// unless null, may stop it. Throws PlanRefused for iterations or a seed
+// past their limits.
+EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
+                                   std::int64_t iterations, std::int64_t seed, UpdateOrder update,
+                                   int* settled, ReplayTrace* trace, const RunPoll* poll = nullptr);
 
 // Loads state ([count] bipolar) into *network and returns its energy, in
 // units of energyScale.

@@ -21,14 +21,11 @@
 #endif
 
 #include "network/rules.h"
+#include "plan/plan.h"
 #include "report/report.h"
-#include "run/run.h"
+#include "run/random.h"
 
 namespace {
-
-int* allocCells(std::size_t count, const char* what) {
-    return static_cast<int*>(progAlloc(count, sizeof(int), what));
-}
 
 // The state that neuron r's field calls for: -1 or +1, or its present state
 // when the field equals the threshold.
@@ -104,13 +101,13 @@ PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int
 
 // Sets rows first, first + step, ... of the record's Hebbian weights from
 // the pictures' bits (words a neuron), through wide ([count]) for 16-bit
-// rows. With first 0 it asks the record's poll after each row and sets
-// *stop when that says so; any thread ends early once *stop is set.
+// rows. With first 0 it asks poll after each row and sets *stop when that
+// says so; any thread ends early once *stop is set.
 void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int first, int step,
-              int* wide, std::atomic<bool>* stop) {
+              int* wide, const RunPoll* poll, std::atomic<bool>* stop) {
     const int count = element->count;
     for (int i = first; i < count && !*stop; i += step) {
-        if (first == 0 && processStopAsked(element->choice.poll)) {
+        if (first == 0 && processStopAsked(poll)) {
             *stop = true;
             return;
         }
@@ -218,7 +215,7 @@ bool rulePixData(NeuroElement* element, int r) {
 // have changed nothing; returns the steps made. Hebb's rule gets a loop of
 // its own, with its update inline.
 template <bool Hebb>
-long recallRandom(NeuroElement* element, long quietRun) {
+long recallRandom(NeuroElement* element, long quietRun, const RunCall& call) {
     long step = 0;        // steps made, the current one included
     long lastChange = 0;  // the last step that changed a neuron, 0 for none
     while (step - lastChange < quietRun) {
@@ -241,10 +238,10 @@ long recallRandom(NeuroElement* element, long quietRun) {
         const int r = randScan(element, 0, element->count - 1);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
-            processPoll(element);
-            if (element->choice.watch != nullptr) {
+            processPoll(call.poll);
+            if (call.watch != nullptr) {
                 element->steps = step;
-                element->choice.watch->changed(element->choice.watch->context, element, r);
+                call.watch->changed(call.watch->context, element, r);
             }
         }
     }
@@ -254,13 +251,13 @@ long recallRandom(NeuroElement* element, long quietRun) {
 // The sync order: updates every neuron at once, from the state of the step
 // before, until a step changes nothing, brings back the state of two steps
 // before, or is step quietRun; returns the steps made.
-long recallSync(NeuroElement* element, long quietRun) {
+long recallSync(NeuroElement* element, long quietRun, const RunCall& call) {
     int* before = element->spare;                    // the state two steps back, once there is one
     int* flipped = element->spare + element->count;  // the neurons the step changed
     int* previous = element->spare + 2 * element->count;  // the state of the step before
     long step = 0;
     for (bool cycle = false; step < quietRun && !cycle;) {
-        std::copy(element->state, element->state + element->count, previous);
+        std::copy(element->state.get(), element->state + element->count, previous);
         ++step;
         int flips = 0;
         for (int i = 0; i < element->count; ++i) {
@@ -272,14 +269,14 @@ long recallSync(NeuroElement* element, long quietRun) {
             break;  // a fixed point
         }
         changeAll(element, flipped, flips);
-        processPoll(element);
-        if (element->choice.watch != nullptr) {
+        processPoll(call.poll);
+        if (call.watch != nullptr) {
             element->steps = step;
             for (int k = 0; k < flips; ++k) {
-                element->choice.watch->changed(element->choice.watch->context, element, flipped[k]);
+                call.watch->changed(call.watch->context, element, flipped[k]);
             }
         }
-        cycle = step > 1 && std::equal(element->state, element->state + element->count, before);
+        cycle = step > 1 && std::equal(element->state.get(), element->state + element->count, before);
         std::copy(previous, previous + element->count, before);
     }
     return step;
@@ -297,70 +294,55 @@ void initialSize(NeuroElement* element) {
 
 void initialElement(NeuroElement* element) {
     initialSize(element);
+    planThrow(planNetwork(element->rows, element->columns, element->choice.patternCount,
+                          {element->choice.rule, element->choice.degree, element->choice.update},
+                          ""));
     const auto count = static_cast<std::size_t>(element->count);
-    element->state = allocCells(count, "cannot allocate the neuron states");
-    element->threshold = allocCells(count, "cannot allocate the neuron thresholds");
-    // pat2d's 250 neurons keep int rows; any other size keeps 16-bit rows.
-    const bool narrow = count != static_cast<std::size_t>(cellCount);
-    if (narrow) {
-        // One block for all rows: a large one comes zeroed from the system
-        // untouched, and its pages are filled once, by training.
-        element->narrow = static_cast<std::int16_t**>(
-            progAlloc(count, sizeof(std::int16_t*), "cannot allocate the weight table"));
-        auto* block = static_cast<std::int16_t*>(
-            progAlloc(count * count, sizeof(std::int16_t), "cannot allocate the weights"));
-        hugePages(block, count * count * sizeof(std::int16_t));
+    element->state.give(count, "cannot allocate the neuron states");
+    element->threshold.give(count, "cannot allocate the neuron thresholds");
+    // pat2d's 250 neurons keep int rows, each obtained by itself; any other
+    // size keeps 16-bit rows in one block: a large one comes zeroed from the
+    // system untouched, and its pages are filled once, by training.
+    if (count != static_cast<std::size_t>(cellCount)) {
+        element->narrow.give(count, "cannot allocate the weight table");
+        element->narrowBlock.give(count * count, "cannot allocate the weights");
+        hugePages(element->narrowBlock, count * count * sizeof(std::int16_t));
         for (std::size_t i = 0; i < count; ++i) {
-            element->narrow[i] = block + i * count;
+            element->narrow[i] = element->narrowBlock + i * count;
         }
     } else {
-        element->weight =
-            static_cast<int**>(progAlloc(count, sizeof(int*), "cannot allocate the weight table"));
+        element->weight.give(count, count, "cannot allocate the weight table",
+                             "cannot allocate a weight row");
     }
     for (std::size_t i = 0; i < count; ++i) {
         element->threshold[i] = 0;
-        if (!narrow) {
-            element->weight[i] = allocCells(count, "cannot allocate a weight row");
-        }
     }
-    element->field = allocCells(count, "cannot allocate the local fields");
-    element->spare = allocCells(4 * count, "cannot allocate the recall's working states");
+    element->field.give(count, "cannot allocate the local fields");
+    element->spare.give(4 * count, "cannot allocate the recall's working states");
     element->unstable = 0;
     element->trained = 0;
     element->steps = 0;
     element->learned = 0;
-    element->rules = nullptr;
+    element->rules.reset();
 }
 
 void freeElement(NeuroElement* element) {
-    for (int i = 0; element->weight != nullptr && i < element->count; ++i) {
-        std::free(element->weight[i]);
-    }
-    if (element->narrow != nullptr) {
-        std::free(element->narrow[0]);  // the block of all rows
-    }
-    std::free(element->weight);
-    std::free(element->narrow);
-    element->narrow = nullptr;
-    std::free(element->spare);
-    element->spare = nullptr;
-    std::free(element->field);
-    std::free(element->threshold);
-    std::free(element->state);
-    element->weight = nullptr;
-    element->field = nullptr;
-    element->threshold = nullptr;
-    element->state = nullptr;
+    element->weight.free();
+    element->narrow.free();
+    element->narrowBlock.free();
+    element->spare.free();
+    element->field.free();
+    element->threshold.free();
+    element->state.free();
     element->learned = 0;
     element->trained = 0;
-    ruleFree(element);
-    if (element->patternsOwn) {
-        std::free(element->inputStd);
-        std::free(element->inputTest);
+    element->rules.reset();
+    if (element->ownStd != nullptr) {
+        element->ownStd.free();
+        element->ownTest.free();
         element->inputStd = nullptr;
         element->inputTest = nullptr;
         element->patternRoom = 0;
-        element->patternsOwn = false;
     }
 }
 
@@ -380,10 +362,10 @@ int ruleKey(const NeuroElement* element) {
     return 2 + element->choice.degree;  // 4..10 for degrees 2..8
 }
 
-void patTrainNet(NeuroElement* element) {
+void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     // Learned once trained: a run that ends in training leaves the rule untrained.
     if (element->choice.rule != RecallRule::hebb) {
-        ruleTrain(element);
+        ruleTrain(element, poll);
         element->learned |= 1U << ruleKey(element);
         return;
     }
@@ -394,9 +376,8 @@ void patTrainNet(NeuroElement* element) {
     const int count = element->count;
     const int pictures = element->choice.patternCount;
     const int words = (pictures + 63) / 64;
-    auto* bits =
-        static_cast<std::uint64_t*>(progAlloc(static_cast<std::size_t>(count) * words,
-                                              sizeof(std::uint64_t), "cannot allocate the bits"));
+    Owned<std::uint64_t> bits;
+    bits.give(static_cast<std::size_t>(count) * words, "cannot allocate the bits");
     for (int p = 0; p < pictures; ++p) {
         const int* x = element->inputStd + static_cast<std::size_t>(p) * count;
         const std::uint64_t bit = std::uint64_t{1} << (p % 64);
@@ -407,48 +388,47 @@ void patTrainNet(NeuroElement* element) {
     // Rows are shared among the threads the host allows, row t, t + threads,
     // ... to thread t; the calling thread alone asks the host's poll.
     const int threads = trainThreads(element);
-    std::vector<int*> wide(static_cast<std::size_t>(threads), nullptr);
-    for (int*& rows : wide) {
-        rows = element->narrow != nullptr ? allocCells(count, "cannot allocate a weight row")
-                                          : nullptr;
+    std::vector<Owned<int>> wide(static_cast<std::size_t>(threads));
+    for (Owned<int>& rows : wide) {
+        if (element->narrow != nullptr) {
+            rows.give(count, "cannot allocate a weight row");
+        }
     }
     std::atomic<bool> stop{false};
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        helpers.emplace_back(hebbRows, element, bits, words, t, threads, wide[t], &stop);
+    const auto joinAll = [&helpers] {
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+    };
+    try {
+        for (int t = 1; t < threads; ++t) {
+            helpers.emplace_back(hebbRows, element, bits.get(), words, t, threads, wide[t].get(),
+                                 nullptr, &stop);
+        }
+    } catch (...) {  // a thread that could not start: the others end at once
+        stop = true;
+        joinAll();
+        throw;
     }
-    hebbRows(element, bits, words, 0, threads, wide[0], &stop);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    for (int* rows : wide) {
-        std::free(rows);
-    }
-    std::free(bits);
-    if (stop) {
-        progFail("interrupted", 0);
+    hebbRows(element, bits, words, 0, threads, wide[0], poll, &stop);
+    joinAll();
+    if (stop) {  // the poll asked the rows to stop
+        throw RunFailure("interrupted", true);
     }
     element->trained = pictures;
     element->learned |= 1U << ruleKey(element);
 }
 
-bool processStopAsked(const RunPoll* poll) { return poll != nullptr && poll->stop(poll->context); }
-
-void processPoll(const NeuroElement* element) {
-    if (processStopAsked(element->choice.poll)) {
-        progFail("interrupted", 0);
-    }
-}
-
-void processPattern(NeuroElement* element, int* vector) {
+void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
     int* readBack = element->spare + 3 * element->count;
     patInput(element, vector);
-    if (element->choice.watch != nullptr) {
-        element->choice.watch->presented(element->choice.watch->context, element);
+    if (call.watch != nullptr) {
+        call.watch->presented(call.watch->context, element);
     }
-    processNeuro(element);
-    if (element->choice.watch != nullptr) {
-        element->choice.watch->settled(element->choice.watch->context, element);
+    processNeuro(element, call);
+    if (call.watch != nullptr) {
+        call.watch->settled(call.watch->context, element);
     }
     patOutput(element, readBack);
 }
@@ -501,15 +481,15 @@ int processWeightSum(const NeuroElement* element, int i, const int* state) {
                                       : dotProduct(element->weight[i], state, element->count);
 }
 
-void processNeuro(NeuroElement* element) {
+void processNeuro(NeuroElement* element, const RunCall& call) {
     const long quietRun = static_cast<long>(element->count) * element->trainIter;
     long steps = 0;
     if (element->choice.update == UpdateOrder::sync) {
-        steps = recallSync(element, quietRun);
+        steps = recallSync(element, quietRun, call);
     } else if (element->choice.rule == RecallRule::hebb) {
-        steps = recallRandom<true>(element, quietRun);
+        steps = recallRandom<true>(element, quietRun, call);
     } else {
-        steps = recallRandom<false>(element, quietRun);
+        steps = recallRandom<false>(element, quietRun, call);
     }
     processCheck(element);
     element->steps = steps;

@@ -2,32 +2,17 @@
 // and recall by asynchronous single-neuron updates.
 #pragma once
 
+#include "network/arith.h"
 #include "pat2d.h"
-
-// The loops over all neurons that training, recall and judging run most,
-// built for AVX2 as well where the compiler and processor can: the program
-// picks the fitting build when it starts. Both builds compute the same
-// integers. PAT2D_BITS is the same for loops of bit counts (POPCNT).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
-#define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
-#define PAT2D_BITS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define PAT2D_WIDE
-#define PAT2D_BITS
-#endif
-
-// An energy as the rule gives it, exact: the energy itself for hebb and the
-// dense rules, in millionths for storkey, projection and exp (energyScale).
-// 64 bits do not hold the dense rules' energies for degrees 7 and 8.
-using Energy = __int128;
 
 // Sets the record's count to rows * columns, taking 25 x 10 when either is
 // 0 (not given).
 void initialSize(NeuroElement* element);
 
 // Sets the record's size (initialSize) and gives it zero-filled state,
-// threshold and weight storage for count neurons; ends the run through
-// progFail when none can be had.
+// threshold and weight storage for count neurons. Throws a RunFailure, and
+// gives nothing, for a size or a number of pictures (choice.patternCount)
+// past the network's limits, or when the storage cannot be had.
 void initialElement(NeuroElement* element);
 
 // Releases the record's storage, and its pattern sets when progLearn gave
@@ -37,15 +22,9 @@ void freeElement(NeuroElement* element);
 // Sets every weight by the Hebbian rule from the record's choice.patternCount
 // vectors of inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on
 // the diagonal. Under another choice.rule, trains that rule instead. Marks
-// the rule as learned in the record.
-void patTrainNet(NeuroElement* element);
-
-// Whether a host's poll, unless null, asks the run to stop.
-bool processStopAsked(const RunPoll* poll);
-
-// Ends the run through progFail ("interrupted") when the record's
-// choice.poll asks to stop; does nothing without one.
-void processPoll(const NeuroElement* element);
+// the rule as learned in the record. poll, unless null, is asked after each
+// weight row and may stop the training (the rule is then not learned).
+void patTrainNet(NeuroElement* element, const RunPoll* poll = nullptr);
 
 // Returns the sum over j of w(i, j) * state[j] under the record's Hebbian
 // weights, for i below its count.
@@ -54,23 +33,10 @@ int processWeightSum(const NeuroElement* element, int i, const int* state);
 // Returns the bit of the record's choice.rule (and degree) in its learned.
 int ruleKey(const NeuroElement* element);
 
-// Writes Storkey's weights for count bipolar pictures of n cells (back to
-// back) into weight, [n * n]: from 0, each picture x in turn adds
-// (x(i) x(j) - x(i) h(j, i) - h(i, j) x(j)) / n to w(i, j), i != j, where
-// h(i, j) = sum over k != i, j of w(i, k) x(k), from the weights before it.
-// poll, unless null, is asked after each picture.
-void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* poll = nullptr);
-
-// Writes the orthogonal projection onto the span of count bipolar pictures
-// of n cells into projection, [n * n], diagonal included.
-// poll, unless null, is asked after each picture.
-void patProjection(const int* pictures, int count, int n, double* projection,
-                   RunPoll* poll = nullptr);
-
 // One presentation: loads vector, lets the network settle and reads the
 // state back, writing the presented and the settled picture to the report.
-// A choice.watch, if set, sees the loaded and the settled state.
-void processPattern(NeuroElement* element, int* vector);
+// The call's watch, if any, sees the loaded and the settled state.
+void processPattern(NeuroElement* element, int* vector, const RunCall& call = {});
 
 // Copies count cells of vector into state, computes every local field, and
 // writes state to the report.
@@ -85,12 +51,13 @@ void patOutput(NeuroElement* element, int* vector);
 void processFields(NeuroElement* element);
 
 // Updates randomly drawn neurons until count * trainIter updates in a row
-// have changed nothing; leaves the number of steps made in steps. A
-// choice.watch, if set, sees every step that changes a neuron. In the
-// sync order every step updates all neurons at once, and the recall ends at
-// a step that changes nothing, at one that brings back the state of two
-// steps before, or after count * trainIter steps.
-void processNeuro(NeuroElement* element);
+// have changed nothing; leaves the number of steps made in steps. The
+// call's watch, if any, sees every step that changes a neuron, and its poll
+// is asked after each. In the sync order every step updates all neurons at
+// once, and the recall ends at a step that changes nothing, at one that
+// brings back the state of two steps before, or after count * trainIter
+// steps.
+void processNeuro(NeuroElement* element, const RunCall& call = {});
 
 // Returns the state that neuron r's local field calls for under the rule:
 // -1 or +1, or its present state when the field equals the threshold.

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <vector>
 
-#include "run/run.h"
+#include "plan/plan.h"
 
 namespace {
 
@@ -32,19 +32,13 @@ constexpr double fieldTolerance = 1e-9;  // a real field this close to 0 keeps t
 constexpr double independent = 1e-6;     // a picture adds to the span when this much is left
 constexpr int pieceBits = 32;            // E(m) too wide for one sum is summed in such pieces
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang_analyzer__)
-#define PAT2D_WIDE __attribute__((target_clones("avx2", "default")))
-#else
-#define PAT2D_WIDE
-#endif
-
 bool realRule(const NeuroElement* element) {
     return element->choice.rule == RecallRule::storkey ||
            element->choice.rule == RecallRule::projection;
 }
 
 double* realWeight(const NeuroElement* element) {
-    return element->rules->weight[element->choice.rule == RecallRule::storkey ? 0 : 1];
+    return element->rules->weight[element->choice.rule == RecallRule::storkey ? 0 : 1].get();
 }
 
 // Index of overlap m (-count..count, in steps of 2) in the tables.
@@ -71,23 +65,18 @@ Energy power(int n, int degree) {
 
 // ---- training -------------------------------------------------------------
 
-// Returns zero-filled storage for count items of T.
-template <typename T>
-T* give(std::size_t count, const char* what) {
-    return static_cast<T*>(progAlloc(count, sizeof(T), what));
-}
-
-// Gives the record what every rule beside Hebb's keeps per neuron.
+// Gives the record what every rule beside Hebb's keeps per neuron; the
+// record has it only once all of it could be had.
 void giveStore(NeuroElement* element) {
     if (element->rules != nullptr) {
         return;
     }
-    auto* store = give<RuleStore>(1, "cannot allocate the rules");
+    std::unique_ptr<RuleStore, RuleRelease> store(new RuleStore{});
     const auto count = static_cast<std::size_t>(element->count);
-    store->field = give<double>(count, "cannot allocate the fields");
-    store->checked = give<long>(count, "cannot allocate the targets");
-    store->target = give<std::int8_t>(count, "cannot allocate the targets");
-    element->rules = store;
+    store->field.give(count, "cannot allocate the fields");
+    store->checked.give(count, "cannot allocate the targets");
+    store->target.give(count, "cannot allocate the targets");
+    element->rules = std::move(store);
 }
 
 // Returns the number of bits of the magnitude of value.
@@ -105,15 +94,15 @@ int bitLength(Energy value) {
 // integer or in pieces. Training K pictures clears the degree, so that the
 // decision is made again for them.
 void denseTables(NeuroElement* element, int degree) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     if (store->degree == degree) {
         return;
     }
-    if (store->evenTable == nullptr) {
+    if (store->powerTable == nullptr) {
         const auto slots = static_cast<std::size_t>(element->count) + 1;
-        store->evenTable = give<Energy>(slots, "cannot allocate the dense tables");
-        store->oddTable = give<Energy>(slots, "cannot allocate the dense tables");
-        store->powerTable = give<Energy>(slots, "cannot allocate the dense tables");
+        store->evenTable.give(slots, "cannot allocate the dense tables");
+        store->oddTable.give(slots, "cannot allocate the dense tables");
+        store->powerTable.give(slots, "cannot allocate the dense tables");
     }
     store->degree = degree;
     for (int m = -element->count; m <= element->count; m += 2) {
@@ -134,21 +123,18 @@ void denseTables(NeuroElement* element, int degree) {
 
 // Keeps the pictures for the dense rules, neuron by neuron.
 void denseTrain(NeuroElement* element) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     const int pictures = element->choice.patternCount;
     const auto count = static_cast<std::size_t>(element->count);
     if (store->room < pictures) {
-        std::free(store->overlap);
-        std::free(store->mask);
-        std::free(store->even);
-        std::free(store->order);
-        std::free(store->start);
+        // Room for the pictures only once every array has it.
+        store->room = 0;
         const auto room = static_cast<std::size_t>(pictures);
-        store->overlap = give<int>(room, "cannot allocate the overlaps");
-        store->mask = give<std::int64_t>(count * room, "cannot allocate the pictures");
-        store->even = give<std::int64_t>(4 * room, "cannot allocate the dense terms");
-        store->order = give<int>(room, "cannot allocate the order");
-        store->start = give<int>(count + 2, "cannot allocate the order");
+        store->overlap.give(room, "cannot allocate the overlaps");
+        store->mask.give(count * room, "cannot allocate the pictures");
+        store->even.give(4 * room, "cannot allocate the dense terms");
+        store->order.give(room, "cannot allocate the order");
+        store->start.give(count + 2, "cannot allocate the order");
         store->room = pictures;
     }
     store->pictures = pictures;
@@ -166,7 +152,7 @@ void denseTrain(NeuroElement* element) {
 // Renews what the fields are made of from the overlaps, and forgets every
 // target worked out before; exp tells F(x) = 2^x from the powers.
 void denseRenew(NeuroElement* element, bool exp) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     const int pictures = store->pictures;
     const int count = element->count;
     ++store->epoch;
@@ -208,7 +194,7 @@ void denseRenew(NeuroElement* element, bool exp) {
 
 // The sign of neuron r's dense field: -1, 0 or +1.
 int denseSign(const NeuroElement* element, int r) {
-    const RuleStore* store = element->rules;
+    const RuleStore* store = element->rules.get();
     const int pictures = store->pictures;
     const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
     Energy twice = maskedSum(row, store->even, pictures);
@@ -225,7 +211,7 @@ int denseSign(const NeuroElement* element, int r) {
 // read off as soon as what is left cannot reach it: a term is at most 4
 // units, and every lower overlap is at least 2 below.
 int expSign(const NeuroElement* element, int r) {
-    const RuleStore* store = element->rules;
+    const RuleStore* store = element->rules.get();
     const int pictures = store->pictures;
     const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
     const int s = element->state[r];
@@ -252,7 +238,7 @@ int expSign(const NeuroElement* element, int r) {
 }
 
 int denseTarget(NeuroElement* element, int r) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     if (store->checked[r] != store->epoch) {
         const int sign =
             element->choice.rule == RecallRule::exp ? expSign(element, r) : denseSign(element, r);
@@ -336,7 +322,7 @@ Energy expEnergy(const int* overlap, int pictures, int count) {
 
 // ---- the rules' entry points ------------------------------------------------
 
-void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* poll) {
+void patStorkey(const int* pictures, int count, int n, double* weight, const RunPoll* poll) {
     const auto cells = static_cast<std::size_t>(n);
     std::memset(weight, 0, cells * cells * sizeof(double));
     // g(i): sum over k of w(i, k) x(k); h(i, j) = g(i) - w(i, j) x(j). The
@@ -346,8 +332,8 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
     // A picture takes some 40 ms at 4096 neurons: asked every 64 rows of
     // each pass, the host is answered within milliseconds.
     const auto stopIfAsked = [poll](std::size_t i) {
-        if (i % 64 == 0 && processStopAsked(poll)) {
-            progFail("interrupted", 0);
+        if (i % 64 == 0) {
+            processPoll(poll);
         }
     };
     for (int p = 0; p < count; ++p) {
@@ -385,19 +371,15 @@ void patStorkey(const int* pictures, int count, int n, double* weight, RunPoll* 
     }
 }
 
-void patProjection(const int* pictures, int count, int n, double* projection, RunPoll* poll) {
+void patProjection(const int* pictures, int count, int n, double* projection,
+                   const RunPoll* poll) {
     // An orthonormal basis of the span by Gram-Schmidt, each picture
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
     // span already. Basis vector b at b * n.
     const auto cells = static_cast<std::size_t>(n);
-    auto* basis =
-        give<double>(cells * std::min(count, n), "cannot allocate the projection's basis");
-    const auto stopIfAsked = [&] {
-        if (processStopAsked(poll)) {
-            std::free(basis);
-            progFail("interrupted", 0);
-        }
-    };
+    Owned<double> basis;
+    basis.give(cells * std::min(count, n), "cannot allocate the projection's basis");
+    const auto stopIfAsked = [poll] { processPoll(poll); };
     std::vector<double> v(cells);
     int rank = 0;
     for (int p = 0; p < count && rank < n; ++p) {
@@ -459,12 +441,14 @@ void patProjection(const int* pictures, int count, int n, double* projection, Ru
             }
         }
     }
-    std::free(basis);
 }
 
-void ruleTrain(NeuroElement* element) {
+void ruleTrain(NeuroElement* element, const RunPoll* poll) {
+    planThrow(planNetwork(element->rows, element->columns, element->choice.patternCount,
+                          {element->choice.rule, element->choice.degree, element->choice.update},
+                          ""));
     giveStore(element);
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     const auto cells = static_cast<std::size_t>(element->count);
     switch (element->choice.rule) {
         case RecallRule::hebb:
@@ -472,24 +456,17 @@ void ruleTrain(NeuroElement* element) {
         case RecallRule::storkey:
         case RecallRule::projection: {
             const bool storkey = element->choice.rule == RecallRule::storkey;
-            if (element->count > realNeuronMax) {
-                progFail(("the rule " + std::string(storkey ? "storkey" : "projection") +
-                          " keeps real weights for at most " + std::to_string(realNeuronMax) +
-                          " neurons; this network has " + std::to_string(element->count))
-                             .c_str(),
-                         0);
-            }
-            double*& weight = store->weight[storkey ? 0 : 1];
+            Owned<double>& weight = store->weight[storkey ? 0 : 1];
             if (weight == nullptr) {
-                weight = give<double>(cells * cells, "cannot allocate the real weights");
+                weight.give(cells * cells, "cannot allocate the real weights");
             }
             if (storkey) {
                 patStorkey(element->inputStd, element->choice.patternCount, element->count, weight,
-                           element->choice.poll);
+                           poll);
                 break;
             }
             patProjection(element->inputStd, element->choice.patternCount, element->count, weight,
-                          element->choice.poll);
+                          poll);
             for (std::size_t i = 0; i < cells; ++i) {
                 weight[i * cells + i] = 0;
             }
@@ -502,38 +479,17 @@ void ruleTrain(NeuroElement* element) {
     }
 }
 
-void ruleFree(NeuroElement* element) {
-    RuleStore* store = element->rules;
-    if (store == nullptr) {
-        return;
-    }
-    for (double* weight : store->weight) {
-        std::free(weight);
-    }
-    std::free(store->field);
-    std::free(store->overlap);
-    std::free(store->mask);
-    std::free(store->even);
-    std::free(store->order);
-    std::free(store->start);
-    std::free(store->evenTable);
-    std::free(store->oddTable);
-    std::free(store->powerTable);
-    std::free(store->checked);
-    std::free(store->target);
-    std::free(store);
-    element->rules = nullptr;
-}
+void RuleRelease::operator()(RuleStore* store) const { delete store; }
 
 void ruleFields(NeuroElement* element) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     if (realRule(element)) {
         // Field i sums w(i,j) s(j) over j = 0, 1, ... in that order. The
         // weights are symmetric, so row j holds w(i,j) for every i: adding
         // the rows one after another gives every field the same sums in the
         // same order, bit for bit, with all fields added side by side.
         const double* weight = realWeight(element);
-        std::fill(store->field, store->field + element->count, 0.0);
+        std::fill(store->field.get(), store->field + element->count, 0.0);
         for (int j = 0; j < element->count; ++j) {
             addReal(store->field, weight + static_cast<std::size_t>(j) * element->count,
                     element->state[j], element->count);
@@ -562,7 +518,7 @@ int ruleTarget(NeuroElement* element, int r) {
 }
 
 void ruleChange(NeuroElement* element, int r, int target) {
-    RuleStore* store = element->rules;
+    RuleStore* store = element->rules.get();
     element->state[r] = target;
     if (realRule(element)) {
         addReal(store->field, realWeight(element) + static_cast<std::size_t>(r) * element->count,
@@ -609,7 +565,7 @@ void ruleCheck(NeuroElement* element) {
 }
 
 Energy ruleEnergy(const NeuroElement* element) {
-    const RuleStore* store = element->rules;
+    const RuleStore* store = element->rules.get();
     if (realRule(element)) {
         double sum = 0;
         for (int i = 0; i < element->count; ++i) {

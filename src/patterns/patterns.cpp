@@ -5,8 +5,9 @@
 #include <cstdlib>
 
 #include "network/network.h"
+#include "plan/plan.h"
 #include "report/report.h"
-#include "run/run.h"
+#include "run/random.h"
 
 const std::string patternDefined[pictureCount][rowCount] = {
     // Picture 0: diagonal stripes two cells wide; row 24 breaks the rule at column 0.
@@ -61,24 +62,29 @@ const std::string patternDefined[pictureCount][rowCount] = {
 
 void patReserve(NeuroElement* element) {
     initialSize(element);
-    const int count = element->choice.patternCount;
+    const RunChoice& choice = element->choice;
+    planThrow(planNetwork(element->rows, element->columns, choice.patternCount,
+                          {choice.rule, choice.degree, choice.update}, ""));
+    const int count = choice.patternCount;
     if (element->inputStd != nullptr && element->patternRoom >= count) {
         return;
     }
-    if (element->inputStd != nullptr && !element->patternsOwn) {
+    if (element->inputStd != nullptr && element->ownStd == nullptr) {
         progFail("the pattern sets have no room for the pictures", 0);
     }
-    std::free(element->inputStd);
-    std::free(element->inputTest);
-    const auto cells = static_cast<std::size_t>(count) * element->count;
-    element->inputStd =
-        static_cast<int*>(progAlloc(cells, sizeof(int), "cannot allocate the clean pattern set"));
-    element->inputTest =
-        static_cast<int*>(progAlloc(cells, sizeof(int), "cannot allocate the test pattern set"));
-    element->patternRoom = count;
-    element->patternsOwn = true;
+    // The sets are gone before new ones come, and the record has none
+    // until both could be had.
+    element->inputStd = nullptr;
+    element->inputTest = nullptr;
+    element->patternRoom = 0;
     element->learned = 0;  // the weights were trained on pictures that are gone
     element->trained = 0;
+    const auto cells = static_cast<std::size_t>(count) * element->count;
+    element->ownStd.give(cells, "cannot allocate the clean pattern set");
+    element->ownTest.give(cells, "cannot allocate the test pattern set");
+    element->inputStd = element->ownStd;
+    element->inputTest = element->ownTest;
+    element->patternRoom = count;
 }
 
 int depthFunc(char* pixel) { return static_cast<signed char>(*pixel) - '0' > 0 ? 1 : -1; }

@@ -1,8 +1,9 @@
-// pat2d._pat2d: the engine's host layer for Python. The package around it
-// (pat2d/__init__.py) turns Python's values into the tools' option texts and
-// the answers into numpy arrays; here every refusal becomes a ValueError with
-// the tool's line, and a run that fails raises instead of ending the
-// interpreter.
+// pat2d._pat2d: the engine's host for Python. The package around it
+// (pat2d/__init__.py) turns Python's values into plain ones (whole numbers,
+// texts, tuples, int8 cells); here they become the typed plan of a run or a
+// sweep, a refused plan becomes a ValueError that names Python's keywords,
+// and a run that fails raises instead of ending the interpreter. Every call
+// brings its own Ctrl-C watch; nothing of one call stays for another.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -10,42 +11,334 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/choice.h"
+#include "common/words.h"
 #include "engine/engine.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
-#include "run/run.h"
+#include "plan/plan.h"
 
 namespace py = pybind11;
 
 namespace {
 
-using Text = std::optional<std::string>;  // an option's text; None: not given
+// ---- Python's words ------------------------------------------------------------
 
-// The option's text for the engine, which reads it up to its first NUL: one
-// within it, which no command line can hold, is refused.
-const char* given(const Text& text) {
-    if (text && text->find('\0') != std::string::npos) {
-        throw py::value_error("pat2d: an option or picture text holds a NUL character");
+// The keywords of report() and trace() for the fields of a plan.
+const char* runWords(PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return "iterations";
+        case PlanField::noiseLevel:
+            return "noise_level";
+        case PlanField::noiseIterations:
+            return "noise_iterations";
+        case PlanField::seed:
+            return "seed";
+        case PlanField::seeds:
+            return "seeds";
+        case PlanField::pictures:
+            return "pictures";
+        case PlanField::randomPictures:
+            return "random_pictures";
+        case PlanField::size:
+            return "size";
+        case PlanField::rule:
+            return "rule";
+        case PlanField::update:
+            return "update";
+        case PlanField::lists:
+            break;
     }
-    return text ? text->c_str() : nullptr;
+    return "the lists";
 }
 
-// Returns the reply's text, or raises ValueError with the tool's line.
-std::string answer(const EngineReply& reply) {
-    if (!reply.ok) {
-        throw py::value_error(reply.text);
+// The keywords of sweep(): its lists have their own names.
+const char* sweepWords(PlanField field) {
+    switch (field) {
+        case PlanField::noiseLevel:
+            return "noise";
+        case PlanField::seed:
+            return "seeds";
+        default:
+            return runWords(field);
     }
-    return reply.text;
 }
+
+// Raises the plan's fault as a ValueError in words; a list given as text
+// (listed) is quoted after a fault in one of its values.
+[[noreturn]] void refuse(const PlanFault& fault, PlanWords words, const std::string& listed = "") {
+    std::string line = planFaultText(fault, words);
+    if (fault.inList && !listed.empty()) {
+        line += " in '" + listed + "'";
+    }
+    throw py::value_error(line);
+}
+
+// ---- Ctrl-C --------------------------------------------------------------------
+
+// One call's watch for Ctrl-C (or another signal whose handler raised): the
+// engine asks it now and then, and it looks every 20 ms, taking the
+// interpreter's lock for that moment; the raised exception stays set for
+// the call to raise. Polls come every few nanoseconds from a small network's
+// recall and every tens of milliseconds from a large network's training, so
+// the clock read on each is the coarse one (a few nanoseconds, a tick of
+// some milliseconds), never one that counts calls: a count fitted to a fast
+// phase would wait for as many slow calls after. Only the main thread runs
+// signal handlers: a call in another thread is never stopped by them.
+struct Interrupt {
+    std::int64_t checked = 0;  // the last look at the signals, in ms
+    bool raised = false;
+    RunPoll poll{this, ask};
+
+    static bool ask(void* context);
+};
+
+// The milliseconds of a monotonic clock cheap enough to read on every poll.
+std::int64_t coarseMilliseconds() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#else
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+bool Interrupt::ask(void* context) {
+    auto* interrupt = static_cast<Interrupt*>(context);
+    const std::int64_t now = coarseMilliseconds();
+    if (now - interrupt->checked < 20) {
+        return false;
+    }
+    interrupt->checked = now;
+    const py::gil_scoped_acquire lock;
+    interrupt->raised = PyErr_CheckSignals() != 0;
+    return interrupt->raised;
+}
+
+// Runs work without the interpreter's lock, under a watch of this call's
+// own: an interruption raises the exception that the signal's handler set
+// (Ctrl-C: KeyboardInterrupt), a refused plan a ValueError in words, a
+// failure a RuntimeError.
+template <typename Work>
+void unlocked(PlanWords words, Work work) {
+    Interrupt interrupt;
+    interrupt.checked = coarseMilliseconds();
+    try {
+        const py::gil_scoped_release unlock;
+        work(&interrupt.poll);
+    } catch (const PlanRefused& refused) {
+        refuse(refused.fault(), words);
+    } catch (const RunFailure& failure) {
+        if (failure.interrupted() && interrupt.raised) {
+            throw py::error_already_set();
+        }
+        throw std::runtime_error(std::string("pat2d: ") + failure.what());
+    }
+}
+
+// ---- Python's values into plans ------------------------------------------------
+
+// A whole number that the package has checked to be one, as a 64-bit number:
+// past 64 bits it reads as the nearest, which every limit refuses.
+std::int64_t whole(const py::handle& value) {
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow != 0) {
+        return overflow > 0 ? INT64_MAX : INT64_MIN;
+    }
+    if (number == -1 && PyErr_Occurred() != nullptr) {
+        throw py::error_already_set();
+    }
+    return number;
+}
+
+// The stored pictures as the package gives them: None, or (name, rows,
+// columns, bytes of int8 cells, -1 and +1).
+std::optional<PlanPictures> picturesOf(const py::object& given) {
+    if (given.is_none()) {
+        return std::nullopt;
+    }
+    const auto parts = given.cast<py::tuple>();
+    PlanPictures pictures;
+    pictures.name = parts[0].cast<std::string>();
+    pictures.rows = whole(parts[1]);
+    pictures.columns = whole(parts[2]);
+    const std::string cells = parts[3].cast<std::string>();
+    pictures.cells.assign(cells.begin(), cells.end());
+    for (int& cell : pictures.cells) {
+        cell = static_cast<std::int8_t>(cell);
+    }
+    return pictures;
+}
+
+// The size: None, "RxC" or (rows, columns).
+std::optional<PlanSize> sizeOf(const py::object& given) {
+    if (given.is_none()) {
+        return std::nullopt;
+    }
+    PlanSize size;
+    if (py::isinstance<py::str>(given)) {
+        std::string problem;
+        if (!wordsSize(given.cast<std::string>(), &size, &problem)) {
+            throw py::value_error("size: " + problem);
+        }
+        return size;
+    }
+    const auto pair = given.cast<py::tuple>();
+    return PlanSize{whole(pair[0]), whole(pair[1])};
+}
+
+// A rule name, as the tools read it.
+RecallChoice ruleOf(const std::string& name, RecallChoice choice = {}) {
+    std::string problem;
+    if (!choiceReadRule(name, &choice, &problem)) {
+        throw py::value_error("rule: " + problem);
+    }
+    return choice;
+}
+
+// An update order, as the tools read it.
+UpdateOrder updateOf(const std::string& name) {
+    RecallChoice choice;
+    std::string problem;
+    if (!choiceReadUpdate(name, &choice, &problem)) {
+        throw py::value_error("update: " + problem);
+    }
+    return choice.update;
+}
+
+// The plan of one run from report()'s and trace()'s keywords, as the package
+// gives them: whole numbers (None: not given), pictures, random_pictures, a
+// size, and rule and update names.
+RunPlan runPlan(const py::dict& options) {
+    RunPlan plan;
+    plan.iterations = whole(options["iterations"]);
+    plan.noiseLevel = whole(options["noise_level"]);
+    plan.noiseIterations = whole(options["noise_iterations"]);
+    if (!options["seed"].is_none()) {
+        plan.seed = whole(options["seed"]);
+    }
+    plan.pictures = picturesOf(options["pictures"]);
+    if (!options["random_pictures"].is_none()) {
+        plan.randomPictures = whole(options["random_pictures"]);
+    }
+    plan.size = sizeOf(options["size"]);
+    if (!options["rule"].is_none()) {
+        plan.choice = ruleOf(options["rule"].cast<std::string>(), plan.choice);
+        plan.choiceNamed = true;
+    }
+    if (!options["update"].is_none()) {
+        plan.choice.update = updateOf(options["update"].cast<std::string>());
+        plan.choiceNamed = true;
+    }
+    return plan;
+}
+
+// A list as the package gives it: the tools' text, or a tuple of whole numbers.
+PlanList listOf(const py::handle& given, PlanField field, const char* name) {
+    PlanList list;
+    if (py::isinstance<py::str>(given)) {
+        std::string problem;
+        if (!wordsList(given.cast<std::string>(), field, &list, &problem)) {
+            throw py::value_error(std::string(name) + ": " + problem);
+        }
+        return list;
+    }
+    for (const py::handle item : given.cast<py::tuple>()) {
+        const std::int64_t value = whole(item);
+        list.push_back({value, value, 1});
+    }
+    return list;
+}
+
+// The text of a list given as text, for the words of a fault in it.
+std::string listTextOf(const py::dict& options, PlanField field) {
+    const char* key = field == PlanField::iterations        ? "iterations"
+                      : field == PlanField::noiseLevel      ? "noise"
+                      : field == PlanField::noiseIterations ? "noise_iterations"
+                      : field == PlanField::randomPictures  ? "random_pictures"
+                                                            : nullptr;
+    if (key == nullptr || !py::isinstance<py::str>(options[key])) {
+        return "";
+    }
+    return options[key].cast<std::string>();
+}
+
+// The plan of a sweep from sweep()'s keywords, as the package gives them:
+// lists (text or tuples), seeds (text or a pair), pictures, random_pictures,
+// size, and rules and orders (comma lists or tuples of names); None: the
+// tool's default. Refusals raise ValueError in sweep()'s words.
+SweepPlan sweepPlan(const py::dict& options) {
+    SweepPlan plan;
+    for (const auto& [key, field, list] :
+         {std::tuple{"iterations", PlanField::iterations, &plan.iterations},
+          {"noise", PlanField::noiseLevel, &plan.noise},
+          {"noise_iterations", PlanField::noiseIterations, &plan.noiseIterations}}) {
+        if (!options[key].is_none()) {
+            *list = listOf(options[key], field, key);
+        }
+    }
+    const py::object seeds = options["seeds"];
+    if (py::isinstance<py::str>(seeds)) {
+        std::string problem;
+        if (!wordsSeeds(seeds.cast<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
+            throw py::value_error("seeds: " + problem);
+        }
+    } else if (!seeds.is_none()) {
+        const auto pair = seeds.cast<py::tuple>();
+        plan.firstSeed = whole(pair[0]);
+        plan.lastSeed = whole(pair[1]);
+    }
+    plan.pictures = picturesOf(options["pictures"]);
+    if (!options["random_pictures"].is_none()) {
+        plan.randomPictures =
+            listOf(options["random_pictures"], PlanField::randomPictures, "random_pictures");
+    }
+    plan.size = sizeOf(options["size"]);
+    for (const auto& [key, update] : {std::pair{"rule", false}, {"update", true}}) {
+        const py::object names = options[key];
+        if (names.is_none()) {
+            continue;
+        }
+        plan.choiceNamed = true;
+        std::string text;
+        if (py::isinstance<py::str>(names)) {
+            text = names.cast<std::string>();
+        } else {
+            for (const py::handle name : names.cast<py::tuple>()) {
+                text += (text.empty() ? "" : ",") + name.cast<std::string>();
+            }
+        }
+        std::vector<RecallChoice> choices;
+        std::string problem;
+        if (!choiceReadList(text, update, &choices, &problem)) {
+            throw py::value_error(std::string(key) + ": " + problem);
+        }
+        if (update) {
+            plan.updates.clear();
+            for (const RecallChoice& c : choices) {
+                plan.updates.push_back(c.update);
+            }
+        } else {
+            plan.rules = choices;
+        }
+    }
+    if (const auto fault = planCheck(plan)) {
+        refuse(*fault, sweepWords, listTextOf(options, fault->field));
+    }
+    return plan;
+}
+
+// ---- runs -----------------------------------------------------------------------
 
 // The changing steps of traces, gathered as columns: presentation (int32),
 // step (int64), neuron (int16) and state (int8), and the energies, whole
@@ -104,86 +397,42 @@ struct Columns {
     }
 };
 
-// Answers the engine's poll from Python: whether Ctrl-C (or another signal
-// whose handler raised) asks the work to stop. It looks every 20 ms, taking
-// the interpreter's lock for that moment; the raised exception stays set
-// for the caller to raise. Polls come every few nanoseconds from a small
-// network's recall and every tens of milliseconds from a large network's
-// training, so the clock read on each is the coarse one (a few
-// nanoseconds, a tick of some milliseconds), never one that counts calls:
-// a count fitted to a fast phase would wait for as many slow calls after.
-struct Interrupt {
-    std::int64_t checked = 0;  // the last look at the signals, in ms
-    bool raised = false;
-};
-
-// The milliseconds of a monotonic clock cheap enough to read on every poll.
-std::int64_t coarseMilliseconds() {
-#ifdef CLOCK_MONOTONIC_COARSE
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-#else
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-#endif
-}
-
-bool askPython(void* context) {
-    auto* interrupt = static_cast<Interrupt*>(context);
-    const std::int64_t now = coarseMilliseconds();
-    if (now - interrupt->checked < 20) {
-        return false;
-    }
-    interrupt->checked = now;
-    const py::gil_scoped_acquire lock;
-    interrupt->raised = PyErr_CheckSignals() != 0;
-    return interrupt->raised;
-}
-
-// Runs work without the interpreter's lock, under poll's watch: an
-// interruption raises the exception that the signal's handler set (Ctrl-C:
-// KeyboardInterrupt).
-template <typename Work>
-void unlocked(Interrupt* interrupt, Work work) {
-    interrupt->raised = false;
-    interrupt->checked = coarseMilliseconds();
-    try {
-        const py::gil_scoped_release unlock;
-        work();
-    } catch (const std::runtime_error&) {
-        if (interrupt->raised) {
-            throw py::error_already_set();
-        }
-        throw;
-    }
-}
-
-// Runs the choices as pat2d-replay without the interpreter's lock, in a
-// trace of this call's own (calls from several threads never read each
-// other's), under Ctrl-C's watch; returns the text that kind asks for, or
+// Runs the plan of options as pat2d-replay without the interpreter's lock,
+// in a trace of this call's own (calls from several threads never read each
+// other's); returns the text that kind asks for (report, csv, summary), or
 // for kind "trace" the changing steps as Columns.
-py::object run(const std::string& kind, const Text& iterations, const Text& noiseLevel,
-               const Text& noiseIterations, const Text& seed, const Text& pictures,
-               const Text& random, const std::string& name, const Text& rule, const Text& update,
-               const Text& size) {
-    // The texts are read with the lock held: a NUL in one raises ValueError.
-    const EngineChoices choices = {given(iterations), given(noiseLevel), given(noiseIterations),
-                                   given(seed),       given(pictures),   given(random),
-                                   name.c_str(),      given(rule),       given(update),
-                                   given(size)};
+py::object run(const std::string& kind, const py::dict& options) {
+    const RunPlan plan = runPlan(options);
+    const EngineKind engineKind = kind == "report"    ? EngineKind::report
+                                  : kind == "csv"     ? EngineKind::csv
+                                  : kind == "summary" ? EngineKind::summary
+                                                      : EngineKind::trace;
     ReplayTrace trace{};
-    Interrupt interrupt;
-    RunPoll poll{&interrupt, askPython};
-    EngineReply reply;
-    unlocked(&interrupt, [&] { reply = engineRun(&trace, kind.c_str(), choices, -1, &poll); });
-    std::string text = answer(reply);
-    if (kind != "trace") {
+    std::string text;
+    unlocked(runWords,
+             [&](const RunPoll* poll) { text = engineRun(&trace, engineKind, plan, -1, poll); });
+    if (engineKind != EngineKind::trace) {
         return py::str(text);
     }
     Columns columns;
     columns.add(trace, 0);
     return columns.take();
+}
+
+// A picture file's text (named name in messages) as (rows, columns, int8
+// cells of -1 and +1 as bytes); its fault raises ValueError with the parser's line.
+py::tuple parse(const std::string& text, const std::string& name) {
+    PlanPictures pictures;
+    try {
+        engineParse(text, name, &pictures);
+    } catch (const RunFailure& failure) {
+        throw py::value_error(failure.what());
+    }
+    std::string cells(pictures.cells.size(), '\0');
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = static_cast<char>(pictures.cells[i]);
+    }
+    return py::make_tuple(pictures.rows, pictures.columns, py::bytes(cells));
 }
 
 // pat2d's six pictures as 250 characters '0' and '1' each, back to back.
@@ -199,74 +448,84 @@ std::string tablePictures() {
     return bits;
 }
 
+// ---- sweeps -----------------------------------------------------------------------
+
+constexpr int pieceWidth = 1 + sweepSumCount;  // a piece's row: its index, then its sums
+
 // A sweep kept in this process: the caller's, which merges the pieces, or a
 // worker's, which runs them.
 struct Sweep {
     EngineSweep sweep{};
-    Sweep() = default;
-    Sweep(const Sweep&) = delete;
-    Sweep& operator=(const Sweep&) = delete;
-    ~Sweep() { engineSweepEnd(&sweep); }
 
-    std::vector<std::int64_t> begin(const Text& iterations, const Text& noise,
-                                    const Text& noiseIterations, const Text& seeds,
-                                    const Text& pictures, const Text& randomPictures,
-                                    const std::string& name, const Text& rules, const Text& updates,
-                                    const Text& size) {
+    // Begins the sweep of options (sweep()'s keywords, plain); returns its
+    // trials, answer sets, rows and stored pictures (0: random).
+    std::vector<std::int64_t> begin(const py::dict& options) {
+        const SweepPlan plan = sweepPlan(options);
         const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
                             static_cast<double>(sysconf(_SC_PAGESIZE));
-        const std::string counts = answer(engineSweepBegin(
-            &sweep,
-            {given(iterations), given(noise), given(noiseIterations), given(seeds), given(pictures),
-             given(randomPictures), name.c_str(), given(rules), given(updates), given(size)},
-            have > 0 ? have : 1e300, 1, "this machine has"));
-        std::vector<std::int64_t> values;
-        const char* at = counts.c_str();
-        for (char* end = nullptr;; at = end) {
-            const long long v = std::strtoll(at, &end, 10);
-            if (end == at) {
-                break;
-            }
-            values.push_back(v);
+        EngineCounts counts{};
+        unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
+            counts = engineSweepBegin(&sweep, plan, have > 0 ? have : 1e300, 1, "this machine has");
+        });
+        return {counts.trials, counts.answerSets, counts.rows, counts.pictures};
+    }
+
+    // Runs trials first .. first + count - 1 without the interpreter's lock
+    // (sweeps in threads run side by side); returns what they added, an
+    // int64 array of a row per table row reached: its index, then its sums.
+    py::array_t<std::int64_t> run(std::int64_t first, std::int64_t count) {
+        std::vector<EnginePieceRow> piece;
+        unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
+            piece = engineSweepRun(&sweep, first, count, true);
+        });
+        py::array_t<std::int64_t> rows(
+            {static_cast<py::ssize_t>(piece.size()), static_cast<py::ssize_t>(pieceWidth)});
+        std::int64_t* at = rows.mutable_data();
+        for (const EnginePieceRow& row : piece) {
+            *at++ = row.row;
+            at = std::copy(row.sums, row.sums + sweepSumCount, at);
         }
-        return values;
+        return rows;
     }
-    // Runs without the interpreter's lock: sweeps in threads run side by side.
-    std::string run(std::int64_t first, std::int64_t count) {
-        EngineReply reply;
-        {
-            const py::gil_scoped_release unlock;
-            reply = engineSweepRun(&sweep, first, count, true);
+
+    // Adds a piece that run() gave, for the same sweep, to the table.
+    void merge(const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& rows) {
+        if (rows.ndim() != 2 || rows.shape(1) != pieceWidth) {
+            throw py::value_error("pat2d: a piece of the table is not of the sweep's form");
         }
-        return answer(reply);
+        std::vector<EnginePieceRow> piece(static_cast<std::size_t>(rows.shape(0)));
+        const std::int64_t* at = rows.data();
+        for (EnginePieceRow& row : piece) {
+            row.row = *at++;
+            std::copy(at, at + sweepSumCount, row.sums);
+            at += sweepSumCount;
+        }
+        unlocked(sweepWords, [&](const RunPoll* /*poll*/) { engineSweepMerge(&sweep, piece); });
     }
-    void merge(const std::string& piece) { answer(engineSweepMerge(&sweep, piece.c_str())); }
-    std::string table(const std::string& kind) const {
-        return engineSweepTable(sweep, kind.c_str());
-    }
+
+    std::string table() const { return engineSweepTable(sweep, false); }
 };
+
+// ---- a network of one's own ------------------------------------------------------
 
 using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
 
 // A network trained once, as pat2d.Network holds it: its calls take and give
 // bipolar cells as int8 arrays, a picture or state per row. One call at a
-// time runs on it; a call from another thread waits for the one running.
+// time runs on it; a call from another thread waits for the one running,
+// and a call of the main thread that waits still answers Ctrl-C.
 class Network {
 public:
     Network(const Cells& pictures, int rows, int columns, const std::string& rule) {
-        const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-        if (rows < 1 || columns < 1 || cells > static_cast<std::size_t>(neuronMax) ||
-            pictures.ndim() != 2 || static_cast<std::size_t>(pictures.shape(1)) != cells) {
-            throw py::value_error("pat2d: the pictures do not match their size");
-        }
-        std::vector<int> stored(pictures.data(), pictures.data() + pictures.size());
-        EngineReply reply;
-        unlocked(&interrupt, [&] {
-            reply = engineNetworkBegin(&network, std::move(stored), GridSize{rows, columns},
-                                       rule.c_str(), &poll,
-                                       static_cast<int>(std::thread::hardware_concurrency()));
+        const RecallChoice choice = ruleOf(rule);
+        PlanPictures given;
+        given.rows = rows;
+        given.columns = columns;
+        given.cells.assign(pictures.data(), pictures.data() + pictures.size());
+        unlocked(runWords, [&](const RunPoll* poll) {
+            engineNetworkBegin(&network, std::move(given), choice, poll,
+                               static_cast<int>(std::thread::hardware_concurrency()));
         });
-        answer(reply);
     }
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
@@ -277,18 +536,14 @@ public:
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
     // trace columns, the row as the presentation.
-    py::tuple recall(const Cells& states, int iterations, std::uint32_t seed,
+    py::tuple recall(const Cells& states, const py::object& iterations, const py::object& seed,
                      const std::string& update, bool trace) {
         const std::size_t items = rowsOf(states);
-        RecallChoice choice{};
-        std::string problem;
-        if (!choiceReadUpdate(update, &choice, &problem)) {
-            throw py::value_error("pat2d: update: " + problem);
-        }
-        if (iterations < trainIterMin || iterations > trainIterMax) {
-            throw py::value_error("pat2d: iterations: " + std::to_string(iterations) +
-                                  " is outside " + std::to_string(trainIterMin) + " to " +
-                                  std::to_string(trainIterMax));
+        const UpdateOrder order = updateOf(update);
+        const std::int64_t quiet = whole(iterations);
+        const std::int64_t first = whole(seed);
+        if (const auto fault = planRecall(quiet, first)) {
+            refuse(*fault, runWords);
         }
         const auto n = static_cast<std::size_t>(count());
         Cells settled({static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)});
@@ -297,16 +552,16 @@ public:
         Columns columns;
         const std::int8_t* in = states.data();
         std::int8_t* out = settled.mutable_data();
-        unlocked(&interrupt, [&] {
-            const std::lock_guard<std::mutex> one(busy);
+        unlocked(runWords, [&](const RunPoll* poll) {
+            const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> presented(n);
             std::vector<int> state(n);
             ReplayTrace recorded{};
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(in + b * n, in + (b + 1) * n, presented.begin());
                 const EngineRecalled r =
-                    engineNetworkRecall(&network, presented.data(), iterations, seed, choice.update,
-                                        state.data(), trace ? &recorded : nullptr);
+                    engineNetworkRecall(&network, presented.data(), quiet, first, order,
+                                        state.data(), trace ? &recorded : nullptr, poll);
                 std::copy(state.begin(), state.end(), out + b * n);
                 steps[b] = r.steps;
                 changes[b] = r.changes;
@@ -319,22 +574,26 @@ public:
                               trace ? columns.take() : py::object(py::none()));
     }
 
-    // Each row's energy as text (a whole number, or with six decimals for
-    // the rules whose energies are reals).
-    std::vector<std::string> energy(const Cells& states) {
+    // Each row's energy, as a Python int (the rules whose energies are
+    // whole) or a float.
+    py::list energy(const Cells& states) {
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
-        std::vector<std::string> energies(items);
-        unlocked(&interrupt, [&] {
-            const std::lock_guard<std::mutex> one(busy);
+        std::vector<Energy> energies(items);
+        unlocked(runWords, [&](const RunPoll* poll) {
+            const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
-                energies[b] = judgeEnergyText(engineNetworkEnergy(&network, state.data()),
-                                              energyScale(&network.element));
+                energies[b] = engineNetworkEnergy(&network, state.data());
             }
         });
-        return energies;
+        const int scale = energyScale(&network.element);
+        py::list values;
+        for (const Energy energy : energies) {
+            values.append(number(energy, scale));
+        }
+        return values;
     }
 
     // Each row's local fields, int32 or float64 by the rule; None under the
@@ -349,8 +608,8 @@ public:
         std::int32_t* wholeAt = whole.mutable_data();
         double* realAt = real.mutable_data();
         EngineNumbers kind = EngineNumbers::none;
-        unlocked(&interrupt, [&] {
-            const std::lock_guard<std::mutex> one(busy);
+        unlocked(runWords, [&](const RunPoll* poll) {
+            const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
@@ -371,7 +630,7 @@ public:
         const std::int16_t* whole = nullptr;
         const double* real = nullptr;
         {
-            const std::lock_guard<std::mutex> one(net.busy);
+            const std::lock_guard<std::timed_mutex> one(net.busy);
             if (engineNetworkWeights(net.network, &whole, &real, &net.copied) ==
                 EngineNumbers::none) {
                 return py::none();
@@ -393,43 +652,42 @@ private:
         return static_cast<std::size_t>(states.shape(0));
     }
 
+    // Takes the network for this call, waiting for a call of another thread
+    // while asking poll: a wait in the main thread still ends at Ctrl-C.
+    std::unique_lock<std::timed_mutex> take(const RunPoll* poll) {
+        std::unique_lock<std::timed_mutex> one(busy, std::defer_lock);
+        while (!one.try_lock_for(std::chrono::milliseconds(20))) {
+            processPoll(poll);
+        }
+        return one;
+    }
+
+    // An energy as Python's number: an int when whole, else a float.
+    static py::object number(Energy energy, int scale) {
+        if (scale != 1) {
+            return py::float_(std::stod(judgeEnergyText(energy, scale)));
+        }
+        return py::reinterpret_steal<py::object>(
+            PyLong_FromString(judgeEnergyText(energy, 1).c_str(), nullptr, 10));
+    }
+
     EngineNetwork network{};
     std::vector<std::int16_t> copied;  // pat2d's 250 neurons' weights, once asked for
-    Interrupt interrupt;
-    RunPoll poll{&interrupt, askPython};
-    std::mutex busy;
+    std::timed_mutex busy;
 };
 
 }  // namespace
 
 PYBIND11_MODULE(_pat2d, m) {
-    m.doc() = "The pat2d engine's host layer; use the pat2d package.";
-    progFailThrows = true;
-    progName = "pat2d";
+    m.doc() = "The pat2d engine's host for Python; use the pat2d package.";
     m.attr("__version__") = PAT2D_VERSION;
     // The version of the Python whose headers the module was compiled with:
     // it must be the interpreter that imports it.
     m.attr("built_for") = PY_VERSION;
-    m.attr("picture_most") = pictureMax;
     m.attr("rows") = rowCount;
     m.attr("columns") = columnCount;
-    m.attr("neuron_most") = neuronMax;
-    m.attr("real_neuron_most") = realNeuronMax;
     m.def("run", &run, "What pat2d-replay writes: kind report, csv or summary; trace: columns.");
-    m.def(
-        "parse",
-        [](const std::string& text, const std::string& name) {
-            GridSize size;
-            const std::string bits = answer(engineParse(text.c_str(), name.c_str(), &size));
-            return py::make_tuple(bits, size.rows, size.columns);
-        },
-        "A picture file's pictures as lines of '0' and '1', and their rows and columns.");
-    m.def(
-        "grids",
-        [](const std::string& bits, int rows, int columns) {
-            return engineGrids(bits, GridSize{rows, columns});
-        },
-        "The picture file of pictures of rows x columns given as '0' and '1'.");
+    m.def("parse", &parse, "A picture file's pictures: rows, columns and int8 cells as bytes.");
     m.def("table_pictures", &tablePictures, "pat2d's six pictures as '0' and '1'.");
     m.def("progress_text", &sweepProgressText, "pat2d-sweep's progress line.");
     py::class_<Sweep>(m, "Sweep")

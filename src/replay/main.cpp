@@ -4,11 +4,44 @@
 #include <cstdio>
 #include <string>
 
+#include "common/grids.h"
+#include "common/replay.h"
 #include "common/tool.h"
+#include "common/words.h"
 #include "pat2d.h"
-#include "replay/replay.h"
+#include "plan/plan.h"
+#include "replay/page.h"
 
 namespace {
+
+// The words of the command line for the fields of a plan.
+const char* replayWords(PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return "ITERATIONS";
+        case PlanField::noiseLevel:
+            return "NOISE_LEVEL";
+        case PlanField::noiseIterations:
+            return "NOISE_ITERATIONS";
+        case PlanField::seed:
+            return "--seed";
+        case PlanField::seeds:
+            return "--seeds";
+        case PlanField::pictures:
+            return "--pictures";
+        case PlanField::randomPictures:
+            return "--random-pictures";
+        case PlanField::size:
+            return "--size";
+        case PlanField::rule:
+            return "--rule";
+        case PlanField::update:
+            return "--update";
+        case PlanField::lists:
+            break;
+    }
+    return "the lists";
+}
 
 // Accepts a rule name, or with update an update order, as choiceReadRule
 // and choiceReadUpdate read them.
@@ -28,7 +61,7 @@ const char* const usage =
     "usage: pat2d-replay [options] ITERATIONS NOISE_LEVEL NOISE_ITERATIONS\n"
     "Replays the run that pat2d makes with these three answers and records every\n"
     "step of every recall that changed a neuron.\n"
-    "  ITERATIONS        1 to 40000: the quiet run that ends a recall, in steps of\n"
+    "  ITERATIONS        1 to 20000: the quiet run that ends a recall, in steps of\n"
     "                    as many updates as the network has neurons (250)\n"
     "  NOISE_LEVEL       0 to 100: percent of the cells drawn as noise per round\n"
     "  NOISE_ITERATIONS  1 to 100: rounds of noise\n"
@@ -71,27 +104,17 @@ int replayMain(int argc, char** argv) {
     std::string rule = "hebb";
     std::string update = "random";
     std::string size;
-    app.add_option("ITERATIONS", iterations)
-        ->required()
-        ->check(toolWhole(trainIterMin, trainIterMax));
-    app.add_option("NOISE_LEVEL", noiseLevel)
-        ->required()
-        ->check(toolWhole(noiseLevelMin, noiseLevelMax));
+    app.add_option("ITERATIONS", iterations)->required()->check(toolWhole(PlanField::iterations));
+    app.add_option("NOISE_LEVEL", noiseLevel)->required()->check(toolWhole(PlanField::noiseLevel));
     app.add_option("NOISE_ITERATIONS", noiseIterations)
         ->required()
-        ->check(toolWhole(noiseIterMin, noiseIterMax));
-    app.add_option("--seed", seed)->type_name("S")->check(toolWhole(0, UINT32_MAX));
+        ->check(toolWhole(PlanField::noiseIterations));
+    app.add_option("--seed", seed)->type_name("S")->check(toolWhole(PlanField::seed));
     CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
     CLI::Option* random = app.add_option("--random-pictures", randomPictures)
                               ->type_name("K")
-                              ->check(toolWhole(1, pictureMax))
-                              ->excludes(pictures);
-    // The table's six pictures are 25 x 10: another size is for random ones.
-    app.add_option("--size", size)
-        ->type_name("RxC")
-        ->check(toolSize())
-        ->excludes(pictures)
-        ->needs(random);
+                              ->check(toolWhole(PlanField::randomPictures));
+    CLI::Option* sized = app.add_option("--size", size)->type_name("RxC")->check(toolSize());
     CLI::Option* ruleOption =
         app.add_option("--rule", rule)->type_name("R")->check(choiceValidator(false));
     CLI::Option* updateOption =
@@ -106,26 +129,38 @@ int replayMain(int argc, char** argv) {
     if (report == "-") {
         toolMisuse("--report needs a file name; the report cannot go to standard output");
     }
-    ReplayAnswers answers{
-        static_cast<int>(toolNumber(iterations)),
-        static_cast<int>(toolNumber(noiseLevel)),
-        static_cast<int>(toolNumber(noiseIterations)),
-        static_cast<unsigned>(toolNumber(seed)),
-        pictureFile,
-        randomPictures.empty() ? 0 : static_cast<int>(toolNumber(randomPictures))};
+
+    RunPlan plan;
+    plan.iterations = toolNumber(iterations);
+    plan.noiseLevel = toolNumber(noiseLevel);
+    plan.noiseIterations = toolNumber(noiseIterations);
+    plan.seed = toolNumber(seed);
+    if (pictures->count() > 0) {
+        plan.pictures = PlanPictures{pictureFile};
+    }
+    if (random->count() > 0) {
+        plan.randomPictures = toolNumber(randomPictures);
+    }
     std::string problem;
-    choiceReadRule(rule, &answers.choice, &problem);
-    choiceReadUpdate(update, &answers.choice, &problem);
-    answers.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
-    if (!size.empty()) {
-        toolParseSize(size, &answers.rows, &answers.columns, &problem);
-        if (!choiceFits(answers.choice, answers.rows * answers.columns, "--size " + size + " has",
-                        &problem)) {
-            toolMisuse(problem);
-        }
+    if (sized->count() > 0) {
+        plan.size.emplace();
+        wordsSize(size, &*plan.size, &problem);
+    }
+    choiceReadRule(rule, &plan.choice, &problem);
+    choiceReadUpdate(update, &plan.choice, &problem);
+    plan.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
+    // Refused before the picture file is read, as far as it can be without it.
+    if (const auto fault = planCheck(plan, false)) {
+        toolRefuse(*fault, replayWords);
+    }
+    if (plan.pictures) {
+        GridSize read{0, 0};  // the file's own
+        plan.pictures->cells = gridRead(pictureFile, 1, pictureMax, &read);
+        plan.pictures->rows = read.rows;
+        plan.pictures->columns = read.columns;
     }
 
-    replayRun(answers, report.empty() ? nullptr : report.c_str(), &trace);
+    replayRun(plan, report.empty() ? nullptr : report.c_str(), &trace);
     if (!csv.empty()) {
         toolWrite(csv, replayCsv(trace));
     }
@@ -140,4 +175,6 @@ int replayMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return toolMain("pat2d-replay", argc, argv, replayMain); }
+int main(int argc, char** argv) {
+    return toolMain("pat2d-replay", argc, argv, replayMain, replayWords);
+}

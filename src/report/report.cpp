@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "run/run.h"
+#include "base/failure.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void reportFail(const NeuroElement* element, const char* before, const char* after,
                              int error) {
     const char* name = element->choice.report != nullptr ? element->choice.report : "the report";
-    progFail((before + std::string(name) + after).c_str(), error);
+    progFail(before + std::string(name) + after, error);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 // squaring, the first time a skip needs them.
 #include "run/random.h"
 
+#include <cstdlib>
+
+#include "pat2d.h"
+
 namespace {
 
 constexpr int seedSteps = 310;          // values glibc drops after seeding, r(34)..r(343)
@@ -110,5 +114,31 @@ void randOwnSkip(RandOwn* source, std::uint64_t count) {
         if ((count & 1) != 0) {
             apply(source, table.power[k]);
         }
+    }
+}
+
+void randSeed(NeuroElement* element) {
+    if (element->choice.source == RandSource::own) {
+        randOwnSeed(&element->random, element->choice.seed);
+    } else {
+        std::srand(element->choice.seed);
+    }
+}
+
+int randNext(NeuroElement* element) {
+    return element->choice.source == RandSource::own ? randOwnNext(&element->random) : std::rand();
+}
+
+int randScan(NeuroElement* element, int low, int high) {
+    return low + randNext(element) % (high - low + 1);
+}
+
+void randSkip(NeuroElement* element, long draws) {
+    if (element->choice.source == RandSource::own) {
+        randOwnSkip(&element->random, static_cast<std::uint64_t>(draws));
+        return;
+    }
+    for (long i = 0; i < draws; ++i) {
+        std::rand();
     }
 }

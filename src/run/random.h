@@ -1,4 +1,7 @@
-// The tools' random source: the additive generator behind glibc's srand()
+// The run's random source: the record's seeding and draws, from the C
+// library's rand() (pat2d's own source) or from the tools' own source.
+//
+// The tools' random source is the additive generator behind glibc's srand()
 // and rand(), computed here so that the tools draw the same values on every
 // platform and in the browser, and can skip any number of values at the cost
 // of a few dozen steps instead of one step per value.
@@ -35,3 +38,21 @@ inline int randOwnNext(RandOwn* source) {
 // O(log count) time: the recurrence is linear modulo 2^32, so a jump by 2^k
 // values is a fixed linear map of the state.
 void randOwnSkip(RandOwn* source, std::uint64_t count);
+
+struct NeuroElement;
+
+// Seeds the random source that the record's choice.source names with
+// choice.seed: pat2d's is the C library's, seeded with randomSeed.
+void randSeed(NeuroElement* element);
+
+// Takes one value of the record's random source and returns it as it is: 0
+// to RAND_MAX from the C library's, 0 to 2^31 - 1 from the project's own.
+int randNext(NeuroElement* element);
+
+// Takes one value of the record's random source; returns it mapped to
+// low..high, both included (high >= low).
+int randScan(NeuroElement* element, int low, int high);
+
+// Takes and drops the next draws values of the record's random source: one
+// by one from the C library's, in one jump from the project's own.
+void randSkip(NeuroElement* element, long draws);

@@ -1,21 +1,11 @@
-// Run control: the console dialogue that sets the run parameters, the seeded
-// random source, and the failure path shared by every subsystem.
+// Run control: the console dialogue that sets the run parameters.
 #include "run/run.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
-#include <stdexcept>
-#include <string>
 
 #include "pat2d.h"
-#include "run/random.h"
-
-const char* progName = "pat2d";
-bool progFailThrows = false;
 
 namespace {
 
@@ -77,48 +67,3 @@ bool userDialog(std::istream& in, std::ostream& out, int* iterations, int* noise
     return true;
 }
 
-void randSeed(NeuroElement* element) {
-    if (element->choice.source == RandSource::own) {
-        randOwnSeed(&element->random, element->choice.seed);
-    } else {
-        std::srand(element->choice.seed);
-    }
-}
-
-int randNext(NeuroElement* element) {
-    return element->choice.source == RandSource::own ? randOwnNext(&element->random) : std::rand();
-}
-
-int randScan(NeuroElement* element, int low, int high) {
-    return low + randNext(element) % (high - low + 1);
-}
-
-void randSkip(NeuroElement* element, long draws) {
-    if (element->choice.source == RandSource::own) {
-        randOwnSkip(&element->random, static_cast<std::uint64_t>(draws));
-        return;
-    }
-    for (long i = 0; i < draws; ++i) {
-        std::rand();
-    }
-}
-
-void progFail(const char* what, int error) {
-    std::string message = std::string(progName) + ": " + what;
-    if (error != 0) {
-        message += std::string(": ") + std::strerror(error);
-    }
-    if (progFailThrows) {
-        throw std::runtime_error(message);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);
-}
-
-void* progAlloc(std::size_t count, std::size_t size, const char* what) {
-    void* storage = std::calloc(count, size);
-    if (storage == nullptr) {
-        progFail(what, errno != 0 ? errno : ENOMEM);
-    }
-    return storage;
-}

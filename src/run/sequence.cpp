@@ -8,9 +8,10 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "report/report.h"
+#include "run/random.h"
 #include "run/run.h"
 
-void progLearn(NeuroElement* element) {
+void progLearn(NeuroElement* element, const RunPoll* poll) {
     randSeed(element);
     if (element->state == nullptr) {
         initialElement(element);
@@ -20,17 +21,17 @@ void progLearn(NeuroElement* element) {
     // Random pictures are new with every run; other pictures are the same
     // for a record that keeps its storage, and so are the weights trained on them.
     if (element->choice.patternRandom || (element->learned & (1U << ruleKey(element))) == 0) {
-        patTrainNet(element);
+        patTrainNet(element, poll);
     }
 }
 
-void progRun(NeuroElement* element) {
+void progRun(NeuroElement* element, const RunCall& call) {
     const bool kept = element->state != nullptr;
     try {
-        progLearn(element);
-        progPresent(element);
+        progLearn(element, call.poll);
+        progPresent(element, call);
         progFin(element);
-    } catch (...) {  // a host's poll stopped the run, or a failure under a host that throws
+    } catch (...) {  // a host's poll stopped the run, or it failed
         reportAbandon(element);
         if (!kept) {
             freeElement(element);
@@ -42,35 +43,23 @@ void progRun(NeuroElement* element) {
     }
 }
 
-void progPresentCopy(NeuroElement* element, const int* copy, RecallWatch* watch) {
-    RunChoice& choice = element->choice;
-    RecallWatch* const watched = choice.watch;
-    const int* const handCopy = choice.handCopy;
-    choice.watch = watch;
-    choice.handCopy = copy;
-    progPresent(element);
-    choice.watch = watched;
-    choice.handCopy = handCopy;
+void progPresentCopy(NeuroElement* element, const int* copy, const RunCall& call) {
+    // The copy damaged by hand stands in for the noisy copies: its recall
+    // starts where theirs would, after the random pictures.
+    randSeed(element);
+    if (element->choice.patternRandom) {
+        randSkip(element, static_cast<long>(element->choice.patternCount) * element->count);
+    }
+    std::vector<int> presented(copy, copy + element->count);
+    processPattern(element, presented.data(), call);
 }
 
-void progPresent(NeuroElement* element) {
-    const RunChoice& choice = element->choice;
-    if (choice.handCopy != nullptr) {
-        // The copy damaged by hand stands in for the noisy copies: its
-        // recall starts where theirs would, after the random pictures.
-        randSeed(element);
-        if (choice.patternRandom) {
-            randSkip(element, static_cast<long>(choice.patternCount) * element->count);
-        }
-        std::vector<int> copy(choice.handCopy, choice.handCopy + element->count);
-        processPattern(element, copy.data());
-        return;
-    }
+void progPresent(NeuroElement* element, const RunCall& call) {
     const auto cells = static_cast<std::size_t>(element->count);
-    for (int i = 0; i < choice.patternCount; ++i) {
-        processPattern(element, element->inputStd + i * cells);
+    for (int i = 0; i < element->choice.patternCount; ++i) {
+        processPattern(element, element->inputStd + i * cells, call);
     }
-    for (int i = 0; i < choice.patternCount; ++i) {
-        processPattern(element, element->inputTest + i * cells);
+    for (int i = 0; i < element->choice.patternCount; ++i) {
+        processPattern(element, element->inputTest + i * cells, call);
     }
 }

@@ -10,7 +10,14 @@ int trainIter = 0;
 int levelNoise = 0;
 int inputStd[pictureCount * cellCount];
 int inputTest[pictureCount * cellCount];
-RunChoice runChoice;
+// pat2d draws from the C library's rand() and writes "0pattern.txt": the
+// one run that asks for them.
+const RunChoice runChoice = [] {
+    RunChoice choice;
+    choice.source = RandSource::library;
+    choice.report = reportName;
+    return choice;
+}();
 FILE* filePoint = nullptr;
 
 void userSimdat() {

@@ -5,11 +5,115 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "common/choice.h"
+#include "common/grids.h"
+#include "common/sweep.h"
 #include "common/tool.h"
-#include "sweep/sweep.h"
+#include "common/words.h"
+#include "plan/plan.h"
+#include "sweep/page.h"
 
 namespace {
+
+// The words of the command line for the fields of a plan.
+const char* sweepWords(PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return "--iterations";
+        case PlanField::noiseLevel:
+            return "--noise";
+        case PlanField::noiseIterations:
+            return "--noise-iterations";
+        case PlanField::seed:
+        case PlanField::seeds:
+            return "--seeds";
+        case PlanField::pictures:
+            return "--pictures";
+        case PlanField::randomPictures:
+            return "--random-pictures";
+        case PlanField::size:
+            return "--size";
+        case PlanField::rule:
+            return "--rule";
+        case PlanField::update:
+            return "--update";
+        case PlanField::lists:
+            break;
+    }
+    return "the lists";
+}
+
+// The lists as the command line gives them, the tool's defaults where not.
+struct SweepTexts {
+    std::string iterations = "1,10";
+    std::string noise = "0:100:5";
+    std::string noiseIterations = "1";
+    std::string seeds = "1:100";
+    std::string randomPictures;
+    std::string size;
+    std::string rules = "hebb";
+    std::string updates = "random";
+};
+
+// Reads the texts' lists into *plan; ends the run with status 2, naming the
+// option, for a list whose form is wrong.
+void readLists(const SweepTexts& texts, SweepPlan* plan, bool random, bool sized) {
+    std::string problem;
+    for (const auto& [text, field, list] :
+         {std::tuple{&texts.iterations, PlanField::iterations, &plan->iterations},
+          {&texts.noise, PlanField::noiseLevel, &plan->noise},
+          {&texts.noiseIterations, PlanField::noiseIterations, &plan->noiseIterations}}) {
+        if (!wordsList(*text, field, list, &problem)) {
+            toolMisuse(std::string(sweepWords(field)) + ": " + problem);
+        }
+    }
+    if (!wordsSeeds(texts.seeds, &plan->firstSeed, &plan->lastSeed, &problem)) {
+        toolMisuse("--seeds: " + problem);
+    }
+    std::vector<RecallChoice> rules;
+    std::vector<RecallChoice> updates;
+    if (!choiceReadList(texts.rules, false, &rules, &problem)) {
+        toolMisuse("--rule: " + problem);
+    }
+    if (!choiceReadList(texts.updates, true, &updates, &problem)) {
+        toolMisuse("--update: " + problem);
+    }
+    plan->rules = rules;
+    plan->updates.clear();
+    for (const RecallChoice& u : updates) {
+        plan->updates.push_back(u.update);
+    }
+    if (random) {
+        plan->randomPictures.emplace();
+        if (!wordsList(texts.randomPictures, PlanField::randomPictures, &*plan->randomPictures,
+                       &problem)) {
+            toolMisuse("--random-pictures: " + problem);
+        }
+    }
+    if (sized) {
+        plan->size.emplace();
+        wordsSize(texts.size, &*plan->size, &problem);
+    }
+}
+
+// The text of the list that a fault speaks of, as given.
+std::string listText(const SweepTexts& texts, PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return texts.iterations;
+        case PlanField::noiseLevel:
+            return texts.noise;
+        case PlanField::noiseIterations:
+            return texts.noiseIterations;
+        case PlanField::randomPictures:
+            return texts.randomPictures;
+        default:
+            return "";
+    }
+}
 
 const char* const usage =
     "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
@@ -86,29 +190,23 @@ void refuseBeyondMemory(const SweepSettings& settings, int texts) {
 
 int sweepMain(int argc, char** argv) {
     CLI::App app("pat2d-sweep", "pat2d-sweep");
-    SweepLists lists;
+    SweepTexts texts;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     std::string jobs = std::to_string(cores > 0 ? cores : 1);
     std::string pictureFile;
     std::string csv;
     std::string html;
     bool quiet = false;
-    app.add_option("--iterations", lists.iterations)->type_name("LIST");
-    app.add_option("--noise", lists.noise)->type_name("LIST");
-    app.add_option("--noise-iterations", lists.noiseIterations)->type_name("LIST");
+    app.add_option("--iterations", texts.iterations)->type_name("LIST");
+    app.add_option("--noise", texts.noise)->type_name("LIST");
+    app.add_option("--noise-iterations", texts.noiseIterations)->type_name("LIST");
     CLI::Option* pictures = app.add_option("--pictures", pictureFile)->type_name("FILE");
-    CLI::Option* random = app.add_option("--random-pictures", lists.randomPictures)
-                              ->type_name("LIST")
-                              ->excludes(pictures);
-    // The table's six pictures are 25 x 10: another size is for random ones.
-    CLI::Option* size = app.add_option("--size", lists.size)
-                            ->type_name("RxC")
-                            ->check(toolSize())
-                            ->excludes(pictures)
-                            ->needs(random);
-    app.add_option("--seeds", lists.seeds)->type_name("FIRST:LAST");
-    CLI::Option* rules = app.add_option("--rule", lists.rules)->type_name("LIST");
-    CLI::Option* updates = app.add_option("--update", lists.updates)->type_name("LIST");
+    CLI::Option* random =
+        app.add_option("--random-pictures", texts.randomPictures)->type_name("LIST");
+    CLI::Option* size = app.add_option("--size", texts.size)->type_name("RxC")->check(toolSize());
+    app.add_option("--seeds", texts.seeds)->type_name("FIRST:LAST");
+    CLI::Option* rules = app.add_option("--rule", texts.rules)->type_name("LIST");
+    CLI::Option* updates = app.add_option("--update", texts.updates)->type_name("LIST");
     app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -118,19 +216,26 @@ int sweepMain(int argc, char** argv) {
         toolMisuse("--csv and --html cannot both go to standard output");
     }
 
-    SweepSettings settings{};
-    std::string problem;
-    lists.random = random->count() > 0;
-    lists.sized = size->count() > 0;
-    lists.choiceNamed = rules->count() > 0 || updates->count() > 0;
-    if (!sweepReadLists(lists, &settings, &problem)) {
-        toolMisuse(problem);
+    SweepPlan plan;
+    readLists(texts, &plan, random->count() > 0, size->count() > 0);
+    plan.choiceNamed = rules->count() > 0 || updates->count() > 0;
+    if (pictures->count() > 0) {
+        plan.pictures = PlanPictures{pictureFile};
     }
-    settings.pictureFile = pictureFile;
-    sweepChoose(&settings);
-    if (!sweepSizeFits(settings, &problem)) {
-        toolMisuse(problem);
+    // Refused before the picture file is read, as far as it can be without it.
+    if (const auto fault = planCheck(plan, false)) {
+        toolRefuse(*fault, sweepWords, listText(texts, fault->field));
     }
+    if (plan.pictures) {
+        GridSize read{0, 0};  // the file's own
+        plan.pictures->cells = gridRead(pictureFile, 1, pictureMax, &read);
+        plan.pictures->rows = read.rows;
+        plan.pictures->columns = read.columns;
+        if (const auto fault = planCheck(plan)) {
+            toolRefuse(*fault, sweepWords);
+        }
+    }
+    const SweepSettings settings = sweepSettle(plan);
     refuseBeyondMemory(settings, csv.empty() || html.empty() ? 1 : 2);
 
     showProgress = !quiet && isatty(STDERR_FILENO) != 0;
@@ -149,4 +254,6 @@ int sweepMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return toolMain("pat2d-sweep", argc, argv, sweepMain); }
+int main(int argc, char** argv) {
+    return toolMain("pat2d-sweep", argc, argv, sweepMain, sweepWords);
+}

@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
+#include "common/sweep.h"
 #include "network/network.h"
-#include "run/run.h"
-#include "sweep/sweep.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void writeAll(int fd, const void* data, std::size_t size) {
 }
 
 // Runs trials worker, worker + jobs, ... and sends their records to fd.
-[[noreturn]] void work(const SweepSettings& settings, int worker, int jobs, int fd) {
+void work(const SweepSettings& settings, int worker, int jobs, int fd) {
     NeuroElement element{};
     sweepPrepare(&element, settings);
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
@@ -62,6 +63,18 @@ void writeAll(int fd, const void* data, std::size_t size) {
         }
     }
     writeAll(fd, batch, filled * sizeof(TrialRecord));
+}
+
+// A worker's whole life: its trials, then its end, never a return into the
+// parent's code. One that fails says why and ends with status 1; the parent
+// then reports that a worker failed.
+[[noreturn]] void workAlone(const SweepSettings& settings, int worker, int jobs, int fd) {
+    try {
+        work(settings, worker, jobs, fd);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "pat2d-sweep: %s\n", failure.what());
+        _exit(1);
+    }
     _exit(0);
 }
 
@@ -93,7 +106,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (const pollfd& other : pipes) {
                 close(other.fd);
             }
-            work(settings, w, jobs, fd[1]);
+            workAlone(settings, w, jobs, fd[1]);
         }
         close(fd[1]);
         pipes.push_back({fd[0], POLLIN, 0});

@@ -19,6 +19,7 @@ namespace {
 class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        element.choice = pat2dChoices();
         initialElement(&element);
         patReserve(&element);
         for (int p = 0; p < pictureCount; ++p) {
@@ -101,7 +102,7 @@ TEST_F(NetworkTest, CleanPicturesAreFixedPoints) {
             ASSERT_FALSE(processPixData(&element, r)) << "picture " << p << " neuron " << r;
         }
         EXPECT_EQ(drawsTaken([&] { processNeuro(&element); }), 250 * 3) << "picture " << p;
-        EXPECT_TRUE(std::equal(picture, picture + cellCount, element.state));
+        EXPECT_TRUE(std::equal(picture, picture + cellCount, element.state.get()));
     }
 }
 
@@ -126,7 +127,7 @@ TEST_F(NetworkTest, NeuronTakesTheSignOfItsFieldOrKeepsItsStateAtZero) {
         load(vector);
         EXPECT_EQ(processPixData(&element, c.neuron), c.changes) << "neuron " << c.neuron;
         vector[c.neuron] = c.after;
-        EXPECT_TRUE(std::equal(vector, vector + cellCount, element.state));
+        EXPECT_TRUE(std::equal(vector, vector + cellCount, element.state.get()));
     }
 }
 

@@ -16,7 +16,10 @@ namespace {
 
 // A record of pat2d's choices with pattern sets for the six pictures.
 struct Patterns : ::testing::Test {
-    Patterns() { patReserve(&element); }
+    Patterns() {
+        element.choice = pat2dChoices();
+        patReserve(&element);
+    }
     ~Patterns() override { freeElement(&element); }
     Patterns(const Patterns&) = delete;
     Patterns& operator=(const Patterns&) = delete;

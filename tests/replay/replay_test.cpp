@@ -1,6 +1,6 @@
 // pat2d-replay: the recorded trace against the run it records, and the real
 // executable against pat2d and against bad arguments.
-#include "replay/replay.h"
+#include "common/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "run/run.h"
 #include "support.h"
 
-void PrintTo(const ReplayAnswers& a, std::ostream* out) {
+void PrintTo(const RunPlan& a, std::ostream* out) {
     *out << a.iterations << " " << a.noiseLevel << " " << a.noiseIterations << " seed " << a.seed;
 }
 
@@ -26,11 +26,11 @@ namespace {
 const NeuroElement table{};  // pat2d's choices: the labels of its twelve presentations
 
 // Answers from a quiet run of one round to heavy noise, with several seeds.
-const ReplayAnswers traced[] = {
+const RunPlan traced[] = {
     {1, 20, 1, 4711}, {3, 50, 5, 4711}, {2, 100, 100, 1}, {1, 60, 2, 0}, {5, 0, 1, 99},
 };
 
-class ReplayTraceTest : public ::testing::TestWithParam<ReplayAnswers> {
+class ReplayTraceTest : public ::testing::TestWithParam<RunPlan> {
 protected:
     static void SetUpTestSuite() { trainStored(&trained); }
     static void TearDownTestSuite() { freeElement(&trained); }
@@ -68,7 +68,7 @@ TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
 
 TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
     static ReplayTrace trace;
-    const ReplayAnswers a = GetParam();
+    const RunPlan a = GetParam();
     replayRun(a, nullptr, &trace);
     // The same run on a record of the test's own, whose source is read after
     // every jump the run made.
@@ -102,15 +102,15 @@ RunResult runReplay(const TempDir& dir, const std::string& args) {
     return runProgram(PAT2D_REPLAY_EXE, dir.path(), "", args);
 }
 
-std::string answersOf(const ReplayAnswers& a) {
+std::string answersOf(const RunPlan& a) {
     return std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) + " " +
            std::to_string(a.noiseIterations);
 }
 
-class ReplayReportTest : public ::testing::TestWithParam<ReplayAnswers> {};
+class ReplayReportTest : public ::testing::TestWithParam<RunPlan> {};
 
 TEST_P(ReplayReportTest, EqualsTheReportOfPat2d) {
-    const ReplayAnswers a = GetParam();
+    const RunPlan a = GetParam();
     TempDir dir;
     ASSERT_EQ(runPat2d(dir, answersOf(a) + "\n").status, 0);
     const RunResult run = runReplay(dir, answersOf(a) + " --report replay.txt");
@@ -118,7 +118,7 @@ TEST_P(ReplayReportTest, EqualsTheReportOfPat2d) {
     EXPECT_EQ(readFile(dir / "replay.txt"), readFile(dir / "0pattern.txt"));
 }
 
-const ReplayAnswers pat2dRuns[] = {
+const RunPlan pat2dRuns[] = {
     {1, 20, 1, 4711},    {10, 50, 5, 4711}, {1, 100, 100, 4711},
     {20000, 0, 1, 4711}, {7, 73, 22, 4711},
 };
@@ -141,20 +141,18 @@ bool stopAt(void* context) {
 // report closed and its record freed (the sanitizers' build finds what is
 // not), and the next run is whole.
 TEST(Pat2dReplay, RunStoppedByItsPollRaisesAndTheNextIsWhole) {
-    const ReplayAnswers answers{10, 20, 1, 4711};
+    const RunPlan answers{10, 20, 1, 4711};
     ReplayTrace trace{};
     StopAt never{0, INT_MAX};
     RunPoll counting{&never, stopAt};
     const std::string whole = replayReport(answers, &trace, &counting);
     ASSERT_GT(never.calls, 250);  // a row of training each, then the changes
-    progFailThrows = true;
     for (const int at : {1, never.calls}) {
         StopAt stop{0, at};
         RunPoll poll{&stop, stopAt};
         EXPECT_THROW(replayReport(answers, &trace, &poll), std::runtime_error) << at;
         EXPECT_EQ(stop.calls, at);
     }
-    progFailThrows = false;
     EXPECT_EQ(replayReport(answers, &trace), whole);
 }
 

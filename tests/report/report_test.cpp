@@ -35,16 +35,17 @@ protected:
 TEST_F(ReportTest, WritesGridsRowByRowAndEmptiesAnEarlierFile) {
     writeFile(dir / "0pattern.txt", std::string(10000, 'x'));
     NeuroElement element{};
+    element.choice = pat2dChoices();
     reportOpen(&element);
 
-    int state[cellCount];
-    for (int i = 0; i < cellCount; ++i) {
-        state[i] = (i % 3 == 0) ? 1 : -1;
-    }
     element.rows = rowCount;
     element.columns = columnCount;
     element.count = cellCount;
-    element.state = state;
+    element.state.give(cellCount, "the states");
+    int* state = element.state;
+    for (int i = 0; i < cellCount; ++i) {
+        state[i] = (i % 3 == 0) ? 1 : -1;
+    }
     utilOut(&element);
     state[0] = -1;
     state[248] = 1;

@@ -1,6 +1,6 @@
 // pat2d-sweep: the list parser, a trial against pat2d's own report and the
 // replay of the same run, and the real executable.
-#include "sweep/sweep.h"
+#include "common/sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -9,71 +9,11 @@
 #include "common/judge.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
-#include "replay/replay.h"
+#include "common/replay.h"
 #include "support.h"
 #include "view/view.h"
 
 namespace {
-
-struct ListCase {
-    const char* text;
-    std::vector<int> values;  // empty: the list is refused
-    const char* problem;      // part of the complaint, for a refused list
-};
-
-TEST(SweepParseList, ReadsNumbersAndRangesOrSaysWhatIsWrong) {
-    const ListCase cases[] = {
-        {"5", {5}, ""},
-        {"0:100:25", {0, 25, 50, 75, 100}, ""},
-        {"0:10:4", {0, 4, 8}, ""},
-        {"3:5", {3, 4, 5}, ""},
-        {"7,1,7", {7, 1, 7}, ""},
-        {"100,0:2,050", {100, 0, 1, 2, 50}, ""},
-        {"4:4:100", {4}, ""},
-        {"", {}, "is not a number, FIRST:LAST or FIRST:LAST:STEP"},
-        {"1,,2", {}, "is not a number"},
-        {"1,", {}, "is not a number"},
-        {"1:2:3:4", {}, "is not a number"},
-        {"ten", {}, "'ten' is not a whole number (0 to 100)"},
-        {"1.5", {}, "'1.5' is not a whole number"},
-        {"101", {}, "101 is outside 0 to 100"},
-        {"-1:5", {}, "-1 is outside 0 to 100"},
-        {"0:1000", {}, "1000 is outside 0 to 100"},
-        {"9:3", {}, "'9:3' runs backwards"},
-        {"0:10:0", {}, "step 0 is outside 1 to 100"},
-        {"0:10:-2", {}, "step -2 is outside"},
-        {"0x10", {}, "'0x10' is not a whole number"},
-        {" 5", {}, "' 5' is not a whole number"},
-    };
-    for (const ListCase& c : cases) {
-        std::vector<int> values = {99};
-        std::string problem;
-        const bool accepted = sweepParseList(c.text, 0, 100, &values, &problem);
-        EXPECT_EQ(accepted, !c.values.empty()) << "'" << c.text << "': " << problem;
-        if (accepted) {
-            EXPECT_EQ(values, c.values) << c.text;
-        } else {
-            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
-        }
-    }
-}
-
-TEST(SweepParseSeeds, TakesFirstToLastWithinThirtyTwoBits) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    std::string problem;
-    ASSERT_TRUE(sweepParseSeeds("1:100", &first, &last, &problem));
-    EXPECT_EQ(first, 1u);
-    EXPECT_EQ(last, 100u);
-    ASSERT_TRUE(sweepParseSeeds("0:4294967295", &first, &last, &problem));
-    EXPECT_EQ(last, 4294967295u);
-    ASSERT_TRUE(sweepParseSeeds("4711", &first, &last, &problem));
-    EXPECT_EQ(first, 4711u);
-    EXPECT_EQ(last, 4711u);
-    for (const char* bad : {"5:4", "1:4294967296", "-1:3", "1:2:3", "a:b", "", "1:"}) {
-        EXPECT_FALSE(sweepParseSeeds(bad, &first, &last, &problem)) << bad;
-    }
-}
 
 // Judged from pat2d's own report with the shared judging code, and from the
 // replay of the same run: what a seed-4711 trial counts.
@@ -97,8 +37,7 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
         static ReplayTrace trace;
         replayRun({a.iterations, a.noiseLevel, a.noiseIterations, 4711}, nullptr, &trace);
 
-        SweepSettings settings{};
-        sweepChoose(&settings);
+        const SweepSettings settings = sweepSettle(SweepPlan{});
         NeuroElement element{};
         initialElement(&element);
         SweepOutcome outcome[pictureCount];
@@ -114,7 +53,7 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
             EXPECT_EQ(outcome[p].cleanRestored, 1);
             EXPECT_EQ(outcome[p].cleanFlips, 0);
             // A neuron of the settled state that its field would change.
-            std::copy(settled, settled + cellCount, element.state);
+            std::copy(settled, settled + cellCount, element.state.get());
             processFields(&element);
             EXPECT_EQ(outcome[p].unstable, element.unstable > 0 ? 1 : 0);
             EXPECT_EQ(outcome[p].changes,
@@ -131,18 +70,15 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
     for (const GridSize size : {GridSize{}, GridSize{7, 9}}) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         static ReplayTrace trace;
-        ReplayAnswers answers{2, 40, 1, 77};
+        RunPlan answers{2, 40, 1, 77};
         answers.randomPictures = count;
-        answers.rows = size.rows;
-        answers.columns = size.columns;
+        answers.size = PlanSize{size.rows, size.columns};
         replayRun(answers, nullptr, &trace);
 
-        SweepSettings settings{};
-        settings.randomPictures = true;
-        settings.pictures = {count};
-        settings.rows = size.rows;
-        settings.columns = size.columns;
-        sweepChoose(&settings);
+        SweepPlan plan;
+        plan.randomPictures = PlanList{{count, count, 1}};
+        plan.size = PlanSize{size.rows, size.columns};
+        const SweepSettings settings = sweepSettle(plan);
         NeuroElement element{};
         sweepPrepare(&element, settings);
         SweepOutcome outcome[count];

@@ -19,7 +19,7 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
-#include "replay/replay.h"
+#include "common/replay.h"
 #include "support.h"
 
 namespace {
@@ -290,10 +290,9 @@ TEST(Pat2dView, JudgesAReportOfAnySizeAndNumberOfPictures) {
     constexpr int pictures = 7;
     constexpr int cells = 5 * 9;
     TempDir dir;
-    ReplayAnswers answers{3, 30, 1, 5};
+    RunPlan answers{3, 30, 1, 5};
     answers.randomPictures = pictures;
-    answers.rows = 5;
-    answers.columns = 9;
+    answers.size = PlanSize{5, 9};
     static ReplayTrace trace;
     replayRun(answers, (dir / "r.txt").c_str(), &trace);
     int restored = 0;

@@ -14,8 +14,8 @@ choices, as Python data:
     net.recall(damaged).state                       # for recalls, energies and fields
 
 Options are the tools' options in Python's spelling; absent ones are the
-tools' defaults. A choice that a tool refuses raises ValueError with the
-tool's own line.
+tools' defaults. A choice that the tools refuse raises ValueError in one
+line that names the keyword: "iterations: 0 is outside 1 to 20000".
 """
 
 import numbers
@@ -64,31 +64,39 @@ def _is_whole(value):
 
 
 def _whole(value, name):
-    """One whole-number option as the tool's text, or None when not given.
+    """One whole-number option as a Python int, or None when not given.
     Numbers that are not whole (10.5, 10.0, NaN) and texts ("10") are bad
-    values, refused alike with ValueError; other kinds are TypeError."""
+    values, refused alike with ValueError; other kinds are TypeError. Whether
+    the number is within its limits is the engine's check."""
     if value is None:
         return None
     if _is_whole(value):
-        return str(value)
+        return int(value)
     if isinstance(value, (numbers.Number, str, bytes)) and not isinstance(value, bool):
         raise ValueError(f"{name} must be a whole number, not {value!r}")
     raise TypeError(f"{name} must be a whole number, not {type(value).__name__}")
 
 
+def _required(value, name):
+    """An answer that must be given: a whole number."""
+    if value is None:
+        raise ValueError(f"{name} must be a whole number, not None")
+    return _whole(value, name)
+
+
 def _list(value, name):
     """A list option: the sweep's syntax as it stands, or a sequence of whole
-    numbers joined as the tool's comma list."""
+    numbers as a tuple of ints."""
     if value is None or isinstance(value, str):
         return value
     if _is_whole(value):
-        return str(value)
+        return (int(value),)
     try:
         items = list(value)
     except TypeError:
         raise TypeError(f"{name} must be a list in the tool's syntax or a sequence "
                         f"of whole numbers, not {type(value).__name__}") from None
-    return ",".join(_whole(item, name) for item in items)
+    return tuple(_whole(item, name) for item in items)
 
 
 def _names(value, name):
@@ -96,74 +104,84 @@ def _names(value, name):
     if value is None or isinstance(value, str):
         return value
     try:
-        return ",".join(str(item) for item in value)
+        return tuple(str(item) for item in value)
     except TypeError:
         raise TypeError(f"{name} must be a name or a sequence of names") from None
 
 
 def _seeds(value):
-    """--seeds: "FIRST:LAST", a range of step 1, or a (first, last) pair."""
+    """seeds: "FIRST:LAST", a range of step 1, or a (first, last) pair."""
     if value is None or isinstance(value, str):
         return value
     if isinstance(value, range) and value.step == 1 and len(value) > 0:
-        return f"{value.start}:{value.stop - 1}"
+        return (value.start, value.stop - 1)
     if isinstance(value, (tuple, list)) and len(value) == 2:
-        return f"{_whole(value[0], 'seeds')}:{_whole(value[1], 'seeds')}"
+        return (_whole(value[0], "seeds"), _whole(value[1], "seeds"))
     raise TypeError("seeds must be 'FIRST:LAST', a range of step 1 or a (first, last) pair")
 
 
 def _pictures(pictures, random_pictures, size, listed):
-    """The stored pictures as (picture file text, its name, random count,
-    size): pictures may be a picture file's text (str or bytes), a path
+    """The stored pictures as the engine takes them: a dict of pictures
+    ((name, rows, columns, int8 cells as bytes) or None), random_pictures
+    and size. pictures may be a picture file's text (str or bytes), a path
     (os.PathLike), an int K for K random pictures, or an array of shape
-    (K, R, C) of 0/1 or booleans; size ("RxC" or (R, C)) is the random
-    pictures'."""
-    random_text = (_list if listed else _whole)(random_pictures, "random_pictures")
-    size_text = _size(size)
+    (K, R, C) of 0/1, -1/+1 or booleans; size ("RxC" or (R, C)) is the
+    random pictures'. Which of them go together is the engine's check."""
+    random_given = (_list if listed else _whole)(random_pictures, "random_pictures")
+    options = {"pictures": None, "random_pictures": random_given, "size": _size(size)}
     if pictures is None:
-        return None, "pictures", random_text, size_text
+        return options
     if _is_whole(pictures):
-        if random_text is not None:
-            raise ValueError(f"{_tool(listed)}: --pictures excludes --random-pictures")
-        return None, "pictures", str(pictures), size_text
-    if size_text is not None:
-        raise ValueError(f"{_tool(listed)}: --size is for random pictures: given pictures have "
-                         f"their own size")
+        count = int(pictures)
+        if random_given is not None:
+            # Both ask for random pictures: the engine refuses the pair.
+            options["pictures"] = ("pictures", 1, 1, b"")
+        else:
+            options["random_pictures"] = (count,) if listed else count
+        return options
     if isinstance(pictures, (str, bytes)):
         if ("\n" if isinstance(pictures, str) else b"\n") not in pictures:
             # A picture file's text has a line per row: one without a line
             # break is most likely a file's name.
             raise ValueError(f"pictures: {pictures!r} is not a picture file's text (it has no "
                              f"line break); give a file's name as a pathlib.Path")
-        return pictures, "pictures", random_text, None
+        options["pictures"] = _parsed(pictures, "pictures")
+        return options
     if isinstance(pictures, os.PathLike):
         path = os.fspath(pictures)
         with open(path, "rb") as file:
-            return file.read(), os.fsdecode(path), random_text, None
-    return _grids(pictures), "pictures", random_text, None
+            options["pictures"] = _parsed(file.read(), os.fsdecode(path))
+        return options
+    cells = _picture_array(pictures)
+    options["pictures"] = ("pictures", cells.shape[1], cells.shape[2],
+                           _bipolar_rows(cells).tobytes())
+    return options
+
+
+def _parsed(text, name):
+    """A picture file's text as (name, rows, columns, int8 cells as bytes)."""
+    if isinstance(text, bytes):
+        text = text.decode("utf-8", errors="replace")
+    rows, columns, cells = _pat2d.parse(text, name)
+    return (name, rows, columns, cells)
 
 
 def _size(size):
-    """--size as the tools' text "RxC", from "RxC" or a pair (R, C)."""
+    """size as the engine takes it: "RxC" or a pair (R, C) of ints."""
     if size is None or isinstance(size, str):
         return size
     if isinstance(size, (tuple, list)) and len(size) == 2:
-        return f"{_whole(size[0], 'size')}x{_whole(size[1], 'size')}"
+        return (_whole(size[0], "size"), _whole(size[1], "size"))
     raise TypeError("size must be 'RxC' or a pair (rows, columns)")
 
 
 def _picture_array(pictures, name="pictures"):
-    """An array of shape (K, R, C) of 0/1 or booleans, checked against the
-    engine's limits, as a boolean array."""
+    """An array of shape (K, R, C) of 0/1, -1/+1 or booleans, as a boolean
+    array; how many pictures of what size the engine takes is its check."""
     np = _numpy()
     cells = np.asarray(pictures)
-    most = _pat2d.picture_most
-    if cells.ndim != 3 or not 1 <= len(cells) <= most or min(cells.shape[1:]) < 1:
-        raise ValueError(f"{name} must have the shape (K, R, C) with K from 1 to {most}, "
-                         f"not {cells.shape}")
-    if cells.shape[1] * cells.shape[2] > _pat2d.neuron_most:
-        raise ValueError(f"{name} of {cells.shape[1]} x {cells.shape[2]} have more than "
-                         f"{_pat2d.neuron_most} cells (128 x 128)")
+    if cells.ndim != 3:
+        raise ValueError(f"{name} must have the shape (K, R, C), not {cells.shape}")
     return _binary(cells, name)[0]
 
 
@@ -201,24 +219,18 @@ def _bipolar_rows(ones):
     return _plus_minus(ones, _numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
 
 
-def _grids(pictures):
-    """An array of shape (K, R, C) of 0/1 or booleans as a picture file's text."""
-    np = _numpy()
-    cells = _picture_array(pictures)
-    bits = np.where(cells, ord("1"), ord("0")).astype(np.uint8)
-    return _pat2d.grids(bits.tobytes().decode("ascii"), cells.shape[1], cells.shape[2])
-
-
-def _tool(listed):
-    return "pat2d-sweep" if listed else "pat2d-replay"
-
-
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
          rule, update, size):
-    text, name, random_text, size_text = _pictures(pictures, random_pictures, size, False)
-    return _pat2d.run(kind, _whole(iterations, "iterations"), _whole(noise_level, "noise_level"),
-                      _whole(noise_iterations, "noise_iterations"), _whole(seed, "seed"), text,
-                      random_text, name, _names(rule, "rule"), _names(update, "update"), size_text)
+    options = _pictures(pictures, random_pictures, size, False)
+    options.update(iterations=_required(iterations, "iterations"),
+                   noise_level=_required(noise_level, "noise_level"),
+                   noise_iterations=_required(noise_iterations, "noise_iterations"),
+                   seed=_whole(seed, "seed"), rule=_names(rule, "rule"),
+                   update=_names(update, "update"))
+    for name in ("rule", "update"):
+        if options[name] is not None and not isinstance(options[name], str):
+            raise TypeError(f"{name} must be a name such as 'hebb', not a sequence")
+    return _pat2d.run(kind, options)
 
 
 # ---- one run -----------------------------------------------------------------
@@ -287,8 +299,11 @@ def read_report(text):
     if isinstance(text, os.PathLike):
         with open(text, "rb") as file:
             text = file.read()
-    bits, rows, columns = _pat2d.parse(text, "report")
-    grids = _bits_to_array(bits.replace("\n", ""), rows, columns)
+    if isinstance(text, bytes):
+        text = text.decode("utf-8", errors="replace")
+    np = _numpy()
+    rows, columns, cells = _pat2d.parse(text, "report")
+    grids = (np.frombuffer(cells, dtype=np.int8) > 0).astype(np.uint8).reshape(-1, rows, columns)
     if len(grids) % 4 != 0:
         raise ValueError(f"report: a report holds 4K grids (2K presentations, each presented "
                          f"and settled), not {len(grids)}")
@@ -305,13 +320,13 @@ _worker = threading.local()
 
 def _run_piece(options, first, count):
     """Runs trials first .. first + count - 1 of the sweep that options (its
-    lists and pictures as the tool's texts, in the order Sweep.begin takes
-    them) describes, in this thread, and returns what they add to the
-    table: the text that the caller's sweep merges."""
+    keywords as plain values, as Sweep.begin takes them) describes, in this
+    thread, and returns what they add to the table: the rows that the
+    caller's sweep merges."""
     if getattr(_worker, "options", None) != options:
         _worker.sweep = None  # the last sweep's memory goes before the next one's comes
         table = _pat2d.Sweep()
-        table.begin(*options)
+        table.begin(options)
         _worker.options, _worker.sweep = options, table
     return _worker.sweep.run(first, count)
 
@@ -400,20 +415,20 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     concurrent.futures.Executor, a cluster's included); the table is the
     same for any. progress=False hides the progress bar.
     """
-    text, name, random_text, size_text = _pictures(pictures, random_pictures, size, True)
-    options = (_list(iterations, "iterations"), _list(noise, "noise"),
-               _list(noise_iterations, "noise_iterations"), _seeds(seeds), text, random_text,
-               name, _names(rule, "rule"), _names(update, "update"), size_text)
+    options = _pictures(pictures, random_pictures, size, True)
+    options.update(iterations=_list(iterations, "iterations"), noise=_list(noise, "noise"),
+                   noise_iterations=_list(noise_iterations, "noise_iterations"),
+                   seeds=_seeds(seeds), rule=_names(rule, "rule"), update=_names(update, "update"))
     if executor is not None and jobs is not None:
-        raise ValueError("pat2d-sweep: jobs= and executor= exclude each other: the executor "
-                         "decides how many pieces run at once")
+        raise ValueError("jobs= and executor= exclude each other: the executor decides how "
+                         "many pieces run at once")
     if executor is None:
         # The tool's default: a worker for each core this process may use.
-        jobs = len(os.sched_getaffinity(0)) if jobs is None else int(_whole(jobs, "jobs"))
+        jobs = len(os.sched_getaffinity(0)) if jobs is None else _whole(jobs, "jobs")
         if not 1 <= jobs <= 1024:
-            raise ValueError(f"pat2d-sweep: --jobs: {jobs} is outside 1 to 1024")
+            raise ValueError(f"jobs: {jobs} is outside 1 to 1024")
     table = _pat2d.Sweep()
-    trials = table.begin(*options)[0]
+    trials = table.begin(options)[0]
     shown = _Progress(trials, progress)
     try:
         if executor is not None:
@@ -426,7 +441,7 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
             _sweep_in_threads(min(jobs, trials), options, table, shown)
     finally:
         shown.close()
-    result = table.table("csv")
+    result = table.table()
     return result if csv else _table(result)
 
 
@@ -539,10 +554,6 @@ class Network:
             raise TypeError(f"rule must be a name such as 'hebb', not {type(rule).__name__}")
         cells = _picture_array(pictures)
         count, rows, columns = cells.shape
-        if rule in ("storkey", "projection") and rows * columns > _pat2d.real_neuron_most:
-            raise ValueError(f"pat2d: the rule {rule} keeps real weights for at most "
-                             f"{_pat2d.real_neuron_most} neurons; these pictures have "
-                             f"{rows * columns}")
         self._net = _pat2d.Network(_bipolar_rows(cells), rows, columns, rule)
         self._shape = (rows, columns)
         self._count = count
@@ -610,16 +621,12 @@ class Network:
         Recalled: state, changes, steps, and with trace=True trace."""
         np = _numpy()
         bipolar, kind, batch, dtype = self._states(state)
-        seed = _whole(seed, "seed")
-        if seed is None or not 0 <= int(seed) <= 0xFFFFFFFF:
-            raise ValueError(f"seed must be a whole number from 0 to 4294967295, not {seed}")
-        iterations = _whole(iterations, "iterations")
-        if iterations is None:
-            raise ValueError("iterations must be a whole number from 1 to 20000, not None")
+        seed = _required(seed, "seed")
+        iterations = _required(iterations, "iterations")
         if not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
-        settled, steps, changes, columns = self._net.recall(bipolar, int(iterations), int(seed),
-                                                            update, bool(trace))
+        settled, steps, changes, columns = self._net.recall(bipolar, iterations, seed, update,
+                                                            bool(trace))
         ones = settled.reshape((-1,) + self._shape) > 0
         if kind == "bool":
             out = ones
@@ -639,8 +646,7 @@ class Network:
         under storkey, projection and exp (as the trace gives it)."""
         np = _numpy()
         bipolar, _, batch, _ = self._states(state)
-        texts = self._net.energy(bipolar)
-        values = [float(t) if "." in t else int(t) for t in texts]
+        values = self._net.energy(bipolar)
         if not batch:
             return values[0]
         return np.array(values, dtype=np.float64 if any(isinstance(v, float) for v in values)

@@ -1,7 +1,7 @@
 // pat2d-replay: the record of a run, taken through the recall's watch, and
 // what is made of it. The run itself is pat2d's own, step for step; the
 // replay only observes it.
-#include "replay/replay.h"
+#include "common/replay.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +14,7 @@
 #include "patterns/patterns.h"
 #include "report/report.h"
 #include "run/run.h"
-
-extern const char replayBodyHtml[];
-extern const char replayStyleCss[];
-extern const char replayScriptJs[];
+#include "plan/plan.h"
 
 namespace {
 
@@ -63,7 +60,7 @@ void recordPresented(void* context, const NeuroElement* element) {
     if (!p.recorded) {
         return;
     }
-    p.presented.assign(element->state, element->state + element->count);
+    p.presented.assign(element->state.get(), element->state + element->count);
     p.overlaps.resize(element->choice.patternCount);
     for (int q = 0; q < element->choice.patternCount; ++q) {
         p.overlaps[q] = judgeOverlap(element->state, judgePicture(element, q), element->count);
@@ -96,33 +93,18 @@ void recordSettled(void* context, const NeuroElement* element) {
     p.steps = element->steps;
     p.unstableSettled = element->unstable;
     if (p.recorded) {
-        p.settled.assign(element->state, element->state + element->count);
+        p.settled.assign(element->state.get(), element->state + element->count);
         p.energySettled = recorder->energy;  // the presented energy moved by every change
         p.verdict = judgeVerdict(element, element->state, p.picture);
     }
     ++recorder->next;
 }
 
-// Sets the run parameters and choices of a replay in the record from its answers.
-void chooseAnswers(NeuroElement* element, const ReplayAnswers& answers, const char* reportFile) {
-    element->trainIter = answers.iterations;
-    element->levelNoise = answers.noiseLevel * answers.noiseIterations;
-    element->choice.seed = answers.seed;
-    element->choice.source = RandSource::own;
-    element->choice.report = reportFile;
-    if (answers.rows > 0) {  // random pictures of a size given; a file's have theirs
-        element->rows = answers.rows;
-        element->columns = answers.columns;
-    }
-    choiceApply(element, answers.choice);
-}
-
 // Runs the record's run, which gives and frees its storage, under the
-// recorder's watch.
-void recordRun(NeuroElement* element, Recorder* recorder) {
+// recorder's watch and the host's poll.
+void recordRun(NeuroElement* element, Recorder* recorder, const RunPoll* poll) {
     RecallWatch watch{recorder, recordPresented, recordChanged, recordSettled};
-    element->choice.watch = &watch;
-    progRun(element);
+    progRun(element, {&watch, poll});
 }
 
 // Stored picture q of the trace's run.
@@ -247,44 +229,40 @@ std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
 
 namespace {
 
-// Chooses the answers' pictures for the record: those given in memory, or
-// as gridChoosePictures does. *pictures keeps them for the run.
-void choosePictures(NeuroElement* element, std::vector<int>* pictures,
-                    const ReplayAnswers& answers) {
-    if (answers.pictures.empty()) {
-        gridChoosePictures(element, pictures, answers.pictureFile, answers.randomPictures);
-        return;
+// The plan as the trace keeps it: without its pictures' cells.
+RunPlan traced(const RunPlan& plan) {
+    RunPlan kept = plan;
+    if (kept.pictures) {
+        kept.pictures->cells.clear();
     }
-    *pictures = answers.pictures;
-    gridUsePictures(element, *pictures, answers.pictureSize);
+    return kept;
 }
 
-void runReplay(const ReplayAnswers& answers, const char* reportFile, FILE* stream,
-               ReplayTrace* trace, int focus, RunPoll* poll) {
+void runReplay(const RunPlan& plan, const char* reportFile, FILE* stream, ReplayTrace* trace,
+               int focus, const RunPoll* poll) {
     NeuroElement element{};
-    std::vector<int> pictures;
-    choosePictures(&element, &pictures, answers);
-    trace->answers = answers;
-    trace->answers.pictures.clear();  // the trace keeps its own copy in stored
+    planApply(&element, plan);
+    element.choice.report = reportFile;
+    element.choice.reportStream = stream;
+    trace->answers = traced(plan);
     trace->presentation.assign(judgePresentations(&element), ReplayPresentation{});
     Recorder recorder{trace, 0, 0, 0, focus};
-    chooseAnswers(&element, answers, reportFile);
-    element.choice.reportStream = stream;
-    element.choice.poll = poll;
     // The stream is the run's report from the start, so that a run cut short
     // even before its report opens closes it (progRun).
     element.filePoint = stream;
-    recordRun(&element, &recorder);
+    recordRun(&element, &recorder, poll);
 }
 
 }  // namespace
 
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace, int focus,
-               RunPoll* poll) {
-    runReplay(answers, reportFile, nullptr, trace, focus, poll);
+void replayRun(const RunPlan& plan, const char* reportFile, ReplayTrace* trace, int focus,
+               const RunPoll* poll) {
+    planThrow(planCheck(plan));
+    runReplay(plan, reportFile, nullptr, trace, focus, poll);
 }
 
-std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPoll* poll) {
+std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll* poll) {
+    planThrow(planCheck(plan));
     char* text = nullptr;
     std::size_t size = 0;
     FILE* stream = open_memstream(&text, &size);
@@ -292,7 +270,7 @@ std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPo
         progFail("cannot hold the report", errno);
     }
     try {
-        runReplay(answers, nullptr, stream, trace, -1, poll);
+        runReplay(plan, nullptr, stream, trace, -1, poll);
     } catch (...) {  // the run has closed the stream (progRun)
         std::free(text);
         throw;
@@ -302,25 +280,23 @@ std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPo
     return report;
 }
 
-void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
-                  ReplayTrace* trace) {
+void replayRecall(const RunPlan& plan, const int* presented, int picture, ReplayTrace* trace) {
+    planThrow(planCheck(plan));
     NeuroElement element{};
-    std::vector<int> pictures;
-    choosePictures(&element, &pictures, answers);
-    chooseAnswers(&element, answers, nullptr);
+    planApply(&element, plan);
+    element.levelNoise = 0;  // a copy damaged by hand: no noise is drawn before it
     progLearn(&element);
     replayRecallOn(&element, presented, picture, trace);
     progFin(&element);
-    freeElement(&element);
-    trace->answers = answers;
-    trace->answers.pictures.clear();
+    trace->answers = traced(plan);
 }
 
-void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace) {
+void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace,
+                    const RunPoll* poll) {
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
-    progPresentCopy(element, presented, &watch);
+    progPresentCopy(element, presented, {&watch, poll});
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
 }
 
@@ -343,11 +319,11 @@ std::string replaySource(const ReplayTrace& trace) {
         trace.rows == rowCount && trace.columns == columnCount
             ? ""
             : " of " + std::to_string(trace.rows) + " x " + std::to_string(trace.columns);
-    if (!trace.answers.pictureFile.empty()) {
+    if (trace.answers.pictures) {
         return count + (trace.pictures == 1 ? " picture" : " pictures") + size + " from " +
-               trace.answers.pictureFile;
+               trace.answers.pictures->name;
     }
-    if (trace.answers.randomPictures > 0) {
+    if (trace.answers.randomPictures) {
         return count + (trace.pictures == 1 ? " random picture" : " random pictures") + size;
     }
     return "the six pictures of pat2d";
@@ -375,7 +351,7 @@ std::string replaySummary(const ReplayTrace& trace) {
 }
 
 std::string replayJson(const ReplayTrace& trace) {
-    const ReplayAnswers& a = trace.answers;
+    const RunPlan& a = trace.answers;
     std::string json = "{\"answers\":{\"iterations\":" + std::to_string(a.iterations) +
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
@@ -421,15 +397,4 @@ std::string replayJson(const ReplayTrace& trace) {
         json += "]}";
     }
     return json + "]}";
-}
-
-std::string replayPage(const ReplayTrace& trace) {
-    // The page is the shared player in the replay's frame.
-    std::string body = replayBodyHtml;
-    const std::string marker = "@@PLAYER_HTML@@";
-    body.replace(body.find(marker), marker.size(), playerHtml);
-    const std::string style = std::string(playerCss) + replayStyleCss;
-    const PageParts parts{"pat2d-replay: the network heals, step by step", body.c_str(),
-                          style.c_str(), replayScriptJs};
-    return pageBuild(parts, replayJson(trace));
 }

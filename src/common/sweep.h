@@ -8,6 +8,7 @@
 
 #include "common/choice.h"
 #include "pat2d.h"
+#include "plan/plan.h"
 
 // What a sweep tries: every answer set of the lists, with every seed. An
 // answer set is the three answers and a number of stored pictures.
@@ -17,15 +18,14 @@ struct SweepSettings {
     bool choiceColumns = false;        // the table names each row's rule and update order
     std::vector<int> iterations;       // each 1..20000, in the order given
     std::vector<int> pictures;         // stored pictures K: each of the list when random,
-                                       // else one, set by sweepChoose
+                                       // else one
     std::vector<int> noiseLevels;      // each 0..100
     std::vector<int> noiseIterations;  // each 1..100
     std::uint32_t firstSeed;
     std::uint32_t lastSeed;     // not below firstSeed
     std::string pictureFile;    // the stored pictures come from this file, when not empty
     bool randomPictures;        // each trial draws its own K pictures from its seed
-    std::vector<int> chosen{};  // [K * rows * columns] the stored pictures when they are given:
-                                // read from the file by sweepChoose, or set by a host
+    std::vector<int> chosen{};  // [K * rows * columns] the stored pictures when they are given
     int rows = rowCount;        // the pictures' and the network's size: --size for random
     int columns = columnCount;  // pictures, a file's own for the file's
     bool sizeColumn = false;    // the table begins with the column size
@@ -78,42 +78,17 @@ struct SweepSum {
 constexpr int sweepSumCount = 13;
 extern const SweepSum sweepSums[sweepSumCount];
 
-// The lists of a sweep as its options give them, in the lists' syntax.
-struct SweepLists {
-    std::string rules = "hebb";
-    std::string updates = "random";
-    bool choiceNamed = false;  // --rule or --update was given
-    std::string iterations = "1,10";
-    std::string noise = "0:100:5";
-    std::string noiseIterations = "1";
-    std::string seeds = "1:100";
-    std::string randomPictures;  // read only when random is set
-    bool random = false;         // random pictures, K of the list randomPictures
-    std::string size;            // RxC, read only when sized is set
-    bool sized = false;          // --size was given
-};
-
-// Reads a list: comma-separated items, each a whole number or a range
-// FIRST:LAST or FIRST:LAST:STEP, every value from low to high. Returns false,
-// with *problem naming what is wrong, for anything else.
-bool sweepParseList(const std::string& text, int low, int high, std::vector<int>* values,
-                    std::string* problem);
-
-// Reads seeds as FIRST:LAST (or one seed alone), 0..4294967295, FIRST not
-// above LAST. Returns false, with *problem set, otherwise.
-bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_t* last,
-                     std::string* problem);
-
-// Reads the lists into *settings, leaving its picture file alone. Returns
-// false, with *problem the line pat2d-sweep prints after its name (the option,
-// then what is wrong with its list), for a list that it refuses.
-bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem);
+// Returns the settings of a sweep that the plan describes: its lists as
+// values, its pictures (a copy of the plan's cells, or random ones, or the
+// table's six) and size. Throws PlanRefused for a plan that planCheck
+// refuses (its pictures must be read).
+SweepSettings sweepSettle(const SweepPlan& plan);
 
 // Returns whether the table, and texts of it made from it, fit in most
 // bytes; if not, *problem gives the number of answer sets, the bytes needed,
 // and then have, which says what holds the most bytes ("this machine has").
 // Counted in floating point, since the lists' product may overflow any
-// integer. sweepChoose must have been called.
+// integer.
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
                std::string* problem);
 
@@ -128,18 +103,6 @@ std::int64_t sweepRows(const SweepSettings& settings);
 // Returns answer set a: rules outermost, then update orders, iterations,
 // pictures, noise levels, noise iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
-
-// Makes the settings' pictures the ones that the trials store: those a host
-// set in chosen, the file's, random ones, or else the table's six; sets
-// settings->pictures to their count unless they are random, and the size to
-// the file's. Ends the run with status 1 when the file cannot be read or
-// breaks the grid form.
-void sweepChoose(SweepSettings* settings);
-
-// Returns whether every rule of the settings can hold a network of their
-// size; if not, *problem names the rule and the limit. sweepChoose must have
-// been called.
-bool sweepSizeFits(const SweepSettings& settings, std::string* problem);
 
 // Gives a zero-filled record the storage of a network of the settings' size,
 // for the trials that follow.
@@ -176,8 +139,8 @@ std::string sweepProgressText(std::int64_t done, std::int64_t all, double second
 
 // Runs every trial in jobs worker processes and sums them into the
 // sweepRows rows: answer set a, picture p at a * K + p, or with random
-// pictures answer set a at a. The sums do not depend on jobs. Ends the run
-// through progFail if a worker fails. sweepChoose must have been called.
+// pictures answer set a at a. The sums do not depend on jobs. Throws a
+// RunFailure if a worker fails.
 void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
               std::vector<SweepRow>* rows);
 
@@ -188,6 +151,3 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
 // Returns the settings and the rows that trials have reached, as the JSON
 // value that the charts of the sweep page and of the lab draw.
 std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>& rows);
-
-// Returns the page that charts the table, self-contained.
-std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows);

@@ -2,7 +2,7 @@
 // watch sees it, and the table that sums the trials. The workers that run
 // the trials are the caller's: processes in pat2d-sweep, Web Workers in the
 // lab.
-#include "sweep/sweep.h"
+#include "common/sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,59 +15,7 @@
 #include "network/network.h"
 #include "run/run.h"
 
-extern const char sweepBodyHtml[];
-extern const char sweepStyleCss[];
-extern const char sweepScriptJs[];
-
 namespace {
-
-// ---- lists ------------------------------------------------------------------
-
-// Splits text at every separator; keeps empty pieces.
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
-// A range of whole numbers: first, first + step, ... up to last.
-struct Range {
-    long long first;
-    long long last;
-    long long step;
-};
-
-enum class RangeFault { none, shape, number, backwards };
-
-// Reads text as FIRST, FIRST:LAST or, with maxParts 3, FIRST:LAST:STEP into
-// *range: FIRST and LAST from low to high, STEP from 1 to high (a step of
-// high or more leaves FIRST alone, so no larger one is needed). For a bad
-// number *problem says why, with "step " in front for the step.
-RangeFault readRange(const std::string& text, long long low, long long high, std::size_t maxParts,
-                     Range* range, std::string* problem) {
-    const std::vector<std::string> parts = split(text, ':');
-    if (parts.size() > maxParts) {
-        return RangeFault::shape;
-    }
-    long long bounds[3] = {0, 0, 1};
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (!toolParseWhole(parts[k], k < 2 ? low : 1, high, &bounds[k], problem)) {
-            *problem = (k < 2 ? "" : "step ") + *problem;
-            return RangeFault::number;
-        }
-    }
-    if (parts.size() == 1) {
-        bounds[1] = bounds[0];
-    }
-    *range = {bounds[0], bounds[1], bounds[2]};
-    return bounds[0] > bounds[1] ? RangeFault::backwards : RangeFault::none;
-}
 
 // ---- one trial --------------------------------------------------------------
 
@@ -151,55 +99,6 @@ std::string sizeName(const SweepSettings& settings) {
 
 }  // namespace
 
-bool sweepParseList(const std::string& text, int low, int high, std::vector<int>* values,
-                    std::string* problem) {
-    values->clear();
-    for (const std::string& item : split(text, ',')) {
-        Range range{};
-        const RangeFault fault =
-            item.empty() ? RangeFault::shape : readRange(item, low, high, 3, &range, problem);
-        switch (fault) {
-            case RangeFault::none:
-                break;
-            case RangeFault::shape:
-                *problem = "'" + item;
-                *problem += "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
-                return false;
-            case RangeFault::number:
-                *problem += " in '" + text + "'";
-                return false;
-            case RangeFault::backwards:
-                *problem = "'" + item + "' runs backwards: FIRST is above LAST";
-                return false;
-        }
-        for (long long v = range.first; v <= range.last; v += range.step) {
-            values->push_back(static_cast<int>(v));
-        }
-    }
-    return true;
-}
-
-bool sweepParseSeeds(const std::string& text, std::uint32_t* first, std::uint32_t* last,
-                     std::string* problem) {
-    Range range{};
-    switch (readRange(text, 0, UINT32_MAX, 2, &range, problem)) {
-        case RangeFault::none:
-            break;
-        case RangeFault::shape:
-            *problem = "seeds '" + text + "' are not FIRST:LAST";
-            return false;
-        case RangeFault::number:
-            *problem = "seed " + *problem;
-            return false;
-        case RangeFault::backwards:
-            *problem = "seeds '" + text + "' run backwards: FIRST is above LAST";
-            return false;
-    }
-    *first = static_cast<std::uint32_t>(range.first);
-    *last = static_cast<std::uint32_t>(range.last);
-    return true;
-}
-
 const SweepSum sweepSums[sweepSumCount] = {
     {"trials", [](SweepRow& r) -> std::int64_t& { return r.trials; }},
     {"restored", [](SweepRow& r) -> std::int64_t& { return r.outcomes[0]; }},
@@ -216,50 +115,38 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"distance", [](SweepRow& r) -> std::int64_t& { return r.distance; }},
 };
 
-bool sweepReadLists(const SweepLists& lists, SweepSettings* settings, std::string* problem) {
-    std::vector<RecallChoice> updates;
-    if (!choiceReadList(lists.rules, false, &settings->rules, problem)) {
-        *problem = "--rule: " + *problem;
-        return false;
-    }
-    if (!choiceReadList(lists.updates, true, &updates, problem)) {
-        *problem = "--update: " + *problem;
-        return false;
-    }
-    settings->updates.clear();
-    for (const RecallChoice& u : updates) {
-        settings->updates.push_back(u.update);
-    }
-    settings->choiceColumns = lists.choiceNamed;
-    const auto list = [problem](const char* option, const std::string& text, int low, int high,
-                                std::vector<int>* values) {
-        if (sweepParseList(text, low, high, values, problem)) {
-            return true;
+SweepSettings sweepSettle(const SweepPlan& plan) {
+    planThrow(planCheck(plan));
+    SweepSettings settings{};
+    settings.rules = plan.rules;
+    settings.updates = plan.updates;
+    settings.choiceColumns = plan.choiceNamed;
+    settings.iterations = planValues(plan.iterations);
+    settings.noiseLevels = planValues(plan.noise);
+    settings.noiseIterations = planValues(plan.noiseIterations);
+    settings.firstSeed = static_cast<std::uint32_t>(plan.firstSeed);
+    settings.lastSeed = static_cast<std::uint32_t>(plan.lastSeed);
+    settings.randomPictures = plan.randomPictures.has_value();
+    if (plan.pictures) {
+        const PlanPictures& given = *plan.pictures;
+        settings.pictureFile = given.name;
+        settings.chosen = given.cells;
+        settings.rows = static_cast<int>(given.rows);
+        settings.columns = static_cast<int>(given.columns);
+        settings.pictures = {static_cast<int>(
+            given.cells.size() / static_cast<std::size_t>(given.rows * given.columns))};
+    } else if (plan.randomPictures) {
+        settings.pictures = planValues(*plan.randomPictures);
+        if (plan.size) {
+            settings.rows = static_cast<int>(plan.size->rows);
+            settings.columns = static_cast<int>(plan.size->columns);
         }
-        *problem = std::string(option) + ": " + *problem;
-        return false;
-    };
-    if (!list("--iterations", lists.iterations, trainIterMin, trainIterMax,
-              &settings->iterations) ||
-        !list("--noise", lists.noise, noiseLevelMin, noiseLevelMax, &settings->noiseLevels) ||
-        !list("--noise-iterations", lists.noiseIterations, noiseIterMin, noiseIterMax,
-              &settings->noiseIterations)) {
-        return false;
+    } else {
+        settings.pictures = {pictureCount};
     }
-    if (!sweepParseSeeds(lists.seeds, &settings->firstSeed, &settings->lastSeed, problem)) {
-        *problem = "--seeds: " + *problem;
-        return false;
-    }
-    if (lists.sized) {
-        if (!toolParseSize(lists.size, &settings->rows, &settings->columns, problem)) {
-            *problem = "--size: " + *problem;
-            return false;
-        }
-        settings->sizeColumn = true;
-    }
-    settings->randomPictures = lists.random;
-    return !lists.random ||
-           list("--random-pictures", lists.randomPictures, 1, pictureMax, &settings->pictures);
+    settings.sizeColumn =
+        plan.size.has_value() || settings.rows != rowCount || settings.columns != columnCount;
+    return settings;
 }
 
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
@@ -319,37 +206,6 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     return answers;
 }
 
-void sweepChoose(SweepSettings* settings) {
-    if (!settings->chosen.empty()) {  // given by the host, of the settings' size
-        settings->pictures = {static_cast<int>(settings->chosen.size() /
-                                               (static_cast<std::size_t>(settings->rows) *
-                                                static_cast<std::size_t>(settings->columns)))};
-        return;
-    }
-    // With random pictures each trial sets its own count.
-    NeuroElement chooser{};
-    chooser.rows = settings->rows;
-    chooser.columns = settings->columns;
-    gridChoosePictures(&chooser, &settings->chosen, settings->pictureFile,
-                       settings->randomPictures ? settings->pictures.front() : 0);
-    if (!settings->randomPictures) {
-        settings->pictures = {chooser.choice.patternCount};
-    }
-    settings->rows = chooser.rows;
-    settings->columns = chooser.columns;
-    settings->sizeColumn =
-        settings->sizeColumn || settings->rows != rowCount || settings->columns != columnCount;
-}
-
-bool sweepSizeFits(const SweepSettings& settings, std::string* problem) {
-    const std::string what = settings.pictureFile.empty()
-                                 ? "--size " + sizeName(settings) + " has"
-                                 : "the pictures of " + settings.pictureFile + " have";
-    return std::all_of(settings.rules.begin(), settings.rules.end(), [&](const RecallChoice& rule) {
-        return choiceFits(rule, settings.rows * settings.columns, what, problem);
-    });
-}
-
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
     element->rows = settings.rows;
     element->columns = settings.columns;
@@ -375,9 +231,7 @@ void sweepTrial(NeuroElement* element, const SweepSettings& settings, const Swee
     TrialWatch trial{outcome, 0};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
     sweepSet(element, settings, answers, seed);
-    element->choice.watch = &watch;
-    progRun(element);
-    element->choice.watch = nullptr;
+    progRun(element, {&watch, nullptr});
 }
 
 bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepOutcome& outcome,
@@ -505,51 +359,6 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         first = false;
     }
     return json + "]}";
-}
-
-namespace {
-
-// The pat2d-replay commands that the sweep page shows: one with the answers
-// to fill in, and one that replays a trial of the middle noise level.
-std::string replayCommands(const SweepSettings& s) {
-    const auto middle = [](const std::vector<int>& values) {
-        return std::to_string(values[values.size() / 2]);
-    };
-    const std::string size =
-        s.randomPictures && s.sizeColumn ? " --size " + sizeName(s) : std::string();
-    const std::string stored = s.randomPictures ? size + " --random-pictures " + middle(s.pictures)
-                               : s.pictureFile.empty()
-                                   ? ""
-                                   : " --pictures " + toolShellWord(s.pictureFile);
-    const std::string named = s.choiceColumns ? " --rule " + choiceRuleName(s.rules[0]) +
-                                                    " --update " + choiceUpdateName(s.updates[0])
-                                              : "";
-    return "pat2d-replay --seed SEED" +
-           (s.randomPictures ? size + " --random-pictures K" : stored) +
-           (s.choiceColumns ? " --rule RULE --update ORDER" : "") +
-           " ITERATIONS NOISE_LEVEL NOISE_ITERATIONS --html replay.html\n" +
-           "pat2d-replay --seed " + std::to_string(s.firstSeed) + stored + named + " " +
-           std::to_string(s.iterations[0]) + " " + middle(s.noiseLevels) + " " +
-           std::to_string(s.noiseIterations[0]) + " --html replay.html";
-}
-
-}  // namespace
-
-std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>& rows) {
-    // The page is the shared charts in the sweep's frame.
-    std::string body = sweepBodyHtml;
-    const std::string marker = "@@MEASURE_HTML@@";
-    body.replace(body.find(marker), marker.size(), measureHtml);
-    const std::string style = std::string(measureCss) + sweepStyleCss;
-    const PageParts parts{settings.randomPictures
-                              ? "pat2d-sweep: how many pictures can one network hold?"
-                              : "pat2d-sweep: how much damage can a picture take?",
-                          body.c_str(), style.c_str(), sweepScriptJs};
-    // The page's data is the table's JSON object with the commands added.
-    std::string json = sweepJson(settings, rows);
-    json.pop_back();
-    json += ",\"replay\":" + pageJsonString(replayCommands(settings)) + "}";
-    return pageBuild(parts, json);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
+#include "plan/plan.h"
 
 // One step that changed a neuron.
 struct ReplayChange {
@@ -37,29 +38,10 @@ struct ReplayPresentation {
     Verdict verdict;  // what the settled state is
 };
 
-// The answers and seed of a run, and the pictures it stores.
-struct ReplayAnswers {
-    int iterations;       // 1..20000
-    int noiseLevel;       // 0..100
-    int noiseIterations;  // 1..100
-    unsigned seed;
-    std::string pictureFile{};    // the pictures of this file, when not empty; with pictures
-                                  // given, only their name
-    int randomPictures = 0;       // else this many random pictures (1..4000), when not 0;
-                                  // else the six of the table
-    int rows = 0;                 // the random pictures' size, rows x columns; 0 x 0
-    int columns = 0;              // for 25 x 10 (a file's pictures have their own)
-    RecallChoice choice{};        // the learning rule and the update order
-    bool choiceNamed = false;     // whether the outputs name them: a rule or order was given
-    std::vector<int> pictures{};  // the stored pictures themselves, bipolar, [K][rows * columns]
-                                  // of pictureSize, when a host gives them in memory
-    GridSize pictureSize{0, 0};
-};
-
 // A whole run of K stored pictures: presentation n is "clean n" for n < K,
 // else "noisy n - K".
 struct ReplayTrace {
-    ReplayAnswers answers;
+    RunPlan answers;  // the plan of the run, its pictures' cells left out (stored holds them)
     int pictures;  // K
     int rows;      // the network's size: rows x columns
     int columns;   // neurons, count of them
@@ -69,34 +51,35 @@ struct ReplayTrace {
     std::vector<ReplayPresentation> presentation;  // [2K]
 };
 
-// Runs pat2d's run with the given answers, seed and pictures, writing its
-// report to reportFile unless that is null, and records it in *trace: every
+// Runs pat2d's run as the plan describes it, writing its report to
+// reportFile unless that is null, and records it in *trace: every
 // presentation in full, or with focus n only presentation n, the others
 // keeping their label, picture and step counts; a host's poll, unless
-// null, may stop it during training and recall. Ends the process with
-// status 1 (a host that throws: raises, the record freed and the report
-// closed) when the picture file breaks the grid form, the report cannot be
-// written or the poll stops the run.
-void replayRun(const ReplayAnswers& answers, const char* reportFile, ReplayTrace* trace,
-               int focus = -1, RunPoll* poll = nullptr);
+// null, may stop it during training and recall. Throws PlanRefused for a
+// plan that planCheck refuses (its pictures must be read), and a
+// RunFailure when the report cannot be written or the poll stops the run,
+// the record freed and the report closed.
+void replayRun(const RunPlan& plan, const char* reportFile, ReplayTrace* trace, int focus = -1,
+               const RunPoll* poll = nullptr);
 
 // Runs as replayRun does, with the report written in memory; returns it.
-std::string replayReport(const ReplayAnswers& answers, ReplayTrace* trace, RunPoll* poll = nullptr);
+std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll* poll = nullptr);
 
 // Runs one presentation of presented, a copy of stored picture picture
-// damaged in any way, on the network trained on the answers' pictures, and
+// damaged in any way, on the network trained on the plan's pictures, and
 // records it as the one presentation of *trace. The recall draws from the
 // seed afresh: its first step takes the seed's first value, or the first
-// after the random pictures. Ends the process as replayRun does.
-void replayRecall(const ReplayAnswers& answers, const int* presented, int picture,
-                  ReplayTrace* trace);
+// after the random pictures. The plan's noise is not drawn. Throws as
+// replayRun does.
+void replayRecall(const RunPlan& plan, const int* presented, int picture, ReplayTrace* trace);
 
 // Records in *trace, as its one presentation, a recall of presented (a
 // copy of stored picture picture, damaged in any way) on *element, a
 // network that progLearn trained and that keeps its storage: its draws start
 // at the record's seed afresh, as replayRecall's do. The trace's answers
 // stay as they were.
-void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace);
+void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace,
+                    const RunPoll* poll = nullptr);
 
 // Returns the changing steps as CSV: the header
 // "presentation,step,neuron,state,energy", then one line per step in run order.
@@ -120,6 +103,3 @@ constexpr int replayLinesMost = 6;
 // up to replayLinesMost pictures and the distance from its picture, each as
 // presented and after every change.
 std::string replayJson(const ReplayTrace& trace);
-
-// Returns the player page for the trace, self-contained.
-std::string replayPage(const ReplayTrace& trace);

@@ -1,0 +1,430 @@
+// The one check of a run's and a sweep's limits, and the sentences that
+// say what a plan breaks.
+#include "plan/plan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int degreeMin = 2;
+constexpr int degreeMax = 8;
+
+// The markers of the fields, in the order of PlanField.
+const char* const markers[planFieldCount] = {
+    "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}", "{seeds}",
+    "{pictures}",   "{randomPictures}", "{size}", "{rule}", "{update}", "{lists}",
+};
+
+std::string marker(PlanField field) { return markers[static_cast<int>(field)]; }
+
+PlanFault fault(PlanField field, const std::string& sentence, bool inList = false) {
+    return {field, sentence, inList};
+}
+
+// "V is outside L to H" for a value of field beyond its limit, as "{field}: ...".
+std::optional<PlanFault> checkWhole(PlanField field, std::int64_t value, const char* what = "",
+                                    bool inList = false) {
+    const PlanLimit limit = planLimit(field);
+    if (value >= limit.low && value <= limit.high) {
+        return std::nullopt;
+    }
+    return fault(field,
+                 marker(field) + ": " + what + std::to_string(value) + " is outside " +
+                     std::to_string(limit.low) + " to " + std::to_string(limit.high),
+                 inList);
+}
+
+// A list's ranges: each first and last within the field's limit, each step
+// from 1 (a step beyond the limit leaves the first alone), none backwards.
+std::optional<PlanFault> checkList(PlanField field, const PlanList& list) {
+    const PlanLimit limit = planLimit(field);
+    for (const PlanRange& range : list) {
+        for (const std::int64_t end : {range.first, range.last}) {
+            if (auto bad = checkWhole(field, end, "", true)) {
+                return bad;
+            }
+        }
+        if (range.step < 1 || range.step > limit.high) {
+            return fault(field,
+                         marker(field) + ": step " + std::to_string(range.step) +
+                             " is outside 1 to " + std::to_string(limit.high),
+                         true);
+        }
+        if (range.first > range.last) {
+            return fault(field, marker(field) + ": '" + std::to_string(range.first) + ":" +
+                                    std::to_string(range.last) +
+                                    "' runs backwards: FIRST is above LAST");
+        }
+    }
+    if (list.empty()) {
+        return fault(field, marker(field) + ": the list is empty");
+    }
+    return std::nullopt;
+}
+
+// The size as "RxC".
+std::string sizeText(std::int64_t rows, std::int64_t columns) {
+    return std::to_string(rows) + "x" + std::to_string(columns);
+}
+
+// A size of random pictures: rows and columns from 1, at most neuronMax cells.
+std::optional<PlanFault> checkSize(const PlanSize& size) {
+    const std::string text = sizeText(size.rows, size.columns);
+    if (size.rows < 1 || size.columns < 1) {
+        return fault(PlanField::size,
+                     "{size}: " + text + " has no cells: rows and columns begin at 1");
+    }
+    // Either side past neuronMax is past it whatever the other is; the
+    // product is only formed below that, where it cannot overflow.
+    if (size.rows > neuronMax || size.columns > neuronMax ||
+        size.rows * size.columns > neuronMax) {
+        const std::string cells = size.rows > neuronMax || size.columns > neuronMax
+                                      ? "more than " + std::to_string(neuronMax)
+                                      : std::to_string(size.rows * size.columns);
+        return fault(PlanField::size, "{size}: " + text + " is " + cells +
+                                          " neurons, more than " + std::to_string(neuronMax) +
+                                          " (128x128)");
+    }
+    return std::nullopt;
+}
+
+// What pictures given, random pictures and a size may go together: pictures
+// given exclude the others, and a size needs random pictures.
+std::optional<PlanFault> checkSources(bool given, bool random, bool sized) {
+    if (given && random) {
+        return fault(PlanField::pictures, "{pictures} excludes {randomPictures}");
+    }
+    if (given && sized) {
+        return fault(PlanField::pictures, "{pictures} excludes {size}");
+    }
+    if (sized && !random) {
+        return fault(PlanField::size, "{size} requires {randomPictures}");
+    }
+    return std::nullopt;
+}
+
+// The pictures given, once read: K within its limit, every picture as large
+// as its size says.
+std::optional<PlanFault> checkPictures(const PlanPictures& pictures) {
+    if (pictures.rows < 1 || pictures.columns < 1 || pictures.rows > neuronMax ||
+        pictures.columns > neuronMax || pictures.rows * pictures.columns > neuronMax) {
+        return fault(PlanField::pictures,
+                     "{pictures}: pictures of " + std::to_string(pictures.rows) + " x " +
+                         std::to_string(pictures.columns) + " are not 1 to " +
+                         std::to_string(neuronMax) + " cells (128x128)");
+    }
+    const auto cells = static_cast<std::size_t>(pictures.rows * pictures.columns);
+    if (pictures.cells.size() % cells != 0) {
+        return fault(PlanField::pictures, "{pictures}: the cells do not make whole pictures of " +
+                                              std::to_string(pictures.rows) + " x " +
+                                              std::to_string(pictures.columns));
+    }
+    for (const int cell : pictures.cells) {
+        if (cell != 1 && cell != -1) {
+            return fault(PlanField::pictures, "{pictures}: a cell is neither +1 nor -1");
+        }
+    }
+    return std::nullopt;
+}
+
+// The network of a plan: its size, its pictures' count and name.
+struct PlanNetwork {
+    std::int64_t rows;
+    std::int64_t columns;
+    std::int64_t pictures;  // 0 while pictures given are not read yet
+    std::string named;      // the pictures' name, or empty for a size
+};
+
+PlanNetwork networkOf(const std::optional<PlanPictures>& pictures,
+                      const std::optional<PlanSize>& size, std::int64_t random) {
+    if (pictures) {
+        const std::int64_t cells = pictures->rows * pictures->columns;
+        return {pictures->rows, pictures->columns,
+                static_cast<std::int64_t>(pictures->cells.size()) / cells, pictures->name};
+    }
+    if (size) {
+        return {size->rows, size->columns, random, ""};
+    }
+    return {rowCount, columnCount, random, ""};
+}
+
+}  // namespace
+
+std::string planFaultText(const PlanFault& fault, PlanWords words) {
+    std::string text = fault.sentence;
+    for (int f = 0; f < planFieldCount; ++f) {
+        const std::string mark = markers[f];
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at)) {
+            const std::string word = words(static_cast<PlanField>(f));
+            text.replace(at, mark.size(), word);
+            at += word.size();
+        }
+    }
+    return text;
+}
+
+const char* planPlainWords(PlanField field) {
+    static const char* const words[planFieldCount] = {
+        "the iterations", "the noise level", "the noise iterations", "the seed", "the seeds",
+        "the pictures",   "the random pictures", "the size", "the rule", "the update order",
+        "the lists",
+    };
+    return words[static_cast<int>(field)];
+}
+
+PlanLimit planLimit(PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return {trainIterMin, trainIterMax};
+        case PlanField::noiseLevel:
+            return {noiseLevelMin, noiseLevelMax};
+        case PlanField::noiseIterations:
+            return {noiseIterMin, noiseIterMax};
+        case PlanField::seed:
+        case PlanField::seeds:
+            return {0, UINT32_MAX};
+        case PlanField::pictures:
+        case PlanField::randomPictures:
+            return {1, pictureMax};
+        case PlanField::size:
+            return {1, neuronMax};
+        case PlanField::rule:
+            return {degreeMin, degreeMax};
+        case PlanField::update:
+        case PlanField::lists:
+            break;
+    }
+    return {0, 1};
+}
+
+std::string choiceRuleName(const RecallChoice& choice) {
+    switch (choice.rule) {
+        case RecallRule::hebb:
+            return "hebb";
+        case RecallRule::storkey:
+            return "storkey";
+        case RecallRule::projection:
+            return "projection";
+        case RecallRule::dense:
+            return "dense:" + std::to_string(choice.degree);
+        case RecallRule::exp:
+            break;
+    }
+    return "exp";
+}
+
+const char* choiceUpdateName(UpdateOrder update) {
+    return update == UpdateOrder::sync ? "sync" : "random";
+}
+
+std::string planNoRule(const std::string& name) {
+    return "'" + name + "' is not a rule: hebb, storkey, projection, dense:N with N from " +
+           std::to_string(degreeMin) + " to " + std::to_string(degreeMax) + ", or exp";
+}
+
+void choiceApply(NeuroElement* element, const RecallChoice& choice) {
+    element->choice.rule = choice.rule;
+    element->choice.degree = choice.degree;
+    element->choice.update = choice.update;
+}
+
+std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns,
+                                     std::int64_t pictures, const RecallChoice& choice,
+                                     const std::string& named) {
+    if (auto bad = checkSize({rows, columns})) {
+        return bad;
+    }
+    if (pictures != 0 && (pictures < 1 || pictures > pictureMax)) {
+        return fault(named.empty() ? PlanField::randomPictures : PlanField::pictures,
+                     std::string(named.empty() ? "{randomPictures}" : "{pictures}") + ": " +
+                         std::to_string(pictures) + " pictures, more than " +
+                         std::to_string(pictureMax));
+    }
+    if (choice.rule == RecallRule::dense &&
+        (choice.degree < degreeMin || choice.degree > degreeMax)) {
+        return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(choice)));
+    }
+    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
+    const std::int64_t neurons = rows * columns;
+    if (real && neurons > realNeuronMax) {
+        const std::string network =
+            named.empty() ? "{size} " + sizeText(rows, columns) + " has"
+            : named == "pictures" ? std::string("the pictures have")
+                                  : "the pictures of " + named + " have";
+        return fault(PlanField::rule, "{rule} " + choiceRuleName(choice) +
+                                          " keeps real weights for at most " +
+                                          std::to_string(realNeuronMax) + " neurons; " + network +
+                                          " " + std::to_string(neurons));
+    }
+    return std::nullopt;
+}
+
+std::optional<PlanFault> planRecall(std::int64_t iterations, std::int64_t seed) {
+    if (auto bad = checkWhole(PlanField::iterations, iterations)) {
+        return bad;
+    }
+    return checkWhole(PlanField::seed, seed);
+}
+
+std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {
+    for (const auto& [field, value] : {std::pair{PlanField::iterations, plan.iterations},
+                                       {PlanField::noiseLevel, plan.noiseLevel},
+                                       {PlanField::noiseIterations, plan.noiseIterations},
+                                       {PlanField::seed, plan.seed}}) {
+        if (auto bad = checkWhole(field, value)) {
+            return bad;
+        }
+    }
+    if (plan.randomPictures) {
+        if (auto bad = checkWhole(PlanField::randomPictures, *plan.randomPictures)) {
+            return bad;
+        }
+    }
+    if (plan.size) {
+        if (auto bad = checkSize(*plan.size)) {
+            return bad;
+        }
+    }
+    if (auto bad = checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(),
+                                plan.size.has_value())) {
+        return bad;
+    }
+    if (plan.pictures && plan.pictures->cells.empty()) {
+        // Named, not read yet: the rest waits for them.
+        return read ? std::optional<PlanFault>(
+                          fault(PlanField::pictures, "{pictures}: no pictures were given"))
+                    : std::nullopt;
+    }
+    if (plan.pictures) {
+        if (auto bad = checkPictures(*plan.pictures)) {
+            return bad;
+        }
+    }
+    const PlanNetwork network =
+        networkOf(plan.pictures, plan.size, plan.randomPictures.value_or(pictureCount));
+    return planNetwork(network.rows, network.columns, network.pictures, plan.choice,
+                       network.named);
+}
+
+std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
+    for (const RecallChoice& rule : plan.rules) {
+        if (rule.rule == RecallRule::dense &&
+            (rule.degree < degreeMin || rule.degree > degreeMax)) {
+            return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(rule)));
+        }
+    }
+    if (plan.rules.empty()) {
+        return fault(PlanField::rule, "{rule}: the list is empty");
+    }
+    if (plan.updates.empty()) {
+        return fault(PlanField::update, "{update}: the list is empty");
+    }
+    for (const auto& [field, list] : {std::pair{PlanField::iterations, &plan.iterations},
+                                      {PlanField::noiseLevel, &plan.noise},
+                                      {PlanField::noiseIterations, &plan.noiseIterations}}) {
+        if (auto bad = checkList(field, *list)) {
+            return bad;
+        }
+    }
+    for (const std::int64_t seed : {plan.firstSeed, plan.lastSeed}) {
+        if (auto bad = checkWhole(PlanField::seeds, seed, "seed ")) {
+            return bad;
+        }
+    }
+    if (plan.firstSeed > plan.lastSeed) {
+        return fault(PlanField::seeds, "{seeds}: seeds '" + std::to_string(plan.firstSeed) + ":" +
+                                           std::to_string(plan.lastSeed) +
+                                           "' run backwards: FIRST is above LAST");
+    }
+    if (plan.size) {
+        if (auto bad = checkSize(*plan.size)) {
+            return bad;
+        }
+    }
+    if (auto bad = checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(),
+                                plan.size.has_value())) {
+        return bad;
+    }
+    if (plan.randomPictures) {
+        if (auto bad = checkList(PlanField::randomPictures, *plan.randomPictures)) {
+            return bad;
+        }
+    }
+    if (plan.pictures && plan.pictures->cells.empty()) {
+        // Named, not read yet: the rest waits for them.
+        return read ? std::optional<PlanFault>(
+                          fault(PlanField::pictures, "{pictures}: no pictures were given"))
+                    : std::nullopt;
+    }
+    if (plan.pictures) {
+        if (auto bad = checkPictures(*plan.pictures)) {
+            return bad;
+        }
+    }
+    // Every rule against the network: the pictures', or the largest K listed.
+    std::int64_t most = pictureCount;
+    if (plan.randomPictures) {
+        most = 0;
+        for (const PlanRange& range : *plan.randomPictures) {
+            most = std::max(most, range.last);
+        }
+    }
+    const PlanNetwork network = networkOf(plan.pictures, plan.size, most);
+    for (const RecallChoice& rule : plan.rules) {
+        if (auto bad = planNetwork(network.rows, network.columns, network.pictures, rule,
+                                   network.named)) {
+            return bad;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<int> planValues(const PlanList& list) {
+    std::vector<int> values;
+    for (const PlanRange& range : list) {
+        for (std::int64_t v = range.first; v <= range.last; v += range.step) {
+            values.push_back(static_cast<int>(v));
+        }
+    }
+    return values;
+}
+
+void planThrow(const std::optional<PlanFault>& fault) {
+    if (fault) {
+        throw PlanRefused(*fault);
+    }
+}
+
+void planApply(NeuroElement* element, const RunPlan& plan) {
+    element->trainIter = static_cast<int>(plan.iterations);
+    element->levelNoise = static_cast<int>(plan.noiseLevel * plan.noiseIterations);
+    RunChoice& choice = element->choice;
+    choice.seed = static_cast<unsigned>(plan.seed);
+    choice.source = RandSource::own;
+    choice.report = nullptr;
+    choice.patternChosen = nullptr;
+    choice.patternRandom = false;
+    choice.patternCount = pictureCount;
+    element->rows = rowCount;
+    element->columns = columnCount;
+    if (plan.pictures) {
+        const PlanPictures& given = *plan.pictures;
+        element->rows = static_cast<int>(given.rows);
+        element->columns = static_cast<int>(given.columns);
+        choice.patternCount =
+            static_cast<int>(given.cells.size() / static_cast<std::size_t>(given.rows * given.columns));
+        choice.patternChosen = given.cells.data();
+    } else if (plan.randomPictures) {
+        if (plan.size) {
+            element->rows = static_cast<int>(plan.size->rows);
+            element->columns = static_cast<int>(plan.size->columns);
+        }
+        choice.patternCount = static_cast<int>(*plan.randomPictures);
+        choice.patternRandom = true;
+    }
+    choiceApply(element, plan.choice);
+}
