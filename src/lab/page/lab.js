@@ -2,8 +2,9 @@
 // on them by the engine at every change; a damaged copy recalled in the
 // shared player. Training, noise, recall, judging and parsing are the
 // engine's (pat2d's C++ in WebAssembly); this script only draws and asks.
-// Training and recording run in a worker, so that with many pictures and
-// slow rules the page stays fluid; the latest request wins.
+// Training and recording run in a worker (lab-workers.js), so that with
+// many pictures and slow rules the page stays fluid; the latest request
+// wins.
 
 import { $ } from "../../common/page/base.js";
 import { player, playerChoose, playerGo, playerInit, playerLoad }
@@ -11,8 +12,9 @@ import { player, playerChoose, playerGo, playerInit, playerLoad }
 import { gridCellAt, gridDraw, gridFit } from "../../common/page/grid.js";
 import { importInit } from "./lab-import.js";
 import { measureInit } from "./lab-measure.js";
-import { cellCount, download, lab, mostPictures, mostSide, pictureCount, sizeOption,
-  startEngineWorker } from "./lab-state.js";
+import { cellCount, download, lab, mostPictures, mostSide, pictureCount, sizeOption }
+  from "./lab-state.js";
+import { record, recording, startRecorder } from "./lab-workers.js";
 
 const storageKey = "pat2d-lab";
 
@@ -35,59 +37,6 @@ function pictureOption() {
     pictureName: "pictures.txt" };
 }
 
-// The recording worker: one request at a time is with it; a request made
-// meanwhile waits, and a later one takes its place. While a request is with
-// it, the lab is marked aria-busy.
-const recorder = {
-  worker: null,
-  busy: null,     // the resolve of the request with the worker, or null
-  waiting: null,  // { request, resolve } to send next, or null
-};
-
-// Marks the lab busy while the worker records, for assistive technology
-// and for tests that wait for the drawing.
-function showBusy(busy) {
-  document.querySelector("main.lab").setAttribute("aria-busy", String(busy));
-}
-
-// Sends the waiting request to the worker.
-function sendWaiting() {
-  const { request, resolve } = recorder.waiting;
-  recorder.waiting = null;
-  recorder.busy = resolve;
-  showBusy(true);
-  recorder.worker.postMessage(request);
-}
-
-// Asks the recording worker for request (worker.js's "play" or "recall");
-// resolves to its answer, {kind: "trace", trace, ms} or {kind: "error",
-// message}, or to null when a later request took its place.
-function record(request) {
-  return new Promise((resolve) => {
-    if (recorder.waiting) recorder.waiting.resolve(null);
-    recorder.waiting = { request, resolve };
-    if (!recorder.busy) sendWaiting();
-  });
-}
-
-function startRecorder() {
-  recorder.worker = startEngineWorker();
-  const answer = (reply) => {
-    const resolve = recorder.busy;
-    recorder.busy = null;
-    if (recorder.waiting) {
-      resolve(null);
-      sendWaiting();
-    } else {
-      showBusy(false);
-      resolve(reply);
-    }
-  };
-  recorder.worker.onmessage = (e) => answer(e.data);
-  recorder.worker.onerror = (e) => answer({ kind: "error",
-    message: "The engine's worker failed: " + (e.message || "it could not start") });
-}
-
 // Records the run again for the current answers and shows presentation n
 // after k changes (k = Infinity: the end). A recording of the whole run
 // retrains the network: its clean presentations tell each picture's
@@ -99,8 +48,8 @@ function startRecorder() {
 async function rerun(n, k, marks = false) {
   const options = { ...answers(), ...pictureOption() };
   const whole = lab.handCopy === null;
-  const reply = await record(whole ? { kind: "play", options, n }
-    : { kind: "recall", options, copy: lab.handCopy, picture: lab.handPicture, marks });
+  const reply = await (whole ? record("play", { options, n })
+    : record("recall", { options, copy: lab.handCopy, picture: lab.handPicture, marks }));
   if (reply === null) return null;
   if (reply.kind === "error") {
     $("answerMessage").textContent = reply.message;
@@ -297,7 +246,7 @@ function choosePicture(p) {
 // Shows presentation n after k changes: from the trace when it holds n in
 // full, else (or while a recording is on its way) from a new recording.
 async function showPresentation(n, k) {
-  const recorded = player.data && !recorder.busy &&
+  const recorded = player.data && !recording() &&
     player.data.presentations[n] && player.data.presentations[n].presented !== undefined;
   if (lab.handCopy === null && recorded) {
     playerChoose(n, k);
