@@ -5,7 +5,8 @@
 // the recall view. Trials, sums and the table are the engine's.
 import { $ } from "../../common/page/base.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
-import { download, lab, sizeOption } from "./lab-state.js";
+import { download } from "./lab-files.js";
+import { lab, sizeOption } from "./lab-state.js";
 import { startEngineWorker } from "./lab-workers.js";
 import { ask } from "./protocol.js";
 

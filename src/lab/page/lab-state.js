@@ -1,5 +1,6 @@
 // pat2d-lab's state: the pictures and what the recall view shows of them,
-// shared by the recall view (lab.js) and the measure view (lab-measure.js).
+// shared by the recall view (lab.js and the modules it wires) and the
+// measure view (lab-measure.js).
 
 export const mostPictures = 500;
 export const mostSide = 64;  // rows and columns each, on the page's canvas
@@ -38,12 +39,4 @@ export function sizeOption() {
 export function pictureCount() {
   return lab.source.kind === "random" ? lab.source.count
     : lab.source.kind === "table" ? lab.tableCount : lab.pictures.length;
-}
-
-// Offers text as a file of the given name and media type to save.
-export function download(name, type, text) {
-  const link = document.createElement("a");
-  link.href = "data:" + type + ";charset=utf-8," + encodeURIComponent(text);
-  link.download = name;
-  link.click();
 }
