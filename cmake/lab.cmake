@@ -40,18 +40,22 @@ target_link_options(pat2d_engine PRIVATE
 
 # The page: its HTML, CSS and JS from src/lab/page, the shared page assets,
 # and the engine module, all inline in one file. Emscripten runs on Node, so
-# Node assembles it.
+# Node assembles it. The workers' script is bundled as the page's is, with
+# the protocol module they share: the page starts it from its text as a
+# classic worker.
 find_program(PAT2D_NODE node REQUIRED)
 pat2d_bundle(labBundle src/lab/page/lab.js pat2d_lab MAP)
+pat2d_bundle(workerBundle src/lab/page/worker.js pat2d_lab)
 set(labSources
-  src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css src/lab/page/worker.js
+  src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css
   src/common/page/measure.html src/common/page/measure.css src/common/page/base.css
   src/common/page/player.html src/common/page/player.css src/common/page/uplot/uPlot.min.css
   src/common/page/uplot/uPlot.iife.min.js)
 list(TRANSFORM labSources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
   COMMAND ${PAT2D_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/assemble.mjs ${CMAKE_CURRENT_SOURCE_DIR}
-          $<TARGET_FILE:pat2d_engine> ${labBundle} ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
-  DEPENDS pat2d_engine ${labSources} ${labBundle}
+          $<TARGET_FILE:pat2d_engine> ${labBundle} ${workerBundle}
+          ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
+  DEPENDS pat2d_engine ${labSources} ${labBundle} ${workerBundle}
   COMMENT "Assembling pat2d-lab.html" VERBATIM)
 add_custom_target(pat2d_lab ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html)

@@ -1,11 +1,12 @@
 // Assembles pat2d-lab.html: every @@NAME@@ marker of lab.html is replaced by
-// the file it names, the engine module and the page's bundled script among
-// them; what a marker brings in is not scanned again. Run by the build:
-//   node assemble.mjs SOURCE_DIR ENGINE_MJS LAB_BUNDLE_JS OUT_HTML
+// the file it names, the engine module, the page's bundled script and the
+// workers' bundled script among them; what a marker brings in is not
+// scanned again. Run by the build:
+//   node assemble.mjs SOURCE_DIR ENGINE_MJS LAB_BUNDLE_JS WORKER_BUNDLE_JS OUT_HTML
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [source, engine, bundle, out] = process.argv.slice(2);
+const [source, engine, bundle, workerBundle, out] = process.argv.slice(2);
 const parts = {
   BASE_CSS: "src/common/page/base.css",
   PLAYER_CSS: "src/common/page/player.css",
@@ -15,11 +16,11 @@ const parts = {
   PLAYER_HTML: "src/common/page/player.html",
   MEASURE_HTML: "src/common/page/measure.html",
   MEASURE_CSS: "src/common/page/measure.css",
-  WORKER_JS: "src/lab/page/worker.js",
 };
 const text = (name) => {
   if (name === "ENGINE_JS") return readFileSync(engine, "utf8");
   if (name === "LAB_JS") return readFileSync(bundle, "utf8");
+  if (name === "WORKER_JS") return readFileSync(workerBundle, "utf8");
   if (!(name in parts)) throw new Error("lab.html names no known part: @@" + name + "@@");
   return readFileSync(join(source, parts[name]), "utf8");
 };

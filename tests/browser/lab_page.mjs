@@ -2,14 +2,17 @@
 // saves the pictures and compares a recall with pat2d-replay's report for
 // that file, damages a copy by hand and compares its recall with the
 // engine's, opens links and a broken picture file, reloads, logs how long
-// an edit and a new recall take with 250 stored pictures, and works at
-// 64 x 64: a link of that size, resizing, a stroke, an image opened.
+// an edit and a new recall take with 250 stored pictures, works at
+// 64 x 64: a link of that size, resizing, a stroke, an image opened, and
+// its engine workers answer each request as the engine in Node does,
+// naming the request, a refusal included.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { isDeepStrictEqual } from "node:util";
 import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
 
 const [labFile, replay, screenshots] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -547,6 +550,90 @@ try {
   check((await text(big, "fileMessage")).startsWith("The size changed") && await thumbs(big) === 7,
     "an image previewed before a resize is not added at the new size");
   await big.close();
+
+  // ---- the engine workers: each request answered once, in order, naming it ------------
+  // The workers' script as the page carries it, sent requests with ids of
+  // the test's choosing; what each answers is the Node engine's answer.
+  const answersOf = { iterations: "10", noiseLevel: "20", noiseIterations: "1", seed: "4711" };
+  const cells = ["101010", "111000"];  // 2 x 3: rows and columns not to be mistaken
+  const byCells = { ...answersOf, cells, rows: 2, columns: 3, pictureName: "pictures.txt" };
+  const byFile = { ...answersOf, pictures: engine.grids(cells, 2, 3), pictureName: "pictures.txt" };
+  const sweep = { iterations: "1", noise: "20", noiseIterations: "1", seeds: "1:2" };
+  const refusal = (f) => {
+    try {
+      f();
+    } catch (e) {
+      return e.message;
+    }
+    return "(not refused)";
+  };
+  engine.sweepBegin(sweep);
+  const workerCases = [
+    { request: { id: 40, kind: "engine" }, reply: { kind: "ready" } },
+    { request: { id: 7, kind: "play", options: { ...answersOf, iterations: "x" }, n: 0 },
+      reply: { kind: "error",
+        message: refusal(() => engine.play({ ...answersOf, iterations: "x" }, 0)) } },
+    { request: { id: 12, kind: "play", options: byCells, n: 2 },
+      reply: { kind: "trace", trace: engine.play(byFile, 2) } },
+    { request: { id: 13, kind: "recall", options: byCells, copy: "100011", picture: 1,
+      marks: true },
+    reply: { kind: "trace", trace: engine.recall(byFile, "100011", 1),
+      flips: engine.train(byFile).flips } },
+    { request: { id: 3, kind: "begin", options: sweep }, reply: { kind: "begun" } },
+    { request: { id: 4, kind: "run", first: 0, count: 2 },
+      reply: { kind: "piece", first: 0, count: 2, piece: engine.sweepRun(0, 2) } },
+    { request: { id: 5, kind: "point", answers: { iterations: 1, noiseLevel: 20,
+      noiseIterations: 1, pictures: 6 }, firstSeed: 1, count: 2 },
+    reply: { kind: "trials", trials: engine.sweepPoint({ iterations: 1, noiseLevel: 20,
+      noiseIterations: 1, pictures: 6 }, 1, 2) } },
+    { request: { id: 6, kind: "nonsense" },
+      reply: { kind: "error", message: "no such request to a worker: nonsense" } },
+  ];
+  // A worker whose engine does not load refuses the engine request and
+  // every request after it, with the loader's line.
+  const brokenEngine = "export function load() { throw new Error('no engine here'); }";
+  const brokenCases = [
+    { request: { id: 1, kind: "engine", source: brokenEngine },
+      reply: { kind: "error", message: "no engine here" } },
+    { request: { id: 2, kind: "play", options: answersOf, n: 0 },
+      reply: { kind: "error", message: "no engine here" } },
+  ];
+  const probe = await open(null, "", { width: 1280, height: 900 });
+  for (const cases of [workerCases, brokenCases]) {
+    const replies = await probe.evaluate(async (requests) => {
+      const text = (id) => document.getElementById(id).textContent;
+      const url = URL.createObjectURL(new Blob([text("workerSource")],
+        { type: "text/javascript" }));
+      const worker = new Worker(url);
+      const got = [];
+      const all = new Promise((done) => {
+        worker.onmessage = (e) => {
+          got.push(e.data);
+          if (got.length === requests.length) done();
+        };
+      });
+      for (const r of requests) {
+        worker.postMessage(r.kind === "engine" && !r.source ? { ...r, source: text("engineSource") }
+          : r);
+      }
+      await all;
+      worker.terminate();
+      URL.revokeObjectURL(url);
+      return got;
+    }, cases.map((c) => c.request));
+    cases.forEach(({ request, reply }, at) => {
+      const got = replies[at];
+      const { ms, ...rest } = got;
+      const plain = (x) => JSON.parse(JSON.stringify(x));
+      check(isDeepStrictEqual(plain(rest), plain({ ...reply, id: request.id,
+        request: request.kind })),
+      "the worker answers " + request.kind + " " + request.id + " as the engine: " +
+        JSON.stringify(got).slice(0, 300));
+      check((typeof ms === "number") === ["trace", "piece"].includes(reply.kind),
+        "a " + reply.kind + " reply says how long it took, if it is a run's");
+    });
+  }
+  await probe.close();
 
   checkQuiet(opened);
 } finally {

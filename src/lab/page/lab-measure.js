@@ -5,7 +5,10 @@
 // the recall view. Trials, sums and the table are the engine's.
 import { $ } from "../../common/page/base.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
-import { download, lab, sizeOption, startEngineWorker } from "./lab-state.js";
+import { download } from "./lab-files.js";
+import { lab, sizeOption } from "./lab-state.js";
+import { startEngineWorker } from "./lab-workers.js";
+import { ask } from "./protocol.js";
 
 const confirmAbove = 1e6;  // trials: a request beyond this asks first
 const pieceMs = 150;       // aim for a piece of trials per worker message
@@ -128,10 +131,13 @@ function drawTable(now) {
   m.drawMs = performance.now() - m.drawn;
 }
 
-// Starts a worker and sends it the sweep begun.
-function startWorker(options) {
+// Starts a worker and begins the sweep in it; failed(message) is told
+// when the worker's engine refuses it.
+function startWorker(options, failed) {
   const w = startEngineWorker();
-  w.postMessage({ kind: "begin", options });
+  ask(w, "begin", { options }).then((reply) => {
+    if (reply.kind === "error") failed(reply.message);
+  }, () => {});
   return w;
 }
 
@@ -151,47 +157,52 @@ function finishMeasure(partial) {
   drawTable(true);
 }
 
+// Ends the measure, partial, with message, if worker w is one of its own.
+function measureFailed(w, message) {
+  if (!measuring.workers.includes(w)) return;
+  $("measureMessage").textContent = message;
+  finishMeasure(true);
+}
+
+// Sums worker w's piece of trials (its reply to run) into the table, and
+// hands it the next piece, or ends the measure when every trial is done.
+function pieceDone(w, reply) {
+  const m = measuring;
+  if (!m.workers.includes(w)) return;
+  if (reply.kind === "error") {
+    measureFailed(w, reply.message);
+    return;
+  }
+  lab.engine.sweepMerge(reply.piece);
+  m.done += reply.count;
+  if (!m.steadyAt) {
+    m.steadyAt = performance.now();
+    m.steadyDone = m.done;
+  }
+  w.size = Math.max(1, Math.min(1e6, Math.round(w.size * pieceMs / Math.max(reply.ms, 1))));
+  if (m.done >= m.trials) {
+    finishMeasure(false);
+    return;
+  }
+  handOut(w);
+  drawTable(false);
+}
+
 // Hands worker w its next piece of trials, sized so that it takes about
 // pieceMs at the rate it has shown.
 function handOut(w) {
   const m = measuring;
   if (m.next >= m.trials) return;
   const count = Math.min(w.size, m.trials - m.next);
-  w.postMessage({ kind: "run", first: m.next, count });
+  ask(w, "run", { first: m.next, count }).then((reply) => pieceDone(w, reply),
+    (e) => measureFailed(w, "A worker failed: " + e.message));
   m.next += count;
 }
 
 // Starts a worker that measures: it runs the pieces that it is handed.
 function startMeasuring(options) {
-  const w = startWorker(options);
+  const w = startWorker(options, (message) => measureFailed(w, message));
   w.size = Math.max(1, Math.min(16, measuring.answerSets));
-  w.onmessage = (e) => {
-    const m = measuring;
-    if (!m.workers.includes(w)) return;
-    const reply = e.data;
-    if (reply.kind === "error") {
-      $("measureMessage").textContent = reply.message;
-      finishMeasure(true);
-      return;
-    }
-    lab.engine.sweepMerge(reply.piece);
-    m.done += reply.count;
-    if (!m.steadyAt) {
-      m.steadyAt = performance.now();
-      m.steadyDone = m.done;
-    }
-    w.size = Math.max(1, Math.min(1e6, Math.round(w.size * pieceMs / Math.max(reply.ms, 1))));
-    if (m.done >= m.trials) {
-      finishMeasure(false);
-      return;
-    }
-    handOut(w);
-    drawTable(false);
-  };
-  w.onerror = (e) => {
-    $("measureMessage").textContent = "A worker failed: " + (e.message || "it could not start");
-    finishMeasure(true);
-  };
   return w;
 }
 
@@ -313,18 +324,22 @@ function showPoint(point) {
   $("pointSet").value = pointKey(point);
   $("pointPicture").value = String(point.picture);
   if (!m.pointWorker) {
-    m.pointWorker = startWorker(m.options);
-    const worker = m.pointWorker;
-    worker.onmessage = (e) => {
-      if (worker !== m.pointWorker) return;
-      if (e.data.kind === "error") $("pointSummary").textContent = e.data.message;
-      else if (e.data.id === m.pointAsked) listTrials(m.point, e.data.trials);
-    };
+    const worker = startWorker(m.options, (message) => {
+      if (worker === m.pointWorker) $("pointSummary").textContent = message;
+    });
+    m.pointWorker = worker;
   }
+  const worker = m.pointWorker;
   const firstSeed = measure.data.firstSeed;
   const seeds = Math.min(pointSeeds, measure.data.lastSeed - firstSeed + 1);
-  m.pointWorker.postMessage({ kind: "point", id: ++m.pointAsked, answers: point, firstSeed,
-    count: seeds });
+  const asked = ++m.pointAsked;
+  ask(worker, "point", { answers: point, firstSeed, count: seeds }).then((reply) => {
+    if (worker !== m.pointWorker) return;
+    if (reply.kind === "error") $("pointSummary").textContent = reply.message;
+    else if (asked === m.pointAsked) listTrials(m.point, reply.trials);
+  }, (e) => {
+    if (worker === m.pointWorker) $("pointSummary").textContent = "A worker failed: " + e.message;
+  });
   $("pointSummary").textContent = "Running the trials of the point\u2026";
 }
 

@@ -1,7 +1,6 @@
 // pat2d-lab's state: the pictures and what the recall view shows of them,
-// shared by the recall view (lab.js) and the measure view (lab-measure.js),
-// and the engine workers that both start.
-import { $ } from "../../common/page/base.js";
+// shared by the recall view (lab.js and the modules it wires) and the
+// measure view (lab-measure.js).
 
 export const mostPictures = 500;
 export const mostSide = 64;  // rows and columns each, on the page's canvas
@@ -40,27 +39,4 @@ export function sizeOption() {
 export function pictureCount() {
   return lab.source.kind === "random" ? lab.source.count
     : lab.source.kind === "table" ? lab.tableCount : lab.pictures.length;
-}
-
-// The URL of the workers' script, made once for the page's lifetime.
-let workerScriptUrl = null;
-
-// Starts a worker (worker.js) and sends it the engine module's text, from
-// which it starts an engine of its own.
-export function startEngineWorker() {
-  if (workerScriptUrl === null) {
-    workerScriptUrl = URL.createObjectURL(new Blob([$("workerSource").textContent],
-      { type: "text/javascript" }));
-  }
-  const w = new Worker(workerScriptUrl);
-  w.postMessage({ kind: "engine", source: $("engineSource").textContent });
-  return w;
-}
-
-// Offers text as a file of the given name and media type to save.
-export function download(name, type, text) {
-  const link = document.createElement("a");
-  link.href = "data:" + type + ";charset=utf-8," + encodeURIComponent(text);
-  link.download = name;
-  link.click();
 }

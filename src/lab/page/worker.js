@@ -1,25 +1,13 @@
 // A worker of the lab with an engine of its own: the recall view's, which
 // records runs, and the measure view's, which run trials. Started as a
-// classic worker: a page opened from disk may not start module workers. Its
-// first message brings the engine module's text, which it imports from a URL
-// of its own making. Then messages are handled one at a time, in order:
-//   {kind: "play", options, n}   answers {kind: "trace", trace, ms}: the
-//                                engine's play(options, n), and its time;
-//                                options may give the pictures as cells, rows
-//                                and columns, in place of a picture file
-//   {kind: "recall", options, copy, picture, marks}
-//                                answers the same for recall(options, copy, picture),
-//                                with marks also flips: train(options)'s
-//   {kind: "begin", options}     begins the sweep (the page has checked it)
-//   {kind: "run", first, count}  runs trials first.. and answers with the
-//                                piece of the table they added and the time
-//   {kind: "point", id, answers, firstSeed, count}
-//                                answers {kind: "trials", id, trials}: the
-//                                trials of one point, picture by picture
-// An engine that refuses, or does not load, answers {kind: "error", message}.
-"use strict";
+// classic worker from the text of its bundle (a page opened from disk may
+// not start module workers). It answers the requests of protocol.js one at
+// a time, in the order they came; the first, engine, brings the engine
+// module's text, which it imports from a URL of its own making.
+import { answer } from "./protocol.js";
 
-let engineReady = null;
+let engineReady = Promise.reject(new Error("the engine was not sent"));
+engineReady.catch(() => {});
 let queue = Promise.resolve();
 
 async function loadEngine(source) {
@@ -40,36 +28,49 @@ function engineOptions(engine, options) {
   return { ...rest, pictures: engine.grids(cells, rows, columns) };
 }
 
-async function handle(message) {
-  try {
-    const engine = await engineReady;
-    message.options = engineOptions(engine, message.options);
-    if (message.kind === "begin") {
-      engine.sweepBegin(message.options);
-    } else if (message.kind === "run") {
-      const started = performance.now();
-      const piece = engine.sweepRun(message.first, message.count);
-      postMessage({ kind: "piece", first: message.first, count: message.count, piece,
-        ms: performance.now() - started });
-    } else if (message.kind === "play" || message.kind === "recall") {
-      const started = performance.now();
-      const trace = message.kind === "play" ? engine.play(message.options, message.n)
-        : engine.recall(message.options, message.copy, message.picture);
-      const flips = message.marks ? engine.train(message.options).flips : undefined;
-      postMessage({ kind: "trace", trace, flips, ms: performance.now() - started });
-    } else if (message.kind === "point") {
-      postMessage({ kind: "trials", id: message.id,
-        trials: engine.sweepPoint(message.answers, message.firstSeed, message.count) });
+// The reply to request, as [kind, fields].
+async function reply(request) {
+  if (request.kind === "engine") {
+    engineReady = loadEngine(request.source);
+    await engineReady;
+    return ["ready"];
+  }
+  const engine = await engineReady;
+  const options = engineOptions(engine, request.options);
+  const started = performance.now();
+  switch (request.kind) {
+    case "begin":
+      engine.sweepBegin(options);
+      return ["begun"];
+    case "run": {
+      const piece = engine.sweepRun(request.first, request.count);
+      return ["piece", { first: request.first, count: request.count, piece,
+        ms: performance.now() - started }];
     }
+    case "play":
+    case "recall": {
+      const trace = request.kind === "play" ? engine.play(options, request.n)
+        : engine.recall(options, request.copy, request.picture);
+      const flips = request.marks ? engine.train(options).flips : undefined;
+      return ["trace", { trace, flips, ms: performance.now() - started }];
+    }
+    case "point":
+      return ["trials",
+        { trials: engine.sweepPoint(request.answers, request.firstSeed, request.count) }];
+    default:
+      throw new Error("no such request to a worker: " + request.kind);
+  }
+}
+
+async function handle(request) {
+  try {
+    const [kind, fields] = await reply(request);
+    postMessage(answer(request, kind, fields));
   } catch (e) {
-    postMessage({ kind: "error", message: e.message });
+    postMessage(answer(request, "error", { message: e.message }));
   }
 }
 
 self.onmessage = (e) => {
-  if (e.data.kind === "engine") {
-    engineReady = loadEngine(e.data.source);
-    return;
-  }
   queue = queue.then(() => handle(e.data));
 };

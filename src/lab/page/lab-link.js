@@ -1,0 +1,197 @@
+// pat2d-lab's link and what the browser keeps: the answers, the pictures
+// (packed as bits in base64url), the presentation shown and a copy damaged
+// by hand written into the URL fragment and read back from it, and the
+// pictures kept in local storage for the next visit.
+import { $ } from "../../common/page/base.js";
+import { player } from "../../common/page/player.js";
+import { setSize } from "./lab-editor.js";
+import { cellCount, lab, mostPictures, mostSide, sizeOption } from "./lab-state.js";
+
+const storageKey = "pat2d-lab";
+
+// Pictures in a link: each one's cells as bits, row by row, the first cell
+// the highest bit of the first byte, in base64url without padding (a
+// 25 x 10 picture in 43 characters, a 64 x 64 one in 683), back to back.
+function packedLength(cells) {
+  return Math.ceil((Math.ceil(cells / 8) * 4) / 3);
+}
+
+function packPictures(pictures) {
+  return pictures.map((bits) => {
+    const bytes = new Uint8Array(Math.ceil(bits.length / 8));
+    for (let i = 0; i < bits.length; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
+    let raw = "";
+    for (const byte of bytes) raw += String.fromCharCode(byte);
+    return btoa(raw).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }).join("");
+}
+
+// Whether two lists of pictures hold the same pictures (the pictures are
+// edited in place, so the lists are compared, not their identity).
+function samePictures(a, b) {
+  return a !== null && a.length === b.length && a.every((bits, p) => bits === b[p]);
+}
+
+// The stored pictures packed, made again only when they changed: the link
+// is written at every step the player shows.
+const packed = { pictures: null, text: "" };
+function packStored() {
+  if (!samePictures(packed.pictures, lab.pictures)) {
+    packed.pictures = lab.pictures.slice();
+    packed.text = packPictures(lab.pictures);
+  }
+  return packed.text;
+}
+
+// The pictures of cells cells each that text packs, or null.
+function unpackPictures(text, cells) {
+  const each = packedLength(cells);
+  if (!/^[A-Za-z0-9_-]+$/.test(text) || text.length % each !== 0) return null;
+  const pictures = [];
+  for (let at = 0; at < text.length && pictures.length < mostPictures; at += each) {
+    const chunk = text.slice(at, at + each).replace(/-/g, "+").replace(/_/g, "/");
+    let raw;
+    try {
+      raw = atob(chunk + "=".repeat((4 - (chunk.length % 4)) % 4));
+    } catch {
+      return null;
+    }
+    const bits = new Array(cells);
+    for (let i = 0; i < cells; i++) bits[i] = (raw.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1;
+    pictures.push(bits.join(""));
+  }
+  return pictures;
+}
+
+// ---- local storage ----------------------------------------------------------------
+
+// Keeps the pictures in the browser, packed as the link packs them; only
+// when they changed.
+let keptNow = null;
+export function keep() {
+  const now = [lab.source.kind, lab.source.count, lab.rows, lab.columns];
+  if (keptNow && now.every((v, k) => v === keptNow.choice[k]) &&
+      samePictures(keptNow.pictures, lab.pictures)) return;
+  keptNow = { choice: now, pictures: lab.pictures.slice() };
+  try {
+    localStorage.setItem(storageKey, JSON.stringify({ packed: packStored(),
+      source: lab.source, rows: lab.rows, columns: lab.columns }));
+  } catch {
+    // A browser that keeps nothing still runs the lab.
+  }
+}
+
+// The pictures kept in this browser, {pictures, source, rows, columns}, or
+// null. Kept before the lab had sizes: 25 x 10 pictures as a list.
+export function kept() {
+  try {
+    const saved = JSON.parse(localStorage.getItem(storageKey));
+    if (saved && saved.rows === undefined) Object.assign(saved, { rows: 25, columns: 10 });
+    const side = (n) => Number.isInteger(n) && n >= 1 && n <= mostSide;
+    if (saved && side(saved.rows) && side(saved.columns) && typeof saved.packed === "string") {
+      saved.pictures = unpackPictures(saved.packed, saved.rows * saved.columns);
+    }
+    if (saved && side(saved.rows) && side(saved.columns) && Array.isArray(saved.pictures) &&
+        saved.pictures.length > 0 && saved.pictures.length <= mostPictures &&
+        saved.pictures.every((b) => typeof b === "string" &&
+          b.length === saved.rows * saved.columns && /^[01]*$/.test(b))) {
+      return saved;
+    }
+  } catch {
+    // Nothing kept, or something unreadable: start from pat2d's six.
+  }
+  return null;
+}
+
+// Forgets the pictures kept in this browser.
+export function forget() {
+  localStorage.removeItem(storageKey);
+}
+
+// ---- the link -----------------------------------------------------------------------
+
+// Writes the lab as it stands, with the answers a (the form's), into the
+// URL fragment, in place of the one there.
+export function writeFragment(a) {
+  let fragment = "seed=" + a.seed + "&a=" + a.iterations + "," + a.noiseLevel + "," +
+    a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
+  if (sizeOption()) fragment += "&size=" + sizeOption();
+  if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
+  if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
+  if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
+  if (a.update !== "random") fragment += "&update=" + a.update;
+  if (lab.handCopy !== null) {
+    fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
+  }
+  history.replaceState(null, "", "#" + fragment);
+}
+
+// Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
+// &pics=... for other pictures than pat2d's six, &size=RxC for pictures of
+// another size than 25 x 10 (packed or random), &rule=R&update=U for
+// another rule and order, and &copy=...&of=Q for a copy of picture Q
+// damaged by hand (packed as the pictures are; p is then 0), into the form
+// and the lab's pictures; returns where to start, and a sentence for each
+// part of the link that cannot be taken (for a rule or order, the engine's
+// line; the page keeps its own).
+export function readFragment() {
+  const params = new URLSearchParams(location.hash.slice(1));
+  const refused = [];
+  for (const id of ["rule", "update"]) {
+    const value = params.get(id);
+    if (value === null) continue;
+    if (Array.from($(id).options).some((o) => o.value === value)) {
+      $(id).value = value;
+      continue;
+    }
+    // The menus hold every name the engine takes: the engine says what is wrong.
+    try {
+      lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1, [id]: value });
+    } catch (e) {
+      refused.push(e.message + " (the link's; this is " + (id === "rule" ? "hebb)." : "random)."));
+    }
+  }
+  if (params.has("seed")) $("seed").value = params.get("seed");
+  const a = (params.get("a") || "").split(",");
+  if (a.length === 3) {
+    $("iterations").value = a[0];
+    $("noiseLevel").value = a[1];
+    $("noiseIterations").value = a[2];
+  }
+  const size = /^(\d{1,2})x(\d{1,2})$/.exec(params.get("size") || "");
+  if (size && Number(size[1]) >= 1 && Number(size[1]) <= mostSide && Number(size[2]) >= 1 &&
+      Number(size[2]) <= mostSide) {
+    setSize(Number(size[1]), Number(size[2]));
+  } else if (params.has("size")) {
+    refused.push("The link's size " + params.get("size") + " is not RxC with each from 1 to " +
+      mostSide + "; this is 25 \u00d7 10.");
+  }
+  const random = Number.parseInt(params.get("random"), 10);
+  const pics = params.has("pics") ? unpackPictures(params.get("pics"), cellCount()) : null;
+  if (random >= 1 && random <= mostPictures) lab.source = { kind: "random", count: random };
+  else if (pics && pics.length > 0) {
+    lab.source = { kind: "drawn" };
+    lab.pictures = pics;
+  } else if (params.has("pics")) {
+    refused.push("The link's pictures cannot be read (is the link cut short?); these are " +
+      "pat2d's six.");
+  }
+  // pat2d's six are 25 x 10, whatever size the link gives.
+  if (lab.source.kind === "table") setSize(25, 10);
+  const k = params.get("k");
+  const copy = params.has("copy") ? unpackPictures(params.get("copy"), cellCount()) : null;
+  const of = Number(params.get("of"));
+  if (params.has("copy") && !(copy && copy.length === 1)) {
+    refused.push("The link's copy damaged by hand cannot be read; this is pat2d's noise.");
+  }
+  return {
+    refused,
+    copy: copy && copy.length === 1 && Number.isInteger(of) && of >= 0 ? { bits: copy[0], of }
+      : null,
+    p: params.get("p"),
+    given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
+      params.has("rule") || params.has("update") || params.has("size"),
+    n: Number.parseInt(params.get("p"), 10),
+    k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
+  };
+}
