@@ -22,6 +22,7 @@
 #include "patterns/patterns.h"
 #include "reference.h"
 #include "common/replay.h"
+#include "replay/page.h"
 #include "report/report.h"
 #include "run/run.h"
 #include "common/sweep.h"
@@ -89,7 +90,7 @@ void BM_Replay(benchmark::State& state) {
 // The replay of 250 random pictures at the same answers, with its page made.
 void BM_ReplayRandom250(benchmark::State& state) {
     static ReplayTrace trace;
-    ReplayAnswers answers{iterations, noiseLevel, noiseIterations, randomSeed};
+    RunPlan answers{iterations, noiseLevel, noiseIterations, randomSeed};
     answers.randomPictures = cellCount;
     for (auto _ : state) {
         replayRun(answers, nullptr, &trace);
@@ -108,7 +109,7 @@ SweepSettings sweepSettings(int sweepIterations) {
     settings.noiseIterations = {1};
     settings.firstSeed = 1;
     settings.lastSeed = 20;
-    sweepChoose(&settings);
+    settings.pictures = {pictureCount};
     return settings;
 }
 
@@ -235,7 +236,6 @@ void BM_CapacityTrial(benchmark::State& state) {
     SweepSettings settings{};
     settings.randomPictures = true;
     settings.pictures = {count};
-    sweepChoose(&settings);
     NeuroElement element{};
     initialElement(&element);
     std::vector<SweepOutcome> outcome(count);
@@ -248,7 +248,7 @@ void BM_CapacityTrial(benchmark::State& state) {
 
 void BM_CapacityTrialBareRandLoop(benchmark::State& state) {
     static ReplayTrace trace;
-    ReplayAnswers answers{capacityIterations, capacityNoise, 1, 1};
+    RunPlan answers{capacityIterations, capacityNoise, 1, 1};
     answers.randomPictures = static_cast<int>(state.range(0));
     replayRun(answers, nullptr, &trace);
     NeuroElement noise{};

@@ -41,7 +41,6 @@ const SweepSettings& randomSettings() {
         SweepSettings random{};
         random.randomPictures = true;
         random.pictures = {1};
-        sweepChoose(&random);
         return random;
     }();
     return settings;

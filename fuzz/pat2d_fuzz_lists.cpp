@@ -1,17 +1,19 @@
-// Feeds arbitrary bytes to the sweep's list and seed parsers and checks their
-// contract: an accepted list is not empty, every value lies in its range, and
-// writing the values back as a plain list reads the same values again; an
-// accepted seed range runs forwards; an accepted list of rules or update
-// orders names the same choices again when written back; a refused input
-// always says why. The first byte picks the range, the rest is the text.
+// Feeds arbitrary bytes to the sweep's list and seed readers and the plan's
+// check, and checks their contract: a list that the reader takes and the
+// check accepts is not empty, every value lies in its field's limit, and
+// writing it back reads the same values again; accepted seeds run forwards;
+// an accepted list of rules or update orders names the same choices again
+// when written back; a refused input always says why. The first byte picks
+// the field, the rest is the text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/choice.h"
+#include "common/words.h"
 #include "pat2d.h"
-#include "common/sweep.h"
+#include "plan/plan.h"
 
 namespace {
 
@@ -21,16 +23,20 @@ void check(bool condition) {
     }
 }
 
-struct Range {
-    int low;
-    int high;
-};
+// The list of the plan that a field's values go into.
+PlanList* listOf(SweepPlan* plan, PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return &plan->iterations;
+        case PlanField::noiseLevel:
+            return &plan->noise;
+        default:
+            return &plan->noiseIterations;
+    }
+}
 
-const Range ranges[] = {
-    {trainIterMin, trainIterMax},
-    {noiseLevelMin, noiseLevelMax},
-    {noiseIterMin, noiseIterMax},
-};
+const PlanField fields[] = {PlanField::iterations, PlanField::noiseLevel,
+                            PlanField::noiseIterations};
 
 }  // namespace
 
@@ -56,30 +62,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(plain == text);
         return 0;
     }
+    SweepPlan plan;
     if (data[0] % 6 == 3) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        if (sweepParseSeeds(text, &first, &last, &problem)) {
-            check(first <= last);
-        } else {
+        if (!wordsSeeds(text, &plan.firstSeed, &plan.lastSeed, &problem)) {
             check(!problem.empty());
+            return 0;
         }
+        const auto fault = planCheck(plan);
+        check(fault.has_value() == (plan.firstSeed > plan.lastSeed || plan.firstSeed < 0 ||
+                                    plan.lastSeed > UINT32_MAX));
+        check(!fault || !fault->sentence.empty());
         return 0;
     }
-    const Range range = ranges[data[0] % 6 % 3];
-    std::vector<int> values;
-    if (!sweepParseList(text, range.low, range.high, &values, &problem)) {
+    const PlanField field = fields[data[0] % 6 % 3];
+    PlanList* list = listOf(&plan, field);
+    if (!wordsList(text, field, list, &problem)) {
         check(!problem.empty());
         return 0;
     }
-    check(!values.empty());
-    std::string plain;
-    for (const int v : values) {
-        check(v >= range.low && v <= range.high);
-        plain += (plain.empty() ? "" : ",") + std::to_string(v);
+    if (const auto fault = planCheck(plan)) {
+        check(fault->field == field && !fault->sentence.empty());
+        return 0;
     }
-    std::vector<int> again;
-    check(sweepParseList(plain, range.low, range.high, &again, &problem));
-    check(again == values);
+    const std::vector<int> values = planValues(*list);
+    check(!values.empty());
+    const PlanLimit limit = planLimit(field);
+    for (const int v : values) {
+        check(v >= limit.low && v <= limit.high);
+    }
+    PlanList again;
+    check(wordsList(wordsListText(*list), field, &again, &problem));
+    check(planValues(again) == values);
     return 0;
 }
