@@ -19,22 +19,24 @@ target_include_directories(pat2d_lab_engine SYSTEM PUBLIC ${CMAKE_CURRENT_BINARY
 target_link_libraries(pat2d_lab_engine PUBLIC pat2d_core)
 # Every browser and Node that the lab is for runs wasm SIMD; the loops over
 # all neurons vectorize with it.
-target_compile_options(pat2d_core PRIVATE -msimd128)
-target_compile_options(pat2d_lab_engine PRIVATE -msimd128)
+# A failure throws, and the page's host catches it: WebAssembly's own
+# exceptions, which cost nothing until one is thrown.
+target_compile_options(pat2d_core PRIVATE -msimd128 -fwasm-exceptions)
+target_compile_options(pat2d_lab_engine PRIVATE -msimd128 -fwasm-exceptions)
 target_compile_definitions(pat2d_lab_engine PRIVATE PAT2D_VERSION="${PROJECT_VERSION}")
 pat2d_embed(pat2d_lab_engine ${PAT2D_PAGE_ASSETS})
 
 set(engineApi ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-api.js)
 set(enginePre ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/engine-pre.js)
 add_executable(pat2d_engine src/lab/engine.cpp)
+target_compile_options(pat2d_engine PRIVATE -fwasm-exceptions)
 target_link_libraries(pat2d_engine PRIVATE pat2d_lab_engine)
 set_target_properties(pat2d_engine PROPERTIES OUTPUT_NAME pat2d-engine SUFFIX .mjs
                                               LINK_DEPENDS "${engineApi};${enginePre}")
 target_link_options(pat2d_engine PRIVATE
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createEngine -sSINGLE_FILE=1
   -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_RUNTIME_METHODS=ccall,lengthBytesUTF8,stringToUTF8
-  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -fwasm-exceptions -lembind -sDYNAMIC_EXECUTION=0
   -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   --extern-pre-js ${enginePre} --extern-post-js ${engineApi})
 

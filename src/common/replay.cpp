@@ -280,6 +280,63 @@ std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll*
     return report;
 }
 
+void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace, int focus,
+                 const RunPoll* poll) {
+    planThrow(planCheck(plan));
+    const int rows = element->rows;
+    const int columns = element->columns;
+    planApply(element, plan);
+    if (element->state != nullptr && (element->rows != rows || element->columns != columns)) {
+        freeElement(element);  // storage of another size
+    }
+    trace->answers = traced(plan);
+    trace->presentation.assign(judgePresentations(element), ReplayPresentation{});
+    Recorder recorder{trace, 0, 0, 0, focus};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    progLearn(element, poll);
+    progPresent(element, {&watch, poll});
+    progFin(element);
+}
+
+std::vector<long> replayStarts(const NeuroElement* element, const ReplayTrace& trace) {
+    // The random pictures' values, then two values a noise draw, then one a step
+    // of each recall in the random order; the sync order draws nothing.
+    const long pictures = element->choice.patternCount;
+    long start = (element->choice.patternRandom ? pictures * element->count : 0) +
+                 2 * pictures * patNoiseCount(element);
+    std::vector<long> starts;
+    for (const ReplayPresentation& p : trace.presentation) {
+        starts.push_back(start);
+        start += element->choice.update == UpdateOrder::random ? p.steps : 0;
+    }
+    return starts;
+}
+
+void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* trace,
+                        const RunPoll* poll) {
+    for (ReplayPresentation& p : trace->presentation) {
+        if (p.recorded) {
+            ReplayPresentation counts{};  // what a presentation out of focus keeps
+            counts.label = p.label;
+            counts.picture = p.picture;
+            counts.steps = p.steps;
+            counts.changed = p.changed;
+            counts.unstable = p.unstable;
+            counts.unstableSettled = p.unstableSettled;
+            p = counts;
+        }
+    }
+    randSeed(element);
+    randSkip(element, start);
+    const int pictures = element->choice.patternCount;
+    const auto cells = static_cast<std::size_t>(element->count);
+    int* vector = n < pictures ? element->inputStd + n * cells
+                               : element->inputTest + (n - pictures) * cells;
+    Recorder recorder{trace, n, 0, 0, n};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    processPattern(element, vector, {&watch, poll});
+}
+
 void replayRecall(const RunPlan& plan, const int* presented, int picture, ReplayTrace* trace) {
     planThrow(planCheck(plan));
     NeuroElement element{};

@@ -62,6 +62,25 @@ struct ReplayTrace {
 void replayRun(const RunPlan& plan, const char* reportFile, ReplayTrace* trace, int focus = -1,
                const RunPoll* poll = nullptr);
 
+// Runs the plan as replayRun does, without a report, on *element, a
+// zero-filled record or one that ran before and keeps its storage (and, for
+// the same pictures and rule, its trained weights), and keeps its storage
+// afterwards, so that replayPresentation can show any presentation again.
+void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace, int focus = -1,
+                 const RunPoll* poll = nullptr);
+
+// The draws of the random source that the run of *trace took before the
+// recall of each of its presentations.
+std::vector<long> replayStarts(const NeuroElement* element, const ReplayTrace& trace);
+
+// Records presentation n of the run that *element made with replayRunOn
+// again, in full, in *trace: its recall draws from start values on (as
+// replayStarts gives them), as it did in the whole run, so that the record
+// is the one a whole run focused on n makes; the other presentations keep
+// their counts, without their records.
+void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* trace,
+                        const RunPoll* poll = nullptr);
+
 // Runs as replayRun does, with the report written in memory; returns it.
 std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll* poll = nullptr);
 

@@ -91,6 +91,126 @@ std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vec
     return replayJson(*trace);
 }
 
+namespace {
+
+// Whether two plans store the same pictures (random ones: the same count,
+// size and seed) under the same rule: the same trained network.
+bool sameNetwork(const RunPlan& a, const RunPlan& b) {
+    const auto sizeOf = [](const RunPlan& plan) {
+        const GridSize size = planSize(plan);
+        return std::pair{size.rows, size.columns};
+    };
+    const auto cellsOf = [](const RunPlan& plan) {
+        return plan.pictures ? plan.pictures->cells : std::vector<int>{};
+    };
+    return sizeOf(a) == sizeOf(b) && a.pictures.has_value() == b.pictures.has_value() &&
+           cellsOf(a) == cellsOf(b) && a.randomPictures == b.randomPictures &&
+           (!a.randomPictures || a.seed == b.seed) && a.choice.rule == b.choice.rule &&
+           a.choice.degree == b.choice.degree;
+}
+
+// Whether two plans make the same run, to the draw.
+bool sameRun(const RunPlan& a, const RunPlan& b) {
+    return sameNetwork(a, b) && a.iterations == b.iterations && a.noiseLevel == b.noiseLevel &&
+           a.noiseIterations == b.noiseIterations && a.seed == b.seed &&
+           a.choice.update == b.choice.update && a.choiceNamed == b.choiceNamed &&
+           (a.pictures ? a.pictures->name : "") == (b.pictures ? b.pictures->name : "");
+}
+
+// Makes plan the kept one; the network goes unless it is the same.
+void keep(EngineKept* kept, const RunPlan& plan) {
+    planThrow(planCheck(plan));
+    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
+        freeElement(&kept->element);
+        kept->element = NeuroElement{};
+    }
+    kept->ran = false;
+    kept->plan = plan;
+    planApply(&kept->element, kept->plan);  // the record reads the kept plan's pictures
+}
+
+// Trains the kept plan's network, unless it is trained.
+void train(EngineKept* kept) {
+    NeuroElement& element = kept->element;
+    if (element.state != nullptr && element.learned != 0) {
+        return;
+    }
+    progLearn(&element);
+}
+
+}  // namespace
+
+std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus, const RunPoll* poll) {
+    if (kept->ran && sameRun(kept->plan, plan) && focus >= 0 &&
+        focus < static_cast<int>(kept->trace.presentation.size())) {
+        replayPresentation(&kept->element, focus, kept->starts[static_cast<std::size_t>(focus)],
+                           &kept->trace, poll);
+        return replayJson(kept->trace);
+    }
+    keep(kept, plan);
+    replayRunOn(&kept->element, kept->plan, &kept->trace, focus, poll);
+    kept->starts = replayStarts(&kept->element, kept->trace);
+    kept->ran = true;
+    return replayJson(kept->trace);
+}
+
+std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
+                             const std::vector<int>& presented, int picture) {
+    const GridSize size = planSize(plan);
+    const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
+    planThrow(planCheck(plan));
+    if (presented.size() != cells) {
+        planThrow(PlanFault{PlanField::pictures, "the damaged copy has " +
+                                                     std::to_string(presented.size()) +
+                                                     " cells, not the network's " +
+                                                     std::to_string(cells)});
+    }
+    if (picture < 0 || picture >= planPictures(plan)) {
+        planThrow(PlanFault{PlanField::pictures,
+                            "there is no stored picture " + std::to_string(picture)});
+    }
+    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
+        keep(kept, plan);
+    }
+    // The recall takes the plan's answers; the kept run's come back after it.
+    train(kept);
+    NeuroElement& element = kept->element;
+    element.trainIter = static_cast<int>(plan.iterations);
+    element.choice.seed = static_cast<unsigned>(plan.seed);
+    element.choice.update = plan.choice.update;
+    replayRecallOn(&element, presented.data(), picture, trace);
+    trace->answers = plan;
+    if (trace->answers.pictures) {
+        trace->answers.pictures->cells.clear();
+    }
+    const std::string json = replayJson(*trace);
+    // The kept run's answers again, for a presentation shown next.
+    element.trainIter = static_cast<int>(kept->plan.iterations);
+    element.choice.seed = static_cast<unsigned>(kept->plan.seed);
+    element.choice.update = kept->plan.choice.update;
+    return json;
+}
+
+EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan) {
+    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
+        keep(kept, plan);
+    }
+    train(kept);
+    NeuroElement& element = kept->element;
+    const auto cells = static_cast<std::size_t>(element.count);
+    const int pictures = element.choice.patternCount;
+    EngineFlips result;
+    result.stored.assign(element.inputStd, element.inputStd + pictures * cells);
+    std::vector<int> state(cells);
+    for (int p = 0; p < pictures; ++p) {
+        std::copy(element.inputStd + p * cells, element.inputStd + (p + 1) * cells, state.begin());
+        patInput(&element, state.data());
+        processCheck(&element);
+        result.flips.push_back(element.unstable);
+    }
+    return result;
+}
+
 void engineParse(const std::string& text, const std::string& name, PlanPictures* pictures) {
     GridFault fault;
     GridSize size{0, 0};  // the first grid's

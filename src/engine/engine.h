@@ -36,6 +36,39 @@ std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, 
 std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vector<int>& presented,
                          int picture);
 
+// A run kept for a player: its network trained once for its pictures and
+// rule, and the counts of its whole run, so that showing another of its
+// presentations costs one recall, and a copy damaged by hand is recalled on
+// the same network. One thread at a time.
+struct EngineKept {
+    RunPlan plan;              // the run kept, its pictures' cells included (the record reads them)
+    NeuroElement element;      // trained on the plan's pictures under its rule, with its storage
+    ReplayTrace trace;         // the whole run's counts, one presentation recorded in full
+    std::vector<long> starts;  // draws before each presentation's recall
+    bool ran = false;          // trace and starts are the run of plan; else only the network
+};
+
+// The trace, as JSON, of the run of the plan with presentation focus
+// recorded in full: what engineRun gives for kind json. A run kept for the
+// same plan shows focus by one recall; another plan is run whole, trained
+// again only for other pictures or another rule, and kept.
+std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus,
+                       const RunPoll* poll = nullptr);
+
+// As engineRecall, on the network kept when the plan stores the same
+// pictures under the same rule (else it trains one and keeps it).
+std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
+                             const std::vector<int>& presented, int picture);
+
+// The stored pictures of the plan's network ([K][count] bipolar) and, for
+// each, how many of its neurons an update would change: what the run's
+// clean presentations find. Uses and keeps the network as engineShow does.
+struct EngineFlips {
+    std::vector<int> stored;
+    std::vector<int> flips;
+};
+EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan);
+
 // Reads text as a picture file named name, of any size the tools take, into
 // *pictures (its name, size and cells); throws a RunFailure with the
 // parser's line when it breaks the form.

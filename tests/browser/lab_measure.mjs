@@ -100,8 +100,8 @@ try {
     "1:30", "--csv", "-"]), "two workers: the saved table is pat2d-sweep's");
   check(six.name === "pat2d-sweep.csv", "the table is saved as pat2d-sweep.csv");
   check((await text(page, "measureCommand")).startsWith(
-    "pat2d-sweep --iterations 1,10 --noise 0:100:20 --noise-iterations 1 --seeds 1:30 --csv"),
-  "the page shows the command that writes the same table");
+    "pat2d-sweep --noise 0:100:20 --seeds 1:30 --csv"),
+  "the page shows the command that writes the same table, its lists where not the tool's own");
   check(await page.$$eval("#perIterations .uplot", (c) => c.length) === 4,
     "restored and settled charts for each iterations value");
 
@@ -242,13 +242,15 @@ try {
   await fill(pics, "damage", { mNoise: "0:101" });
   await pics.click("#measureStart");
   const bad = spawnSync(sweepTool, ["--noise", "0:101"], { encoding: "utf8" });
-  check(await text(pics, "measureMessage") === bad.stderr.trimEnd(),
-    "a bad list gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
+  check(bad.status === 2 && await text(pics, "measureMessage") ===
+    "noise levels: 101 is outside 0 to 100 in '0:101'",
+  "a bad list is refused as pat2d-sweep refuses it, naming the field: " +
+    await text(pics, "measureMessage"));
   await fill(pics, "damage", { mNoise: "0:100:5", mRules: "" });
   await pics.click("#measureStart");
   const none = spawnSync(sweepTool, ["--rule", "", "--update", "random"], { encoding: "utf8" });
-  check(await text(pics, "measureMessage") === none.stderr.trimEnd(),
-    "no rule ticked gives pat2d-sweep's line: " + await text(pics, "measureMessage"));
+  check(none.status === 2 && await text(pics, "measureMessage") === "rules: an empty item in ''",
+    "no rule ticked is refused as pat2d-sweep refuses it: " + await text(pics, "measureMessage"));
   await fill(pics, "damage", { mRules: "hebb" });
   for (const [workers, line] of [["0", "workers: 0 is outside 1 to 64"],
     ["65", "workers: 65 is outside 1 to 64"]]) {

@@ -332,16 +332,16 @@ try {
   check(await drawn(ruled, "picture") === exp[2 * 8 + 1], "the exp recall settles as the tool's");
   await ruled.close();
   const unknown = await open(null, "#seed=7&a=3,40,2&p=8&k=end&rule=dense:9");
-  check((await text(unknown, "answerMessage")).startsWith("pat2d-replay: --rule: 'dense:9' is " +
-    "not a rule"), "a link with an unknown rule: the tool's line");
+  check((await text(unknown, "answerMessage")).startsWith("rule: 'dense:9' is not a rule"),
+    "a link with an unknown rule: the refusal names the page's field");
   check(await unknown.$eval("#rule", (e) => e.value) === "hebb" &&
     await drawn(unknown, "picture") === reportGrids(["--seed", "7", "3", "40", "2"])[17],
   "and the lab opens with hebb");
   await unknown.close();
 
   const refusing = await open(null, "#seed=7&a=0,50,5&p=99&k=0");
-  check((await text(refusing, "answerMessage")).startsWith("pat2d-replay: ITERATIONS: 0 is " +
-    "outside 1 to 20000"), "a link with bad answers: the tool's line");
+  check((await text(refusing, "answerMessage")).startsWith("iterations: 0 is outside 1 to 20000"),
+    "a link with bad answers: the refusal names the page's field");
   check(await drawn(refusing, "picture") === reportGrids(["10", "20", "1"])[12],
     "and the lab starts from pat2d's answers, at noisy 0");
   await refusing.close();

@@ -126,25 +126,30 @@ for (const c of choices) {
   });
 }
 
-// The same bad choice to the engine and to the tool: the tool's one line.
+// The same bad choice to the engine and to the tool: both refuse it, the
+// engine in one line that names the page's field where the tool names its
+// option; a picture file's fault is the parser's line in both.
+const noRule = "is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, or exp";
 const bad = [
   { name: "iterations 0", options: { iterations: 0, noiseLevel: 5, noiseIterations: 1 },
-    args: ["0", "5", "1"] },
+    args: ["0", "5", "1"], line: "iterations: 0 is outside 1 to 20000" },
   { name: "a fraction", options: { iterations: 1.5, noiseLevel: 5, noiseIterations: 1 },
-    args: ["1.5", "5", "1"] },
+    args: ["1.5", "5", "1"], line: "iterations: '1.5' is not a whole number (1 to 20000)" },
   { name: "a word", options: { iterations: 3, noiseLevel: "many", noiseIterations: 1 },
-    args: ["3", "many", "1"] },
+    args: ["3", "many", "1"], line: "noise level: 'many' is not a whole number (0 to 100)" },
   { name: "noise level 101", options: { iterations: 1, noiseLevel: 101, noiseIterations: 1 },
-    args: ["1", "101", "1"] },
-  { name: "no noise iterations", options: { iterations: 1, noiseLevel: 5 }, args: ["1", "5"] },
+    args: ["1", "101", "1"], line: "noise level: 101 is outside 0 to 100" },
+  { name: "no noise iterations", options: { iterations: 1, noiseLevel: 5 }, args: ["1", "5"],
+    line: "noise iterations: '' is not a whole number (1 to 100)" },
   { name: "seed -1", options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, seed: -1 },
-    args: ["1", "5", "1", "--seed", "-1"] },
+    args: ["1", "5", "1", "--seed", "-1"], line: "seed: -1 is outside 0 to 4294967295" },
   { name: "seed 2^32",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, seed: 4294967296 },
-    args: ["1", "5", "1", "--seed", "4294967296"] },
+    args: ["1", "5", "1", "--seed", "4294967296"],
+    line: "seed: 4294967296 is outside 0 to 4294967295" },
   { name: "4001 random pictures",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 4001 },
-    args: ["1", "5", "1", "--random-pictures", "4001"] },
+    args: ["1", "5", "1", "--random-pictures", "4001"], line: "K: 4001 is outside 1 to 4000" },
   { name: "a broken picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1,
       pictures: pictureFile.replace("1111100000", "11111x0000") },
@@ -153,23 +158,36 @@ const bad = [
   { name: "an empty picture file",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: "" },
     file: "", args: ["1", "5", "1", "--pictures", "broken.txt"] },
+  { name: "a size without random pictures",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, size: "9x9" },
+    args: ["1", "5", "1", "--size", "9x9"], line: "size requires K" },
+  { name: "storkey past its most",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, pictures: 3, size: [65, 64],
+      rule: "storkey" },
+    args: ["1", "5", "1", "--random-pictures", "3", "--size", "65x64", "--rule", "storkey"],
+    line: "rule storkey keeps real weights for at most 4096 neurons; size 65x64 has 4160" },
   // Rules and orders the tools refuse.
   ...[["rule", "dense:1"], ["rule", "dense:9"], ["rule", "dense:x"], ["rule", "oja"],
-    ["rule", ""], ["update", "async"]].map(([option, value]) => ({
+    ["rule", ""]].map(([option, value]) => ({
     name: option + " '" + value + "'",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, [option]: value },
-    args: ["1", "5", "1", "--" + option, value] })),
+    args: ["1", "5", "1", "--" + option, value], line: "rule: '" + value + "' " + noRule })),
+  { name: "update 'async'",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, update: "async" },
+    args: ["1", "5", "1", "--update", "async"],
+    line: "update: 'async' is not an update order: random or sync" },
 ];
 
 for (const b of bad) {
-  test("bad options, " + b.name + ": the tool's line", () => {
+  test("bad options, " + b.name + ": refused in the page's words", () => {
     if (b.file !== undefined) writeFileSync(join(dir, "broken.txt"), b.file);
     const run = tool(b.args);
     assert.notEqual(run.status, 0);
-    const line = run.err.trimEnd();
+    const line = b.line !== undefined ? b.line : run.err.trimEnd().replace("pat2d-replay: ", "");
     const options = b.file === undefined ? b.options : { ...b.options, pictureName: "broken.txt" };
-    assert.throws(() => engine.trace(options), (e) => e.message === line);
-    assert.throws(() => engine.report(options), (e) => e.message === line);
+    for (const call of [engine.trace, engine.report, (o) => engine.play(o, 0)]) {
+      assert.throws(() => call(options), (e) => e.message === line);
+    }
   });
 }
 
@@ -184,7 +202,8 @@ test("a picture file of many megabytes is read as the tool reads it", () => {
   writeFileSync(join(dir, "huge.txt"), huge);
   const run = tool(["1", "0", "1", "--pictures", "huge.txt"]);
   assert.throws(() => engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1,
-    pictures: huge, pictureName: "huge.txt" }), (e) => e.message === run.err.trimEnd());
+    pictures: huge, pictureName: "huge.txt" }),
+  (e) => "pat2d-replay: " + e.message === run.err.trimEnd());
   assert.throws(() => engine.parse(huge, "huge.txt"),
     (e) => "pat2d-replay: " + e.message === run.err.trimEnd());
   const csv = tool(["1", "0", "1", "--csv", "-"]);
@@ -216,13 +235,30 @@ test("a network of its own size: recalls and sweeps as the tools", () => {
     tool(["3", "40", "2", "--seed", "5", "--random-pictures", "30", "--size", "20x24", "--csv",
       "-"]).out);
   assert.throws(() => engine.trace({ ...options, size: "20x24" }),
-    (e) => e.message === "pat2d-replay: --size requires --random-pictures");
+    (e) => e.message === "size requires K");
   const copy = "1111000011110000".repeat(8);
   const recall = engine.recall({ iterations: 2, seed: 3, pictures: 5, size: "8x16" }, copy, 1);
   assert.equal(recall.rows * recall.columns, 128);
   assert.throws(() => engine.recall({ iterations: 2, seed: 3, pictures: 5, size: "8x16" },
-    copy + "0", 1), (e) => e.message === "pat2d-replay: the damaged copy is not 128 " +
-    "characters '0' or '1'");
+    copy + "0", 1), (e) => e.message === "the damaged copy has 129 cells, not the network's 128");
+  assert.throws(() => engine.recall({ iterations: 2, seed: 3, pictures: 5, size: "8x16" },
+    copy, 5), (e) => e.message === "there is no stored picture 5");
+});
+
+// The engine keeps its last run: showing another of its presentations is one
+// recall from where that recall's draws began, and must give the trace that
+// a whole run focused on it gives, whatever was shown or recalled by hand
+// in between.
+test("another presentation of the kept run is the whole run's, focused on it", async () => {
+  const kept = await load();
+  for (const c of [choices[0], choices[5], choices[7], choices[9]]) {
+    const count = kept.play(c.options, 0).stored.length;
+    for (const n of [2 * count - 1, 1, count, count + 1, 0]) {
+      if (n === count) kept.recall(c.options, kept.train(c.options).stored[0], 0);
+      const fresh = await load();
+      assert.deepEqual(kept.play(c.options, n), fresh.play(c.options, n), c.name + ", " + n);
+    }
+  }
 });
 
 test("training tells fixed points and unstable neurons", () => {
@@ -298,9 +334,13 @@ for (const c of sweeps) {
   });
 }
 
-test("commands quote what a shell would read otherwise, and only that", () => {
-  assert.equal(engine.replayCommand({ iterations: "10; rm -rf ~", noiseLevel: "it's",
-    noiseIterations: "", seed: 4711 }), "pat2d-replay --seed 4711 '10; rm -rf ~' 'it'\\''s' ''");
+test("commands hold numbers and names only, the file name quoted where a shell needs it", () => {
+  assert.throws(() => engine.replayCommand({ iterations: "10; rm -rf ~", noiseLevel: 3,
+    noiseIterations: 1 }), (e) => e.message === "iterations: '10; rm -rf ~' is not a whole " +
+    "number (1 to 20000)");
+  assert.equal(engine.replayCommand({ iterations: "010", noiseLevel: 3, noiseIterations: 1,
+    pictures: "", pictureName: "it's mine.txt" }),
+  "pat2d-replay --seed 4711 --pictures 'it'\\''s mine.txt' 10 3 1");
   assert.equal(engine.sweepCommand({ seeds: "1:5", rule: "hebb,dense:3", pictures: "x",
     pictureName: "my pictures.txt" }),
   "pat2d-sweep --seeds 1:5 --pictures 'my pictures.txt' --rule hebb,dense:3");
@@ -341,8 +381,9 @@ test("a sweep stopped early keeps the rows its trials reached", () => {
   assert.deepEqual(trials.filter((t) => t === 2).length, 2 * 3);
   assert.ok(trials.every((t) => t === 1 || t === 2));
   assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
-  assert.throws(() => engine.sweepMerge("0 1 2"), /not readable/);
-  assert.throws(() => engine.sweepMerge("999 " + "1 ".repeat(13)), /not of this sweep/);
+  assert.throws(() => engine.sweepMerge(new Float64Array(3)), /not of the sweep's form/);
+  assert.throws(() => engine.sweepMerge(new Float64Array(14).fill(999, 0, 1)),
+    /not of this sweep/);
 });
 
 test("a point's trials are the sweep's, picture by picture", () => {
@@ -389,27 +430,35 @@ const badSweeps = [
   { rule: "hebb,,exp" }, { rule: "dense:9" }, { update: "random,async" }, { update: "" },
 ];
 
-test("bad sweep lists throw the tool's line", () => {
+test("bad sweep lists are the tool's refusals in the page's words", () => {
   const option = { iterations: "--iterations", noise: "--noise",
     noiseIterations: "--noise-iterations", seeds: "--seeds", randomPictures: "--random-pictures",
     rule: "--rule", update: "--update" };
+  const label = { iterations: "iterations", noise: "noise levels",
+    noiseIterations: "noise iterations", seeds: "seeds", randomPictures: "pictures K",
+    rule: "rules", update: "orders" };
   for (const b of badSweeps) {
     const run = tool([...Object.entries(b).flatMap(([k, v]) => [option[k], v]), "--csv", "-"],
       sweepTool);
     assert.equal(run.status, 2, JSON.stringify(b));
-    const line = run.err.trimEnd();
-    // The tool measures the table against this machine's memory, the lab
-    // against its own limit: the start of the line is the same.
+    // The tool's line with the page's labels; the tool measures the table
+    // against this machine's memory, the lab against its own limit: the
+    // start of that line is the same.
+    let line = run.err.trimEnd().replace("pat2d-sweep: ", "");
+    for (const [k, o] of Object.entries(option)) {
+      line = line.replace(new RegExp(o + "(?=[: ])"), label[k]);
+    }
+    // The tool's line shows control characters as '?'; the page's keeps them.
+    const printable = (m) => m.replace(/\n/g, " ").replace(/[\x00-\x1f\x7f]/g, "?");
     const same = line.includes("answer sets") ? (m) => m.startsWith(line.split(",")[0] + ",")
-      : (m) => m === line;
-    assert.throws(() => engine.sweep(b), (e) => same(e.message), JSON.stringify(b));
+      : (m) => printable(m) === line;
+    assert.throws(() => engine.sweep(b), (e) => same(e.message), JSON.stringify(b) + " " + line);
   }
-  const both = tool(["--pictures", "pictures.txt", "--random-pictures", "3"], sweepTool);
   assert.throws(() => engine.sweep({ pictures: pictureFile, randomPictures: "3" }),
-    (e) => e.message === both.err.trimEnd());
+    (e) => e.message === "pictures excludes pictures K");
   writeFileSync(join(dir, "broken.txt"), "0101\n");
   const broken = tool(["--pictures", "broken.txt"], sweepTool);
   assert.equal(broken.status, 1);
   assert.throws(() => engine.sweep({ pictures: "0101\n", pictureName: "broken.txt" }),
-    (e) => e.message === broken.err.trimEnd());
+    (e) => "pat2d-sweep: " + e.message === broken.err.trimEnd());
 });
