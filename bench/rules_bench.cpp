@@ -19,6 +19,7 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "run/random.h"
 #include "run/run.h"
 #include "common/sweep.h"
 

@@ -11,7 +11,6 @@
 
 #include "base/failure.h"
 #include "base/poll.h"
-#include "run/random.h"
 
 // Fixed sizes of the pictures and the network.
 constexpr int pictureCount = 6;                    // pictures of the stored table
@@ -34,6 +33,15 @@ constexpr int noiseIterMax = 100;
 constexpr int randomSeed = 4711;  // the run's one seed for the random source
 
 constexpr const char* reportName = "0pattern.txt";  // pat2d's report, in the working directory
+
+constexpr int randDegree = 31;  // values of the tools' generator that make up its state
+
+// The tools' random source between two values (run/random.h): the last
+// randDegree values of its recurrence.
+struct RandOwn {
+    std::uint32_t ring[randDegree];  // r(i - 31) .. r(i - 1); r(i - 31) at ring[next]
+    int next;                        // where r(i - 31) stands and r(i) will go
+};
 
 struct NeuroElement;
 

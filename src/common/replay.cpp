@@ -13,6 +13,7 @@
 #include "network/network.h"
 #include "patterns/patterns.h"
 #include "report/report.h"
+#include "run/random.h"
 #include "run/run.h"
 #include "plan/plan.h"
 

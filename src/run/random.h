@@ -14,13 +14,7 @@
 
 #include <cstdint>
 
-constexpr int randDegree = 31;  // values of the recurrence that make up its state
-
-// The generator between two values: the last randDegree values of the recurrence.
-struct RandOwn {
-    std::uint32_t ring[randDegree];  // r(i - 31) .. r(i - 1); r(i - 31) at ring[next]
-    int next;                        // where r(i - 31) stands and r(i) will go
-};
+#include "pat2d.h"
 
 // Seeds source as glibc's srand(seed) seeds rand().
 void randOwnSeed(RandOwn* source, unsigned seed);

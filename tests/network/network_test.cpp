@@ -9,6 +9,7 @@
 
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "run/random.h"
 #include "run/run.h"
 #include "support.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pat2d.h"
+#include "run/random.h"
 #include "run/run.h"
 #include "support.h"
 

@@ -14,6 +14,7 @@
 #include "network/network.h"
 #include "patterns/patterns.h"
 #include "reference.h"
+#include "run/random.h"
 #include "run/run.h"
 #include "support.h"
 
