@@ -89,8 +89,8 @@ void expectLinksHold(const TempDir& dir, const std::string& docs) {
         ADD_FAILURE() << "python3 is needed to check the installed documentation's links";
         return;
     }
-    const Shell links = shell(dir, std::string("python3 '") + PAT2D_SOURCE_DIR +
-                                       "/tests/docs/links.py' '" + docs + "'");
+    const Shell links = shell(
+        dir, std::string("python3 '") + PAT2D_SOURCE_DIR + "/tests/docs/links.py' '" + docs + "'");
     EXPECT_EQ(links.status, 0) << links.out << links.err;
 }
 
