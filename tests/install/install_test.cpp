@@ -1,6 +1,7 @@
-// Installation: what cmake --install puts under a prefix, the manual pages,
-// the Debian package's control fields and contents, and (under CI, as root)
-// the package installed with apt, used from another folder and removed.
+// Installation: what cmake --install puts under a prefix, the documentation
+// whose links hold where it is installed, the manual pages, the Debian
+// package's control fields and contents, and (under CI, as root) the package
+// installed with apt, used from another folder and removed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,10 +62,15 @@ std::set<std::string> pythonFiles(const std::string& python) {
 #endif
 }
 
-// The files that the package pat2d holds below its prefix.
+// The files that the package pat2d holds below its prefix: beside the
+// README, every file of docs/, the pages and what they show (the link
+// checker fails on anything else there).
 std::set<std::string> expectedFiles() {
-    std::set<std::string> files = {"share/doc/pat2d/README.md", "share/doc/pat2d/LICENSE",
-                                   "share/doc/pat2d/copyright"};
+    std::set<std::string> files = {"share/doc/pat2d/README.md", "share/doc/pat2d/CONTRIBUTING.md",
+                                   "share/doc/pat2d/LICENSE", "share/doc/pat2d/copyright"};
+    for (const std::string& page : filesBelow(fs::path(PAT2D_SOURCE_DIR) / "docs")) {
+        files.insert("share/doc/pat2d/docs/" + page);
+    }
     for (const char* program : programs) {
         files.insert(std::string("bin/") + program);
         files.insert(std::string("share/man/man1/") + program + ".1.gz");
@@ -73,6 +79,19 @@ std::set<std::string> expectedFiles() {
         files.insert("share/pat2d/pat2d-lab.html");
     }
     return files;
+}
+
+// The documentation's relative links, checked where it is installed: a link
+// that holds in the source tree but leads to a file that is not installed
+// (a source file, a page or image left out) fails here.
+void expectLinksHold(const TempDir& dir, const std::string& docs) {
+    if (!have("python3")) {
+        ADD_FAILURE() << "python3 is needed to check the installed documentation's links";
+        return;
+    }
+    const Shell links = shell(
+        dir, std::string("python3 '") + PAT2D_SOURCE_DIR + "/tests/docs/links.py' '" + docs + "'");
+    EXPECT_EQ(links.status, 0) << links.out << links.err;
 }
 
 TEST(Install, PutsExactlyTheProgramsPagesAndDocumentsUnderThePrefix) {
@@ -89,6 +108,7 @@ TEST(Install, PutsExactlyTheProgramsPagesAndDocumentsUnderThePrefix) {
     EXPECT_EQ(imported.out, std::string(PAT2D_VERSION) + "\n") << imported.err;
 #endif
     EXPECT_EQ(filesBelow(dir / "prefix"), expected);
+    expectLinksHold(dir, "prefix/share/doc/pat2d");
 
     for (const char* program : programs) {
         SCOPED_TRACE(program);
@@ -170,6 +190,7 @@ TEST(Package, HasItsControlFieldsAndTheInstalledFilesBelowUsr) {
         expected.insert("usr/" + file);
     }
     EXPECT_EQ(filesBelow(dir / "root"), expected);
+    expectLinksHold(dir, "root/usr/share/doc/pat2d");
     const std::string copyright = readFile(dir / "root/usr/share/doc/pat2d/copyright");
     EXPECT_NE(copyright.find("Copyright: 2026 the pat2d authors"), std::string::npos);
     EXPECT_NE(copyright.find("Leon Sorokin"), std::string::npos) << "uPlot's notice";
