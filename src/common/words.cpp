@@ -66,8 +66,8 @@ bool wordsList(const std::string& text, PlanField field, PlanList* list, std::st
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         if (item.empty() || parts.size() > 3) {
-            *problem = "'" + item + "' in '" + text +
-                       "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
+            *problem = "'" + item;
+            *problem += "' in '" + text + "' is not a number, FIRST:LAST or FIRST:LAST:STEP";
             return false;
         }
         std::int64_t bounds[3] = {0, 0, 1};

@@ -183,7 +183,7 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
     if (trace->answers.pictures) {
         trace->answers.pictures->cells.clear();
     }
-    const std::string json = replayJson(*trace);
+    std::string json = replayJson(*trace);
     // The kept run's answers again, for a presentation shown next.
     element.trainIter = static_cast<int>(kept->plan.iterations);
     element.choice.seed = static_cast<unsigned>(kept->plan.seed);

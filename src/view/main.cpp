@@ -66,7 +66,7 @@ int viewMain(int argc, char** argv) {
     ViewReport report;
     ViewFault fault;
     if (!viewParse(toolRead(reportFile), &report, &fault)) {
-        progFail(gridFaultText(reportFile, fault).c_str(), 0);
+        progFail(gridFaultText(reportFile, fault), 0);
     }
 
     // The network that the run trained: the report's clean pictures, the stored ones.
