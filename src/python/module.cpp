@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -143,6 +144,37 @@ void unlocked(PlanWords words, Work work) {
         }
         throw std::runtime_error(std::string("pat2d: ") + failure.what());
     }
+}
+
+// ---- numpy ---------------------------------------------------------------------
+
+// Makes numpy's API ready for the arrays of pybind11, which looks it up once
+// in a static of its own: a second thread waits on that static's guard
+// holding the interpreter's lock, while the first, importing numpy, waits
+// for the lock. Two threads making their first arrays at once (a sweep's
+// pieces in a process that has not imported numpy yet) waited for ever.
+// Here they wait for the one look without the lock.
+void numpyReady() {
+    static std::atomic<bool> ready{false};
+    static std::once_flag once;
+    if (ready.load(std::memory_order_acquire)) {
+        return;
+    }
+    const py::gil_scoped_release unlock;
+    std::call_once(once, [] {
+        const py::gil_scoped_acquire lock;
+        py::detail::npy_api::get();
+        ready.store(true, std::memory_order_release);
+    });
+}
+
+// Bipolar cells, a picture or state per row.
+using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
+
+// given (anything numpy reads as an array) as Cells.
+Cells cellsOf(const py::object& given) {
+    numpyReady();
+    return given.cast<Cells>();
 }
 
 // ---- Python's values into plans ------------------------------------------------
@@ -474,6 +506,7 @@ struct Sweep {
     // (sweeps in threads run side by side); returns what they added, an
     // int64 array of a row per table row reached: its index, then its sums.
     py::array_t<std::int64_t> run(std::int64_t first, std::int64_t count) {
+        numpyReady();
         std::vector<EnginePieceRow> piece;
         unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
             piece = engineSweepRun(&sweep, first, count, true);
@@ -489,7 +522,10 @@ struct Sweep {
     }
 
     // Adds a piece that run() gave, for the same sweep, to the table.
-    void merge(const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& rows) {
+    void merge(const py::object& given) {
+        numpyReady();
+        const auto rows =
+            given.cast<py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>>();
         if (rows.ndim() != 2 || rows.shape(1) != pieceWidth) {
             throw py::value_error("pat2d: a piece of the table is not of the sweep's form");
         }
@@ -508,22 +544,21 @@ struct Sweep {
 
 // ---- a network of one's own ------------------------------------------------------
 
-using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
-
 // A network trained once, as pat2d.Network holds it: its calls take and give
 // bipolar cells as int8 arrays, a picture or state per row. One call at a
 // time runs on it; a call from another thread waits for the one running,
 // and a call of the main thread that waits still answers Ctrl-C.
 class Network {
 public:
-    Network(const Cells& pictures, int rows, int columns, const std::string& rule) {
+    Network(const py::object& given, int rows, int columns, const std::string& rule) {
+        const Cells cells = cellsOf(given);
         const RecallChoice choice = ruleOf(rule);
-        PlanPictures given;
-        given.rows = rows;
-        given.columns = columns;
-        given.cells.assign(pictures.data(), pictures.data() + pictures.size());
+        PlanPictures pictures;
+        pictures.rows = rows;
+        pictures.columns = columns;
+        pictures.cells.assign(cells.data(), cells.data() + cells.size());
         unlocked(runWords, [&](const RunPoll* poll) {
-            engineNetworkBegin(&network, std::move(given), choice, poll,
+            engineNetworkBegin(&network, std::move(pictures), choice, poll,
                                static_cast<int>(std::thread::hardware_concurrency()));
         });
     }
@@ -536,8 +571,9 @@ public:
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
     // trace columns, the row as the presentation.
-    py::tuple recall(const Cells& states, const py::object& iterations, const py::object& seed,
+    py::tuple recall(const py::object& given, const py::object& iterations, const py::object& seed,
                      const std::string& update, bool trace) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const UpdateOrder order = updateOf(update);
         const std::int64_t quiet = whole(iterations);
@@ -576,7 +612,8 @@ public:
 
     // Each row's energy, as a Python int (the rules whose energies are
     // whole) or a float.
-    py::list energy(const Cells& states) {
+    py::list energy(const py::object& given) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
         std::vector<Energy> energies(items);
@@ -598,7 +635,8 @@ public:
 
     // Each row's local fields, int32 or float64 by the rule; None under the
     // dense rules.
-    py::object fields(const Cells& states) {
+    py::object fields(const py::object& given) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
         const auto shape =
@@ -625,6 +663,7 @@ public:
     // The weight matrix, int16 or float64 by the rule, as a read-only view of
     // the network's own that keeps self alive; None under the dense rules.
     static py::object weights(const py::object& self) {
+        numpyReady();
         auto& net = self.cast<Network&>();
         const auto n = static_cast<py::ssize_t>(net.count());
         const std::int16_t* whole = nullptr;
@@ -697,7 +736,7 @@ PYBIND11_MODULE(_pat2d, m) {
         .def("merge", &Sweep::merge)
         .def("table", &Sweep::table);
     py::class_<Network>(m, "Network")
-        .def(py::init<const Cells&, int, int, const std::string&>())
+        .def(py::init<const py::object&, int, int, const std::string&>())
         .def_property_readonly("count", &Network::count)
         .def("recall", &Network::recall)
         .def("energy", &Network::energy)
