@@ -72,6 +72,35 @@ const char* sweepWords(PlanField field) {
     }
 }
 
+// Returns text as one line of a message: the control characters that a
+// name or a list given may hold (a NUL, a line break) shown as Python shows
+// them in a text ("\x00", "\n"). The exceptions' texts are C strings: a NUL
+// would end the message there.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\t') {
+            line += "\\t";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else if (code < 0x20 || code == 0x7f) {
+            const char* const digits = "0123456789abcdef";
+            line += std::string("\\x") + digits[code >> 4] + digits[code & 15];
+        } else {
+            line += ch;
+        }
+    }
+    return line;
+}
+
+// Raises ValueError with the problem in one line.
+[[noreturn]] void valueError(const std::string& problem) {
+    throw py::value_error(oneLine(problem));
+}
+
 // Raises the plan's fault as a ValueError in words; a list given as text
 // (listed) is quoted after a fault in one of its values.
 [[noreturn]] void refuse(const PlanFault& fault, PlanWords words, const std::string& listed = "") {
@@ -79,7 +108,7 @@ const char* sweepWords(PlanField field) {
     if (fault.inList && !listed.empty()) {
         line += " in '" + listed + "'";
     }
-    throw py::value_error(line);
+    valueError(line);
 }
 
 // ---- Ctrl-C --------------------------------------------------------------------
@@ -142,7 +171,7 @@ void unlocked(PlanWords words, Work work) {
         if (failure.interrupted() && interrupt.raised) {
             throw py::error_already_set();
         }
-        throw std::runtime_error(std::string("pat2d: ") + failure.what());
+        throw std::runtime_error(oneLine(std::string("pat2d: ") + failure.what()));
     }
 }
 
@@ -221,7 +250,7 @@ std::optional<PlanSize> sizeOf(const py::object& given) {
     if (py::isinstance<py::str>(given)) {
         std::string problem;
         if (!wordsSize(given.cast<std::string>(), &size, &problem)) {
-            throw py::value_error("size: " + problem);
+            valueError("size: " + problem);
         }
         return size;
     }
@@ -233,7 +262,7 @@ std::optional<PlanSize> sizeOf(const py::object& given) {
 RecallChoice ruleOf(const std::string& name, RecallChoice choice = {}) {
     std::string problem;
     if (!choiceReadRule(name, &choice, &problem)) {
-        throw py::value_error("rule: " + problem);
+        valueError("rule: " + problem);
     }
     return choice;
 }
@@ -243,7 +272,7 @@ UpdateOrder updateOf(const std::string& name) {
     RecallChoice choice;
     std::string problem;
     if (!choiceReadUpdate(name, &choice, &problem)) {
-        throw py::value_error("update: " + problem);
+        valueError("update: " + problem);
     }
     return choice.update;
 }
@@ -281,7 +310,7 @@ PlanList listOf(const py::handle& given, PlanField field, const char* name) {
     if (py::isinstance<py::str>(given)) {
         std::string problem;
         if (!wordsList(given.cast<std::string>(), field, &list, &problem)) {
-            throw py::value_error(std::string(name) + ": " + problem);
+            valueError(std::string(name) + ": " + problem);
         }
         return list;
     }
@@ -323,7 +352,7 @@ SweepPlan sweepPlan(const py::dict& options) {
     if (py::isinstance<py::str>(seeds)) {
         std::string problem;
         if (!wordsSeeds(seeds.cast<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
-            throw py::value_error("seeds: " + problem);
+            valueError("seeds: " + problem);
         }
     } else if (!seeds.is_none()) {
         const auto pair = seeds.cast<py::tuple>();
@@ -353,7 +382,7 @@ SweepPlan sweepPlan(const py::dict& options) {
         std::vector<RecallChoice> choices;
         std::string problem;
         if (!choiceReadList(text, update, &choices, &problem)) {
-            throw py::value_error(std::string(key) + ": " + problem);
+            valueError(std::string(key) + ": " + problem);
         }
         if (update) {
             plan.updates.clear();
@@ -458,7 +487,7 @@ py::tuple parse(const std::string& text, const std::string& name) {
     try {
         engineParse(text, name, &pictures);
     } catch (const RunFailure& failure) {
-        throw py::value_error(failure.what());
+        valueError(failure.what());
     }
     std::string cells(pictures.cells.size(), '\0');
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -527,7 +556,7 @@ struct Sweep {
         const auto rows =
             given.cast<py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>>();
         if (rows.ndim() != 2 || rows.shape(1) != pieceWidth) {
-            throw py::value_error("pat2d: a piece of the table is not of the sweep's form");
+            valueError("pat2d: a piece of the table is not of the sweep's form");
         }
         std::vector<EnginePieceRow> piece(static_cast<std::size_t>(rows.shape(0)));
         const std::int64_t* at = rows.data();
@@ -686,7 +715,7 @@ private:
     // The number of states in states, which must be rows of the network's size.
     std::size_t rowsOf(const Cells& states) const {
         if (states.ndim() != 2 || states.shape(1) != count()) {
-            throw py::value_error("pat2d: the states do not have the network's size");
+            valueError("pat2d: the states do not have the network's size");
         }
         return static_cast<std::size_t>(states.shape(0));
     }
