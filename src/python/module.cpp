@@ -371,18 +371,23 @@ SweepPlan sweepPlan(const py::dict& options) {
             continue;
         }
         plan.choiceNamed = true;
-        std::string text;
-        if (py::isinstance<py::str>(names)) {
-            text = names.cast<std::string>();
-        } else {
-            for (const py::handle name : names.cast<py::tuple>()) {
-                text += (text.empty() ? "" : ",") + name.cast<std::string>();
-            }
-        }
         std::vector<RecallChoice> choices;
-        std::string problem;
-        if (!choiceReadList(text, update, &choices, &problem)) {
-            valueError(std::string(key) + ": " + problem);
+        if (py::isinstance<py::str>(names)) {
+            std::string problem;
+            if (!choiceReadList(names.cast<std::string>(), update, &choices, &problem)) {
+                valueError(std::string(key) + ": " + problem);
+            }
+        } else {
+            // A sequence: each item one name, read alone; none makes an empty list.
+            for (const py::handle name : names.cast<py::tuple>()) {
+                RecallChoice choice;
+                if (update) {
+                    choice.update = updateOf(name.cast<std::string>());
+                } else {
+                    choice = ruleOf(name.cast<std::string>());
+                }
+                choices.push_back(choice);
+            }
         }
         if (update) {
             plan.updates.clear();
