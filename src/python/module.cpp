@@ -668,30 +668,34 @@ public:
     }
 
     // Each row's local fields, int32 or float64 by the rule; None under the
-    // dense rules.
+    // dense rules. The rule decides, not a state: a batch may have none.
     py::object fields(const py::object& given) {
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
-        const auto shape =
-            std::vector<py::ssize_t>{static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)};
-        py::array_t<std::int32_t> whole(shape);
-        py::array_t<double> real(shape);
-        std::int32_t* wholeAt = whole.mutable_data();
-        double* realAt = real.mutable_data();
-        EngineNumbers kind = EngineNumbers::none;
+        const RecallRule rule = network.element.choice.rule;
+        if (rule == RecallRule::dense || rule == RecallRule::exp) {
+            return py::none();
+        }
+        const bool whole = rule == RecallRule::hebb;
+        const auto shape = [&](bool kept) {
+            return std::vector<py::ssize_t>{static_cast<py::ssize_t>(kept ? items : 0),
+                                            static_cast<py::ssize_t>(n)};
+        };
+        py::array_t<std::int32_t> wholes(shape(whole));
+        py::array_t<double> reals(shape(!whole));
+        std::int32_t* wholeAt = wholes.mutable_data();
+        double* realAt = reals.mutable_data();
         unlocked(runWords, [&](const RunPoll* poll) {
             const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
-                kind = engineNetworkFields(&network, state.data(), wholeAt + b * n, realAt + b * n);
+                engineNetworkFields(&network, state.data(), whole ? wholeAt + b * n : nullptr,
+                                    whole ? nullptr : realAt + b * n);
             }
         });
-        if (kind == EngineNumbers::none) {
-            return py::none();
-        }
-        return kind == EngineNumbers::whole ? py::object(whole) : py::object(real);
+        return whole ? py::object(wholes) : py::object(reals);
     }
 
     // The weight matrix, int16 or float64 by the rule, as a read-only view of
