@@ -18,6 +18,7 @@ tools' defaults. A choice that the tools refuse raises ValueError in one
 line that names the keyword: "iterations: 0 is outside 1 to 20000".
 """
 
+import math
 import numbers
 import os
 import sys
@@ -215,8 +216,11 @@ def _plus_minus(ones, dtype):
 
 
 def _bipolar_rows(ones):
-    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid."""
-    return _plus_minus(ones, _numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
+    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid
+    (counted, not inferred: grids of no cells are rows of none, for the
+    engine to refuse)."""
+    *grids, rows, columns = ones.shape
+    return _plus_minus(ones, _numpy().int8).reshape(math.prod(grids), rows * columns)
 
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
