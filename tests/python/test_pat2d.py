@@ -3,7 +3,7 @@ pat2d-replay and pat2d-sweep write for the same choices, at any size;
 pictures in every form; refusals as ValueError in one line that names
 Python's keyword; sweeps in threads and on an executor; an interrupted
 sweep stops at once; a Network's recalls equal the tools' and run side by
-side in threads."""
+side in threads, and Ctrl-C stops the main thread's call alone."""
 
 import concurrent.futures
 import os
@@ -555,9 +555,10 @@ def interrupted(script):
     """Runs script, which prints "ready" before its long call and
     "KeyboardInterrupt" when that raises, with SIGINT (as Ctrl-C) sent half a
     second after "ready"; returns the lines after that. The calls run for
-    minutes uninterrupted, so the line within the minute's guard shows that
-    the engine asks in between; how soon it answers is measured in
-    bench/python_bench.py."""
+    more than the minute's guard uninterrupted, so the line within it shows
+    that the engine asks in between; their values take little of the half
+    second in Python, so that the signal comes in the engine. How soon it
+    answers is measured in bench/python_bench.py."""
     child = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              start_new_session=True, text=True)
@@ -575,11 +576,14 @@ def interrupted(script):
 
 
 def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
+    # 2000 states: checked in Python in some hundredths of a second (10000
+    # took most of the half second before Ctrl-C), recalled for more than
+    # the guard's minute.
     rest = interrupted("""
         import numpy as np, pat2d
         rng = np.random.default_rng(1)
         net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
-        states = rng.integers(0, 2, (10000, 64, 64), dtype=np.int8)
+        states = rng.integers(0, 2, (2000, 64, 64), dtype=np.int8)
         print("ready", flush=True)
         try:
             net.recall(states)
@@ -588,6 +592,47 @@ def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
         print(net.recall(np.zeros((64, 64), dtype=int)).state.shape, flush=True)
     """)
     assert rest == ["(64, 64)"]
+
+
+@pytest.mark.parametrize("first", ["other", "main"])
+def test_ctrl_c_stops_the_main_threads_call_on_a_network_not_the_other_threads(first):
+    # Another thread's call on the same network runs while the main thread's
+    # waits for it (first="other"), or waits while the main thread's runs
+    # (first="main"). Ctrl-C ends the main thread's call alone: the other's
+    # ends as it would have, never with the main thread's interruption. The
+    # main thread's states are few enough that it is in the engine, past
+    # their checks in Python, when Ctrl-C comes.
+    rest = interrupted(f"""
+        import threading, time
+        import numpy as np, pat2d
+        rng = np.random.default_rng(1)
+        net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
+        states = rng.integers(0, 2, (2000, 64, 64), dtype=np.int8)
+        calling, ended = threading.Event(), []
+
+        def other():
+            if "{first}" == "main":
+                time.sleep(0.2)  # the main thread's call has the network
+            calling.set()
+            try:
+                ended.append(net.recall(states[:80]).state.shape)
+            except BaseException as error:
+                ended.append(repr(error))
+
+        thread = threading.Thread(target=other)
+        thread.start()
+        if "{first}" == "other":
+            calling.wait()
+            time.sleep(0.2)  # the other thread's call has the network
+        print("ready", flush=True)
+        try:
+            net.recall(states)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", flush=True)
+        thread.join()
+        print(*ended, flush=True)
+    """)
+    assert rest == ["(80, 64, 64)"]
 
 
 @pytest.mark.parametrize("call", ["report", "trace"])
