@@ -234,9 +234,11 @@ std::optional<PlanPictures> picturesOf(const py::object& given) {
     pictures.rows = whole(parts[1]);
     pictures.columns = whole(parts[2]);
     const std::string cells = parts[3].cast<std::string>();
-    pictures.cells.assign(cells.begin(), cells.end());
-    for (int& cell : pictures.cells) {
-        cell = static_cast<std::int8_t>(cell);
+    pictures.cells.reserve(cells.size());
+    for (const char cell : cells) {
+        // The byte as an int8, two's complement, whatever the sign of char.
+        const int byte = static_cast<unsigned char>(cell);
+        pictures.cells.push_back(byte < 128 ? byte : byte - 256);
     }
     return pictures;
 }
