@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -71,6 +72,35 @@ const char* sweepWords(PlanField field) {
     }
 }
 
+// Returns text as one line of a message: the control characters that a
+// name or a list given may hold (a NUL, a line break) shown as Python shows
+// them in a text ("\x00", "\n"). The exceptions' texts are C strings: a NUL
+// would end the message there.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\t') {
+            line += "\\t";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else if (code < 0x20 || code == 0x7f) {
+            const char* const digits = "0123456789abcdef";
+            line += std::string("\\x") + digits[code >> 4] + digits[code & 15];
+        } else {
+            line += ch;
+        }
+    }
+    return line;
+}
+
+// Raises ValueError with the problem in one line.
+[[noreturn]] void valueError(const std::string& problem) {
+    throw py::value_error(oneLine(problem));
+}
+
 // Raises the plan's fault as a ValueError in words; a list given as text
 // (listed) is quoted after a fault in one of its values.
 [[noreturn]] void refuse(const PlanFault& fault, PlanWords words, const std::string& listed = "") {
@@ -78,7 +108,7 @@ const char* sweepWords(PlanField field) {
     if (fault.inList && !listed.empty()) {
         line += " in '" + listed + "'";
     }
-    throw py::value_error(line);
+    valueError(line);
 }
 
 // ---- Ctrl-C --------------------------------------------------------------------
@@ -141,8 +171,39 @@ void unlocked(PlanWords words, Work work) {
         if (failure.interrupted() && interrupt.raised) {
             throw py::error_already_set();
         }
-        throw std::runtime_error(std::string("pat2d: ") + failure.what());
+        throw std::runtime_error(oneLine(std::string("pat2d: ") + failure.what()));
     }
+}
+
+// ---- numpy ---------------------------------------------------------------------
+
+// Makes numpy's API ready for the arrays of pybind11, which looks it up once
+// in a static of its own: a second thread waits on that static's guard
+// holding the interpreter's lock, while the first, importing numpy, waits
+// for the lock. Two threads making their first arrays at once (a sweep's
+// pieces in a process that has not imported numpy yet) waited for ever.
+// Here they wait for the one look without the lock.
+void numpyReady() {
+    static std::atomic<bool> ready{false};
+    static std::once_flag once;
+    if (ready.load(std::memory_order_acquire)) {
+        return;
+    }
+    const py::gil_scoped_release unlock;
+    std::call_once(once, [] {
+        const py::gil_scoped_acquire lock;
+        py::detail::npy_api::get();
+        ready.store(true, std::memory_order_release);
+    });
+}
+
+// Bipolar cells, a picture or state per row.
+using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
+
+// given (anything numpy reads as an array) as Cells.
+Cells cellsOf(const py::object& given) {
+    numpyReady();
+    return given.cast<Cells>();
 }
 
 // ---- Python's values into plans ------------------------------------------------
@@ -173,9 +234,11 @@ std::optional<PlanPictures> picturesOf(const py::object& given) {
     pictures.rows = whole(parts[1]);
     pictures.columns = whole(parts[2]);
     const std::string cells = parts[3].cast<std::string>();
-    pictures.cells.assign(cells.begin(), cells.end());
-    for (int& cell : pictures.cells) {
-        cell = static_cast<std::int8_t>(cell);
+    pictures.cells.reserve(cells.size());
+    for (const char cell : cells) {
+        // The byte as an int8, two's complement, whatever the sign of char.
+        const int byte = static_cast<unsigned char>(cell);
+        pictures.cells.push_back(byte < 128 ? byte : byte - 256);
     }
     return pictures;
 }
@@ -189,7 +252,7 @@ std::optional<PlanSize> sizeOf(const py::object& given) {
     if (py::isinstance<py::str>(given)) {
         std::string problem;
         if (!wordsSize(given.cast<std::string>(), &size, &problem)) {
-            throw py::value_error("size: " + problem);
+            valueError("size: " + problem);
         }
         return size;
     }
@@ -201,7 +264,7 @@ std::optional<PlanSize> sizeOf(const py::object& given) {
 RecallChoice ruleOf(const std::string& name, RecallChoice choice = {}) {
     std::string problem;
     if (!choiceReadRule(name, &choice, &problem)) {
-        throw py::value_error("rule: " + problem);
+        valueError("rule: " + problem);
     }
     return choice;
 }
@@ -211,7 +274,7 @@ UpdateOrder updateOf(const std::string& name) {
     RecallChoice choice;
     std::string problem;
     if (!choiceReadUpdate(name, &choice, &problem)) {
-        throw py::value_error("update: " + problem);
+        valueError("update: " + problem);
     }
     return choice.update;
 }
@@ -249,7 +312,7 @@ PlanList listOf(const py::handle& given, PlanField field, const char* name) {
     if (py::isinstance<py::str>(given)) {
         std::string problem;
         if (!wordsList(given.cast<std::string>(), field, &list, &problem)) {
-            throw py::value_error(std::string(name) + ": " + problem);
+            valueError(std::string(name) + ": " + problem);
         }
         return list;
     }
@@ -291,7 +354,7 @@ SweepPlan sweepPlan(const py::dict& options) {
     if (py::isinstance<py::str>(seeds)) {
         std::string problem;
         if (!wordsSeeds(seeds.cast<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
-            throw py::value_error("seeds: " + problem);
+            valueError("seeds: " + problem);
         }
     } else if (!seeds.is_none()) {
         const auto pair = seeds.cast<py::tuple>();
@@ -310,18 +373,23 @@ SweepPlan sweepPlan(const py::dict& options) {
             continue;
         }
         plan.choiceNamed = true;
-        std::string text;
-        if (py::isinstance<py::str>(names)) {
-            text = names.cast<std::string>();
-        } else {
-            for (const py::handle name : names.cast<py::tuple>()) {
-                text += (text.empty() ? "" : ",") + name.cast<std::string>();
-            }
-        }
         std::vector<RecallChoice> choices;
-        std::string problem;
-        if (!choiceReadList(text, update, &choices, &problem)) {
-            throw py::value_error(std::string(key) + ": " + problem);
+        if (py::isinstance<py::str>(names)) {
+            std::string problem;
+            if (!choiceReadList(names.cast<std::string>(), update, &choices, &problem)) {
+                valueError(std::string(key) + ": " + problem);
+            }
+        } else {
+            // A sequence: each item one name, read alone; none makes an empty list.
+            for (const py::handle name : names.cast<py::tuple>()) {
+                RecallChoice choice;
+                if (update) {
+                    choice.update = updateOf(name.cast<std::string>());
+                } else {
+                    choice = ruleOf(name.cast<std::string>());
+                }
+                choices.push_back(choice);
+            }
         }
         if (update) {
             plan.updates.clear();
@@ -426,7 +494,7 @@ py::tuple parse(const std::string& text, const std::string& name) {
     try {
         engineParse(text, name, &pictures);
     } catch (const RunFailure& failure) {
-        throw py::value_error(failure.what());
+        valueError(failure.what());
     }
     std::string cells(pictures.cells.size(), '\0');
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -474,6 +542,7 @@ struct Sweep {
     // (sweeps in threads run side by side); returns what they added, an
     // int64 array of a row per table row reached: its index, then its sums.
     py::array_t<std::int64_t> run(std::int64_t first, std::int64_t count) {
+        numpyReady();
         std::vector<EnginePieceRow> piece;
         unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
             piece = engineSweepRun(&sweep, first, count, true);
@@ -489,9 +558,12 @@ struct Sweep {
     }
 
     // Adds a piece that run() gave, for the same sweep, to the table.
-    void merge(const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& rows) {
+    void merge(const py::object& given) {
+        numpyReady();
+        const auto rows =
+            given.cast<py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>>();
         if (rows.ndim() != 2 || rows.shape(1) != pieceWidth) {
-            throw py::value_error("pat2d: a piece of the table is not of the sweep's form");
+            valueError("pat2d: a piece of the table is not of the sweep's form");
         }
         std::vector<EnginePieceRow> piece(static_cast<std::size_t>(rows.shape(0)));
         const std::int64_t* at = rows.data();
@@ -508,22 +580,21 @@ struct Sweep {
 
 // ---- a network of one's own ------------------------------------------------------
 
-using Cells = py::array_t<std::int8_t, py::array::c_style | py::array::forcecast>;
-
 // A network trained once, as pat2d.Network holds it: its calls take and give
 // bipolar cells as int8 arrays, a picture or state per row. One call at a
 // time runs on it; a call from another thread waits for the one running,
 // and a call of the main thread that waits still answers Ctrl-C.
 class Network {
 public:
-    Network(const Cells& pictures, int rows, int columns, const std::string& rule) {
+    Network(const py::object& given, int rows, int columns, const std::string& rule) {
+        const Cells cells = cellsOf(given);
         const RecallChoice choice = ruleOf(rule);
-        PlanPictures given;
-        given.rows = rows;
-        given.columns = columns;
-        given.cells.assign(pictures.data(), pictures.data() + pictures.size());
+        PlanPictures pictures;
+        pictures.rows = rows;
+        pictures.columns = columns;
+        pictures.cells.assign(cells.data(), cells.data() + cells.size());
         unlocked(runWords, [&](const RunPoll* poll) {
-            engineNetworkBegin(&network, std::move(given), choice, poll,
+            engineNetworkBegin(&network, std::move(pictures), choice, poll,
                                static_cast<int>(std::thread::hardware_concurrency()));
         });
     }
@@ -536,8 +607,9 @@ public:
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
     // trace columns, the row as the presentation.
-    py::tuple recall(const Cells& states, const py::object& iterations, const py::object& seed,
+    py::tuple recall(const py::object& given, const py::object& iterations, const py::object& seed,
                      const std::string& update, bool trace) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const UpdateOrder order = updateOf(update);
         const std::int64_t quiet = whole(iterations);
@@ -576,7 +648,8 @@ public:
 
     // Each row's energy, as a Python int (the rules whose energies are
     // whole) or a float.
-    py::list energy(const Cells& states) {
+    py::list energy(const py::object& given) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
         std::vector<Energy> energies(items);
@@ -597,34 +670,40 @@ public:
     }
 
     // Each row's local fields, int32 or float64 by the rule; None under the
-    // dense rules.
-    py::object fields(const Cells& states) {
+    // dense rules. The rule decides, not a state: a batch may have none.
+    py::object fields(const py::object& given) {
+        const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
-        const auto shape =
-            std::vector<py::ssize_t>{static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)};
-        py::array_t<std::int32_t> whole(shape);
-        py::array_t<double> real(shape);
-        std::int32_t* wholeAt = whole.mutable_data();
-        double* realAt = real.mutable_data();
-        EngineNumbers kind = EngineNumbers::none;
+        const RecallRule rule = network.element.choice.rule;
+        if (rule == RecallRule::dense || rule == RecallRule::exp) {
+            return py::none();
+        }
+        const bool whole = rule == RecallRule::hebb;
+        const auto shape = [&](bool kept) {
+            return std::vector<py::ssize_t>{static_cast<py::ssize_t>(kept ? items : 0),
+                                            static_cast<py::ssize_t>(n)};
+        };
+        py::array_t<std::int32_t> wholes(shape(whole));
+        py::array_t<double> reals(shape(!whole));
+        std::int32_t* wholeAt = wholes.mutable_data();
+        double* realAt = reals.mutable_data();
         unlocked(runWords, [&](const RunPoll* poll) {
             const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(states.data() + b * n, states.data() + (b + 1) * n, state.begin());
-                kind = engineNetworkFields(&network, state.data(), wholeAt + b * n, realAt + b * n);
+                engineNetworkFields(&network, state.data(), whole ? wholeAt + b * n : nullptr,
+                                    whole ? nullptr : realAt + b * n);
             }
         });
-        if (kind == EngineNumbers::none) {
-            return py::none();
-        }
-        return kind == EngineNumbers::whole ? py::object(whole) : py::object(real);
+        return whole ? py::object(wholes) : py::object(reals);
     }
 
     // The weight matrix, int16 or float64 by the rule, as a read-only view of
     // the network's own that keeps self alive; None under the dense rules.
     static py::object weights(const py::object& self) {
+        numpyReady();
         auto& net = self.cast<Network&>();
         const auto n = static_cast<py::ssize_t>(net.count());
         const std::int16_t* whole = nullptr;
@@ -647,7 +726,7 @@ private:
     // The number of states in states, which must be rows of the network's size.
     std::size_t rowsOf(const Cells& states) const {
         if (states.ndim() != 2 || states.shape(1) != count()) {
-            throw py::value_error("pat2d: the states do not have the network's size");
+            valueError("pat2d: the states do not have the network's size");
         }
         return static_cast<std::size_t>(states.shape(0));
     }
@@ -697,7 +776,7 @@ PYBIND11_MODULE(_pat2d, m) {
         .def("merge", &Sweep::merge)
         .def("table", &Sweep::table);
     py::class_<Network>(m, "Network")
-        .def(py::init<const Cells&, int, int, const std::string&>())
+        .def(py::init<const py::object&, int, int, const std::string&>())
         .def_property_readonly("count", &Network::count)
         .def("recall", &Network::recall)
         .def("energy", &Network::energy)

@@ -1,8 +1,9 @@
 """import pat2d against the tools: its report, trace and sweep equal what
 pat2d-replay and pat2d-sweep write for the same choices, at any size;
-pictures in every form; refusals as ValueError with the tool's line; sweeps
-in threads and on an executor; an interrupted sweep stops at once; a
-Network's recalls equal the tools' and run side by side in threads."""
+pictures in every form; refusals as ValueError in one line that names
+Python's keyword; sweeps in threads and on an executor; an interrupted
+sweep stops at once; a Network's recalls equal the tools' and run side by
+side in threads, and Ctrl-C stops the main thread's call alone."""
 
 import concurrent.futures
 import os
@@ -119,14 +120,44 @@ def test_the_module_is_built_for_the_interpreter_that_imports_it():
     assert pat2d._pat2d.__file__.endswith(sysconfig.get_config_var("EXT_SUFFIX"))
 
 
-# Refusals: the keywords, and the tool's arguments that it refuses alike.
+def refused(call, message):
+    """Calls call, which must raise ValueError with message: the whole line,
+    or its beginning where message ends in "...". The line names Python's
+    keyword, never a tool's option or the tool."""
+    with pytest.raises(ValueError) as raised:
+        call()
+    line = str(raised.value)
+    if message.endswith("..."):
+        assert line.startswith(message[:-3]), line
+    else:
+        assert line == message
+    assert "\n" not in line and "--" not in line and "pat2d-" not in line, line
+
+
+RULES = "hebb, storkey, projection, dense:N with N from 2 to 8, or exp"
+
+# Refused runs: the keywords, the tool's arguments that it refuses alike
+# (None: no command line says the same), and the message.
 BAD_RUNS = [
-    ({"noise_level": 101}, [10, 101, 5]),
-    ({"iterations": 0}, [0, 50, 5]),
-    ({"seed": -1}, [10, 50, 5, "--seed", "-1"]),
-    ({"rule": "dense:9"}, [10, 50, 5, "--rule", "dense:9"]),
-    ({"update": "async"}, [10, 50, 5, "--update", "async"]),
-    ({"random_pictures": 4001}, [10, 50, 5, "--random-pictures", "4001"]),
+    ({"noise_level": 101}, [10, 101, 5], "noise_level: 101 is outside 0 to 100"),
+    ({"iterations": 0}, [0, 50, 5], "iterations: 0 is outside 1 to 20000"),
+    ({"iterations": 2**64 + 10}, [2**64 + 10, 50, 5], "iterations: ..."),
+    ({"noise_iterations": 101}, [10, 50, 101], "noise_iterations: 101 is outside 1 to 100"),
+    ({"seed": -1}, [10, 50, 5, "--seed", "-1"], "seed: -1 is outside 0 to 4294967295"),
+    ({"seed": 2**32}, [10, 50, 5, "--seed", 2**32], "seed: 4294967296 is outside 0 to 4294967295"),
+    ({"rule": "dense:9"}, [10, 50, 5, "--rule", "dense:9"],
+     f"rule: 'dense:9' is not a rule: {RULES}"),
+    ({"rule": "hebb\0storkey"}, None, f"rule: 'hebb\\x00storkey' is not a rule: {RULES}"),
+    ({"update": "async"}, [10, 50, 5, "--update", "async"],
+     "update: 'async' is not an update order: random or sync"),
+    ({"random_pictures": 4001}, [10, 50, 5, "--random-pictures", "4001"],
+     "random_pictures: 4001 is outside 1 to 4000"),
+    ({"pictures": np.ones((4001, 2, 2))}, None, "pictures: 4001 pictures, more than 4000"),
+    ({"pictures": np.ones((1, 4, 4)), "random_pictures": 3}, None,
+     "pictures excludes random_pictures"),
+    ({"pictures": 3, "random_pictures": 3}, None, "pictures excludes random_pictures"),
+    ({"size": "4x4"}, [10, 50, 5, "--size", "4x4"], "size requires random_pictures"),
+    ({"pictures": np.ones((1, 4, 4)), "size": "4x4"}, None, "pictures excludes size"),
 ]
 
 
@@ -143,36 +174,35 @@ def test_answers_must_be_whole_numbers(answers):
     assert pat2d.report(np.int64(10), 20, 1) == pat2d.report(10, 20, 1)
 
 
-@pytest.mark.parametrize("keywords,args", BAD_RUNS)
-def test_refused_runs_raise_the_tools_line_and_print_nothing(capfd, keywords, args):
-    answers = {"iterations": 10, "noise_level": 50, "noise_iterations": 5}
-    answers.update(keywords)
-    expected = tool(REPLAY, *args).stderr.strip()
-    assert expected.startswith("pat2d-replay: ")
-    with pytest.raises(ValueError) as raised:
-        pat2d.report(**answers)
-    assert str(raised.value) == expected
+@pytest.mark.parametrize("keywords,args,message", BAD_RUNS)
+def test_refused_runs_raise_one_line_naming_the_keyword_and_print_nothing(capfd, keywords, args,
+                                                                         message):
+    answers = {"iterations": 10, "noise_level": 50, "noise_iterations": 5, **keywords}
+    refused(lambda: pat2d.report(**answers), message)
     assert capfd.readouterr() == ("", "")
+    if args is not None:
+        out = tool(REPLAY, *args)
+        assert out.returncode == 2 and out.stderr.startswith("pat2d-replay: "), out
 
 
 def test_refused_pictures(tmp_path):
     bad = tmp_path / "bad.txt"
     bad.write_text("0101\n")
+    # The parser's own line, as the tool writes it after its name.
     expected = tool(REPLAY, 10, 50, 5, "--pictures", bad).stderr.strip()
-    with pytest.raises(ValueError) as raised:
-        pat2d.report(10, 50, 5, pictures=bad)
-    assert str(raised.value) == expected
-    with pytest.raises(ValueError, match="excludes"):
-        pat2d.report(10, 50, 5, pictures=pat2d.PICTURES, random_pictures=3)
-    for shape in ((25, 10), (0, 25, 10), (2, 0, 10), (1, 129, 128)):
-        with pytest.raises(ValueError, match="shape|cells"):
-            pat2d.report(10, 50, 5, pictures=np.zeros(shape))
-    with pytest.raises(ValueError, match="0 and 1"):
-        pat2d.report(10, 50, 5, pictures=np.full((1, 25, 10), 2))
-    with pytest.raises(ValueError, match="pathlib.Path"):
-        pat2d.report(10, 50, 5, pictures="nope.txt")
-    with pytest.raises(ValueError, match="NUL"):
-        pat2d.report(10, 50, 5, rule="hebb\0storkey")
+    refused(lambda: pat2d.report(10, 50, 5, pictures=bad),
+            expected.removeprefix("pat2d-replay: "))
+    for shape, message in [
+            ((25, 10), "pictures must have the shape (K, R, C), not (25, 10)"),
+            ((0, 25, 10), "pictures: no pictures were given"),
+            ((2, 0, 10), "pictures: ..."),
+            ((1, 129, 128), "pictures: pictures of 129 x 128 are not 1 to 16384 cells (128x128)")]:
+        refused(lambda: pat2d.report(10, 50, 5, pictures=np.zeros(shape)), message)
+    refused(lambda: pat2d.report(10, 50, 5, pictures=np.full((1, 25, 10), 2)),
+            "pictures must hold 0 and 1, -1 and +1, or booleans only, ...")
+    refused(lambda: pat2d.report(10, 50, 5, pictures="nope.txt"),
+            "pictures: 'nope.txt' is not a picture file's text (it has no line break); give a "
+            "file's name as a pathlib.Path")
     with pytest.raises(FileNotFoundError):
         pat2d.report(10, 50, 5, pictures=tmp_path / "missing.txt")
 
@@ -211,27 +241,46 @@ def test_sweep_of_a_picture_file_and_a_thread_executor(tmp_path):
                            csv=True) == expected
 
 
+# Refused sweeps: the keywords, pat2d-sweep's arguments that it refuses
+# alike (None: no command line says the same), and the message.
 BAD_SWEEPS = [
-    ({"noise": "0:200"}, ["--noise", "0:200"]),
-    ({"seeds": "5:1"}, ["--seeds", "5:1"]),
-    ({"rule": "hebb,dense:1"}, ["--rule", "hebb,dense:1"]),
-    ({"random_pictures": [0]}, ["--random-pictures", "0"]),
+    ({"noise": "0:200"}, ["--noise", "0:200"], "noise: 200 is outside 0 to 100 in '0:200'"),
+    ({"noise": [5, 200]}, ["--noise", "5,200"], "noise: 200 is outside 0 to 100"),
+    ({"noise": "0:100:0"}, ["--noise", "0:100:0"],
+     "noise: step 0 is outside 1 to 100 in '0:100:0'"),
+    ({"noise_iterations": "x"}, ["--noise-iterations", "x"],
+     "noise_iterations: 'x' is not a whole number (1 to 100) in 'x'"),
+    ({"iterations": []}, None, "iterations: the list is empty"),
+    ({"seeds": "5:1"}, ["--seeds", "5:1"], "seeds: seeds '5:1' run backwards: FIRST is above LAST"),
+    ({"seeds": (5, 1)}, None, "seeds: seeds '5:1' run backwards: FIRST is above LAST"),
+    ({"seeds": (-1, 3)}, None, "seeds: seed -1 is outside 0 to 4294967295"),
+    ({"rule": "hebb,dense:1"}, ["--rule", "hebb,dense:1"],
+     f"rule: 'dense:1' is not a rule: {RULES}"),
+    ({"rule": ["hebb", ""]}, None, f"rule: '' is not a rule: {RULES}"),
+    ({"rule": []}, None, "rule: the list is empty"),
+    ({"update": ("random", "up")}, ["--update", "random,up"],
+     "update: 'up' is not an update order: random or sync"),
+    ({"random_pictures": [0]}, ["--random-pictures", "0"],
+     "random_pictures: 0 is outside 1 to 4000"),
+    ({"pictures": np.ones((1, 4, 4)), "random_pictures": 3}, None,
+     "pictures excludes random_pictures"),
+    ({"jobs": 0}, ["--jobs", "0"], "jobs: 0 is outside 1 to 1024"),
+    ({"jobs": 2000}, ["--jobs", "2000"], "jobs: 2000 is outside 1 to 1024"),
 ]
 
 
-@pytest.mark.parametrize("keywords,args", BAD_SWEEPS)
-def test_refused_sweeps_raise_the_tools_line(keywords, args):
-    expected = tool(SWEEP, *args, "--quiet").stderr.strip()
-    with pytest.raises(ValueError) as raised:
-        pat2d.sweep(**keywords, progress=False)
-    assert str(raised.value) == expected
+@pytest.mark.parametrize("keywords,args,message", BAD_SWEEPS)
+def test_refused_sweeps_raise_one_line_naming_the_keyword(keywords, args, message):
+    refused(lambda: pat2d.sweep(**keywords, progress=False), message)
+    if args is not None:
+        out = tool(SWEEP, *args, "--quiet")
+        assert out.returncode == 2 and out.stderr.startswith("pat2d-sweep: "), out
+
+
+def test_sweep_takes_jobs_or_an_executor_not_both():
     with pytest.raises(ValueError, match="exclude each other"):
         with concurrent.futures.ThreadPoolExecutor(1) as executor:
             pat2d.sweep(jobs=2, executor=executor)
-    for jobs in (0, 2000):
-        with pytest.raises(ValueError) as raised:
-            pat2d.sweep(jobs=jobs)
-        assert str(raised.value) == tool(SWEEP, "--jobs", jobs).stderr.strip()
 
 
 def test_sweep_shows_the_tools_progress_line_unless_told_not_to(capfd, monkeypatch):
@@ -309,18 +358,25 @@ def test_pictures_and_random_pictures_of_any_size_equal_the_tools(tmp_path):
         tool(SWEEP, "--pictures", file, "--seeds", "1:6", "--csv", "-", "--quiet").stdout
 
 
-@pytest.mark.parametrize("call", [
-    lambda: pat2d.report(5, 30, 2, size="4x4"),
-    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="0x4"),
-    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="129x128"),
-    lambda: pat2d.report(5, 30, 2, random_pictures=3, size="80x80", rule="storkey"),
-    lambda: pat2d.report(5, 30, 2, pictures=random_pictures(2, 80, 80), rule="projection"),
-    lambda: pat2d.sweep(size="4x4", progress=False),
-    lambda: pat2d.sweep(random_pictures=3, size="100x100", rule="hebb,storkey", progress=False),
+@pytest.mark.parametrize("call,message", [
+    (lambda: pat2d.report(5, 30, 2, size="4x4"), "size requires random_pictures"),
+    (lambda: pat2d.report(5, 30, 2, random_pictures=3, size="0x4"),
+     "size: 0x4 has no cells: rows and columns begin at 1"),
+    (lambda: pat2d.report(5, 30, 2, random_pictures=3, size=(0, 4)),
+     "size: 0x4 has no cells: rows and columns begin at 1"),
+    (lambda: pat2d.report(5, 30, 2, random_pictures=3, size="129x128"),
+     "size: 129x128 is 16512 neurons, more than 16384 (128x128)"),
+    (lambda: pat2d.report(5, 30, 2, random_pictures=3, size="9 x 9"), "size: '9 x 9' is not ..."),
+    (lambda: pat2d.report(5, 30, 2, random_pictures=3, size="80x80", rule="storkey"),
+     "rule storkey keeps real weights for at most 4096 neurons; size 80x80 has 6400"),
+    (lambda: pat2d.report(5, 30, 2, pictures=random_pictures(2, 80, 80), rule="projection"),
+     "rule projection keeps real weights for at most 4096 neurons; the pictures have 6400"),
+    (lambda: pat2d.sweep(size="4x4", progress=False), "size requires random_pictures"),
+    (lambda: pat2d.sweep(random_pictures=3, size="100x100", rule="hebb,storkey", progress=False),
+     "rule storkey keeps real weights for at most 4096 neurons; size 100x100 has 10000"),
 ])
-def test_sizes_the_tools_refuse_raise_value_error(call):
-    with pytest.raises(ValueError, match=r"^pat2d-(replay|sweep): "):
-        call()
+def test_sizes_the_tools_refuse_raise_value_error(call, message):
+    refused(call, message)
 
 
 # ---- a network of one's own -------------------------------------------------------
@@ -397,6 +453,12 @@ def test_network_batches_kinds_and_what_it_shows():
     assert (net.fields(damaged[0]).reshape(100) == net.weights.astype(int) @ s).all()
     assert net.energy(damaged[0]) == -(s @ net.weights.astype(int) @ s) // 2
     assert list(net.energy(damaged[:2])) == [net.energy(damaged[0]), net.energy(damaged[1])]
+    # A batch of no states has the kinds of any batch.
+    none = damaged[:0]
+    assert net.recall(none).state.shape == (0, 10, 10)
+    assert net.energy(none).shape == (0,)
+    assert (net.fields(none).shape, net.fields(none).dtype) == ((0, 10, 10), np.int32)
+    assert pat2d.Network(pictures, rule="storkey").fields(none).dtype == np.float64
     dense = pat2d.Network(pictures, rule="dense:3")
     with pytest.raises(AttributeError, match="no weights"):
         dense.weights
@@ -434,38 +496,69 @@ def test_traces_from_threads_at_once_are_each_their_own_run():
         assert np.array_equal(rows, alone[seed])
 
 
+def net4x4():
+    return pat2d.Network(np.zeros((1, 4, 4)))
+
+
+STATE_SHAPE = "state must have the network's shape (4, 4) or (B, 4, 4), not "
+VALUES = "must hold 0 and 1, -1 and +1, or booleans"
+
+# Refused networks and recalls, and the message.
 BAD_NETWORKS = [
-    (lambda: pat2d.Network(np.zeros((25, 10))), "shape"),
-    (lambda: pat2d.Network(np.zeros((0, 5, 5))), "shape"),
-    (lambda: pat2d.Network(np.zeros((1, 200, 100))), "cells"),
-    (lambda: pat2d.Network(np.full((1, 4, 4), 2)), "0 and 1"),
-    (lambda: pat2d.Network(np.full((1, 4, 4), np.nan)), "NaN"),
-    (lambda: pat2d.Network(np.array([[[0, -1], [1, 1]]])), "mix"),
-    (lambda: pat2d.Network(np.zeros((1, 80, 80)), rule="storkey"), "4096"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4)), rule="dense:1"), "rule"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((5, 4))), "shape"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.full((4, 4), 0.5)), "0 and 1"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), update="up"), "update"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), iterations=0), "1 to"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).recall(np.zeros((4, 4)), seed=-1), "seed"),
-    (lambda: pat2d.Network(np.zeros((1, 4, 4))).energy(np.zeros((2, 3, 4, 4))), "shape"),
+    (lambda: pat2d.Network(np.zeros((25, 10))),
+     "pictures must have the shape (K, R, C), not (25, 10)"),
+    (lambda: pat2d.Network(np.zeros((0, 5, 5))), "pictures: no pictures were given"),
+    (lambda: pat2d.Network(np.zeros((1, 0, 5))), "pictures: ..."),
+    (lambda: pat2d.Network(np.zeros((1, 200, 100))),
+     "pictures: pictures of 200 x 100 are not 1 to 16384 cells (128x128)"),
+    (lambda: pat2d.Network(np.full((1, 4, 4), 2)), f"pictures {VALUES} only, ..."),
+    (lambda: pat2d.Network(np.full((1, 4, 4), np.nan)), f"pictures {VALUES}, not NaN"),
+    (lambda: pat2d.Network(np.array([[[0, -1], [1, 1]]])),
+     f"pictures {VALUES} only, not a mix ..."),
+    (lambda: pat2d.Network(np.zeros((1, 80, 80)), rule="storkey"),
+     "rule storkey keeps real weights for at most 4096 neurons; the pictures have 6400"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4)), rule="dense:1"),
+     f"rule: 'dense:1' is not a rule: {RULES}"),
+    (lambda: pat2d.Network(np.zeros((1, 4, 4)), rule="hebb\n"),
+     f"rule: 'hebb\\n' is not a rule: {RULES}"),
+    (lambda: net4x4().recall(np.zeros((5, 4))), STATE_SHAPE + "(5, 4)"),
+    (lambda: net4x4().recall(np.full((4, 4), 0.5)), f"state {VALUES} only, ..."),
+    (lambda: net4x4().recall(np.zeros((4, 4)), update="up"),
+     "update: 'up' is not an update order: random or sync"),
+    (lambda: net4x4().recall(np.zeros((4, 4)), iterations=0),
+     "iterations: 0 is outside 1 to 20000"),
+    (lambda: net4x4().recall(np.zeros((4, 4)), iterations=20001),
+     "iterations: 20001 is outside 1 to 20000"),
+    (lambda: net4x4().recall(np.zeros((4, 4)), seed=-1), "seed: -1 is outside 0 to 4294967295"),
+    (lambda: net4x4().recall(np.zeros((4, 4)), seed=2**64 + 7), "seed: ..."),
+    (lambda: net4x4().energy(np.zeros((2, 3, 4, 4))), STATE_SHAPE + "(2, 3, 4, 4)"),
 ]
 
 
-@pytest.mark.parametrize("call,words", BAD_NETWORKS)
-def test_bad_networks_and_states_raise_one_clear_line(call, words):
-    with pytest.raises(ValueError, match=words) as raised:
-        call()
-    assert "\n" not in str(raised.value)
+@pytest.mark.parametrize("call,message", BAD_NETWORKS)
+def test_bad_networks_and_states_raise_one_line_naming_the_keyword(call, message):
+    refused(call, message)
+
+
+@pytest.mark.parametrize("count", [4001, 40000])
+def test_a_network_stores_at_most_4000_pictures_and_its_weights_stay_exact(count):
+    # Hebb's weights are kept in 16 bits: 4000 equal pictures give the
+    # largest weight there is, exactly; more pictures are refused by the
+    # engine, which once wrapped their sums silently.
+    weights = pat2d.Network(np.ones((4000, 2, 2), dtype=np.int8)).weights
+    assert (weights == 4000 * (1 - np.eye(4, dtype=int))).all()
+    refused(lambda: pat2d.Network(np.ones((count, 2, 2), dtype=np.int8)),
+            f"pictures: {count} pictures, more than 4000")
 
 
 def interrupted(script):
     """Runs script, which prints "ready" before its long call and
     "KeyboardInterrupt" when that raises, with SIGINT (as Ctrl-C) sent half a
     second after "ready"; returns the lines after that. The calls run for
-    minutes uninterrupted, so the line within the minute's guard shows that
-    the engine asks in between; how soon it answers is measured in
-    bench/python_bench.py."""
+    more than the minute's guard uninterrupted, so the line within it shows
+    that the engine asks in between; their values take little of the half
+    second in Python, so that the signal comes in the engine. How soon it
+    answers is measured in bench/python_bench.py."""
     child = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              start_new_session=True, text=True)
@@ -483,11 +576,14 @@ def interrupted(script):
 
 
 def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
+    # 2000 states: checked in Python in some hundredths of a second (10000
+    # took most of the half second before Ctrl-C), recalled for more than
+    # the guard's minute.
     rest = interrupted("""
         import numpy as np, pat2d
         rng = np.random.default_rng(1)
         net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
-        states = rng.integers(0, 2, (10000, 64, 64), dtype=np.int8)
+        states = rng.integers(0, 2, (2000, 64, 64), dtype=np.int8)
         print("ready", flush=True)
         try:
             net.recall(states)
@@ -496,6 +592,47 @@ def test_ctrl_c_stops_a_long_recall_and_the_network_lives_on():
         print(net.recall(np.zeros((64, 64), dtype=int)).state.shape, flush=True)
     """)
     assert rest == ["(64, 64)"]
+
+
+@pytest.mark.parametrize("first", ["other", "main"])
+def test_ctrl_c_stops_the_main_threads_call_on_a_network_not_the_other_threads(first):
+    # Another thread's call on the same network runs while the main thread's
+    # waits for it (first="other"), or waits while the main thread's runs
+    # (first="main"). Ctrl-C ends the main thread's call alone: the other's
+    # ends as it would have, never with the main thread's interruption. The
+    # main thread's states are few enough that it is in the engine, past
+    # their checks in Python, when Ctrl-C comes.
+    rest = interrupted(f"""
+        import threading, time
+        import numpy as np, pat2d
+        rng = np.random.default_rng(1)
+        net = pat2d.Network(rng.integers(0, 2, (1000, 64, 64)))
+        states = rng.integers(0, 2, (2000, 64, 64), dtype=np.int8)
+        calling, ended = threading.Event(), []
+
+        def other():
+            if "{first}" == "main":
+                time.sleep(0.2)  # the main thread's call has the network
+            calling.set()
+            try:
+                ended.append(net.recall(states[:80]).state.shape)
+            except BaseException as error:
+                ended.append(repr(error))
+
+        thread = threading.Thread(target=other)
+        thread.start()
+        if "{first}" == "other":
+            calling.wait()
+            time.sleep(0.2)  # the other thread's call has the network
+        print("ready", flush=True)
+        try:
+            net.recall(states)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", flush=True)
+        thread.join()
+        print(*ended, flush=True)
+    """)
+    assert rest == ["(80, 64, 64)"]
 
 
 @pytest.mark.parametrize("call", ["report", "trace"])

@@ -15,9 +15,13 @@ choices, as Python data:
 
 Options are the tools' options in Python's spelling; absent ones are the
 tools' defaults. A choice that the tools refuse raises ValueError in one
-line that names the keyword: "iterations: 0 is outside 1 to 20000".
+line that names the keyword, not the tool's option: "iterations: 0 is
+outside 1 to 20000", "pictures excludes random_pictures". A run that
+cannot go on (storage that cannot be had) raises RuntimeError("pat2d:
+..."); Ctrl-C raises KeyboardInterrupt.
 """
 
+import math
 import numbers
 import os
 import sys
@@ -215,8 +219,11 @@ def _plus_minus(ones, dtype):
 
 
 def _bipolar_rows(ones):
-    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid."""
-    return _plus_minus(ones, _numpy().int8).reshape(-1, ones.shape[-2] * ones.shape[-1])
+    """Booleans of shape (..., R, C) as int8 rows of -1 and +1, one a grid
+    (counted, not inferred: grids of no cells are rows of none, for the
+    engine to refuse)."""
+    *grids, rows, columns = ones.shape
+    return _plus_minus(ones, _numpy().int8).reshape(math.prod(grids), rows * columns)
 
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
@@ -546,7 +553,9 @@ class Network:
     different networks run in parallel from threads (the engine runs
     without the interpreter's lock); calls on one network from several
     threads are safe and run one after another. Ctrl-C stops training or a
-    recall within some tens of milliseconds with KeyboardInterrupt.
+    recall of the main thread within some tens of milliseconds with
+    KeyboardInterrupt, a call waiting for another thread's too; the calls
+    of other threads go on.
     """
 
     def __init__(self, pictures, rule="hebb"):
