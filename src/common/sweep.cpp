@@ -379,12 +379,87 @@ std::string duration(double seconds) {
 
 }  // namespace
 
-std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds) {
+std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds,
+                              double timeLeft) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const std::string left =
-        rate > 0 ? duration(static_cast<double>(all - done) / rate) + " left" : "";
+    const double estimate =
+        timeLeft >= 0 ? timeLeft : rate > 0 ? static_cast<double>(all - done) / rate : -1;
+    const std::string left = estimate >= 0 ? duration(estimate) + " left" : "";
     char text[160];
     std::snprintf(text, sizeof text, "pat2d-sweep: %lld of %lld trials, %.0f per second, %s",
                   static_cast<long long>(done), static_cast<long long>(all), rate, left.c_str());
     return text;
+}
+
+double sweepCost(const SweepSettings& settings, const SweepAnswers& answers) {
+    const double n = static_cast<double>(settings.rows) * settings.columns;
+    const double k = answers.pictures;
+    // Training: Hebb's weights a row of bit counts each (64 pictures a word),
+    // Storkey's and the projection's K passes over N x N reals, the dense
+    // rules' pictures kept as they are. A presentation's fields: from the
+    // overlaps (2 K N) or the weights (N x N), whichever Hebb's loop takes;
+    // N x N reals; the dense rules' overlaps, K N. Every presentation is
+    // judged against the K pictures, K N.
+    double train = 0;
+    double fields = 0;
+    switch (answers.choice.rule) {
+        case RecallRule::hebb:
+            train = n * n * std::ceil(k / 64);
+            fields = std::min(2 * k * n, n * n);
+            break;
+        case RecallRule::storkey:
+        case RecallRule::projection:
+            train = 3 * k * n * n;
+            fields = n * n;
+            break;
+        case RecallRule::dense:
+        case RecallRule::exp:
+            train = k * n;
+            fields = k * n;
+            break;
+    }
+    return train + 2 * k * (fields + k * n + n);
+}
+
+SweepPace sweepPace(const SweepSettings& settings) {
+    const std::size_t rules = settings.rules.size();
+    SweepPace pace{std::vector<double>(rules), std::vector<double>(rules),
+                   std::vector<double>(rules)};
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    for (std::int64_t a = 0; a < sweepAnswerSets(settings); ++a) {
+        const SweepAnswers answers = sweepAnswers(settings, a);
+        pace.costLeft[static_cast<std::size_t>(answers.ruleAt)] +=
+            sweepCost(settings, answers) * static_cast<double>(seeds);
+    }
+    return pace;
+}
+
+void sweepPaced(const SweepSettings& settings, std::int64_t t, double seconds, SweepPace* pace) {
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const SweepAnswers answers = sweepAnswers(settings, t / seeds);
+    const double cost = sweepCost(settings, answers);
+    const auto rule = static_cast<std::size_t>(answers.ruleAt);
+    pace->costDone[rule] += cost;
+    pace->costLeft[rule] = std::max(0.0, pace->costLeft[rule] - cost);
+    pace->secondsDone[rule] += seconds;
+}
+
+double sweepTimeLeft(const SweepPace& pace, double elapsed) {
+    double cost = 0;
+    double seconds = 0;
+    for (std::size_t r = 0; r < pace.costDone.size(); ++r) {
+        cost += pace.costDone[r];
+        seconds += pace.secondsDone[r];
+    }
+    if (cost <= 0 || seconds <= 0) {
+        return -1;
+    }
+    double left = 0;
+    for (std::size_t r = 0; r < pace.costLeft.size(); ++r) {
+        const double perCost = pace.costDone[r] > 0 && pace.secondsDone[r] > 0
+                                   ? pace.secondsDone[r] / pace.costDone[r]
+                                   : seconds / cost;
+        left += pace.costLeft[r] * perCost;
+    }
+    return left * elapsed / seconds;
 }

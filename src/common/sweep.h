@@ -130,12 +130,45 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
 // Adds every sum of row from to row into.
 void sweepMerge(SweepRow* into, const SweepRow& from);
 
-// Reports progress: trials done so far of all, and whether the sweep is over.
-using SweepProgress = void (*)(std::int64_t done, std::int64_t all, bool over);
+// Reports progress: trials done so far of all, the seconds the rest will take
+// as far as the trials done tell (below 0: not known yet), and whether the
+// sweep is over.
+using SweepProgress = void (*)(std::int64_t done, std::int64_t all, double left, bool over);
 
 // Returns the progress line of a sweep: trials done of all after seconds,
-// the rate and the time left.
-std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds);
+// the rate and the time left: left seconds, or below 0 as the rate so far
+// would have it.
+std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds,
+                              double left = -1);
+
+// Returns what one trial of the answers costs, in the units of a model of
+// its work (training, and each presentation's fields, recall and judging,
+// by neurons, pictures and rule): trials of one rule take times nearly
+// proportional to it. Never 0.
+double sweepCost(const SweepSettings& settings, const SweepAnswers& answers);
+
+// The trials of a sweep as far as they went, rule by rule: the model cost
+// of those done and of those left, and the seconds that the workers
+// measured for those done.
+struct SweepPace {
+    std::vector<double> costDone;     // [rules]
+    std::vector<double> costLeft;     // [rules]
+    std::vector<double> secondsDone;  // [rules]
+};
+
+// Returns a pace with every trial of the settings left.
+SweepPace sweepPace(const SweepSettings& settings);
+
+// Counts trial t (answer set t / seeds), which its worker measured to take
+// seconds, as done.
+void sweepPaced(const SweepSettings& settings, std::int64_t t, double seconds, SweepPace* pace);
+
+// Returns the seconds that the trials left will take: each rule's cost left
+// at the seconds a unit of cost took its trials done (a rule with none done
+// yet at all rules' together), times the wall time elapsed for each second
+// the workers measured (the workers run side by side); below 0 while no
+// trial is done.
+double sweepTimeLeft(const SweepPace& pace, double elapsed);
 
 // Runs every trial in jobs worker processes and sums them into the
 // sweepRows rows: answer set a, picture p at a * K + p, or with random

@@ -768,7 +768,12 @@ PYBIND11_MODULE(_pat2d, m) {
     m.def("run", &run, "What pat2d-replay writes: kind report, csv or summary; trace: columns.");
     m.def("parse", &parse, "A picture file's pictures: rows, columns and int8 cells as bytes.");
     m.def("table_pictures", &tablePictures, "pat2d's six pictures as '0' and '1'.");
-    m.def("progress_text", &sweepProgressText, "pat2d-sweep's progress line.");
+    m.def(
+        "progress_text",
+        [](std::int64_t done, std::int64_t all, double seconds) {
+            return sweepProgressText(done, all, seconds);
+        },
+        "pat2d-sweep's progress line.");
     py::class_<Sweep>(m, "Sweep")
         .def(py::init<>())
         .def("begin", &Sweep::begin)

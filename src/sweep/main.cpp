@@ -157,8 +157,9 @@ bool showProgress = false;
 Clock::time_point started;
 Clock::time_point shown;
 
-// A live line on a terminal: trials done of all, the rate, the time left.
-void progressLine(std::int64_t done, std::int64_t all, bool over) {
+// A live line on a terminal: trials done of all, the rate, the time left
+// (the trials left weighed by their cost).
+void progressLine(std::int64_t done, std::int64_t all, double left, bool over) {
     if (!showProgress) {
         return;
     }
@@ -172,7 +173,7 @@ void progressLine(std::int64_t done, std::int64_t all, bool over) {
     }
     shown = now;
     const double seconds = std::chrono::duration<double>(now - started).count();
-    std::fprintf(stderr, "\r\033[K%s", sweepProgressText(done, all, seconds).c_str());
+    std::fprintf(stderr, "\r\033[K%s", sweepProgressText(done, all, seconds, left).c_str());
     std::fflush(stderr);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,11 +18,13 @@
 
 namespace {
 
-// What a worker sends for each picture of each trial.
+// What a worker sends for each picture of each trial, with the seconds that
+// the whole trial took.
 struct TrialRecord {
     std::int64_t trial;
     std::int32_t picture;
     SweepOutcome outcome;
+    double seconds;
 };
 
 constexpr int recordsPerWrite = 64;
@@ -52,10 +55,13 @@ void work(const SweepSettings& settings, int worker, int jobs, int fd) {
     int filled = 0;
     for (std::int64_t t = worker; t < all; t += jobs) {
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
+        const auto started = std::chrono::steady_clock::now();
         sweepTrial(&element, settings, answers,
                    static_cast<std::uint32_t>(settings.firstSeed + t % seeds), outcome.data());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         for (int p = 0; p < answers.pictures; ++p) {
-            batch[filled] = {t, p, outcome[p]};
+            batch[filled] = {t, p, outcome[p], seconds};
             if (++filled == recordsPerWrite) {
                 writeAll(fd, batch, sizeof batch);
                 filled = 0;
@@ -116,6 +122,8 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
     // Each pipe's bytes that do not yet make a whole record.
     std::vector<std::string> pending(pipes.size());
     std::int64_t done = 0;
+    SweepPace pace = sweepPace(settings);
+    const auto started = std::chrono::steady_clock::now();
     for (std::size_t open = pipes.size(); open > 0;) {
         if (poll(pipes.data(), pipes.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -143,12 +151,16 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (; pending[k].size() - used >= sizeof(TrialRecord); used += sizeof(TrialRecord)) {
                 TrialRecord record{};
                 std::memcpy(&record, pending[k].data() + used, sizeof record);
-                done +=
-                    sweepAdd(settings, record.trial, record.picture, record.outcome, rows) ? 1 : 0;
+                if (sweepAdd(settings, record.trial, record.picture, record.outcome, rows)) {
+                    ++done;
+                    sweepPaced(settings, record.trial, record.seconds, &pace);
+                }
             }
             pending[k].erase(0, used);
         }
-        progress(done, all, false);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        progress(done, all, sweepTimeLeft(pace, elapsed), false);
     }
     for (const pid_t pid : workers) {
         int status = 0;
@@ -161,5 +173,5 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
     if (done != all) {
         progFail("the workers sent fewer trials than were asked for", 0);
     }
-    progress(done, all, true);
+    progress(done, all, 0, true);
 }
