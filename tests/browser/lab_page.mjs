@@ -551,6 +551,106 @@ try {
     "an image previewed before a resize is not added at the new size");
   await big.close();
 
+  // ---- damage by hand at 64 x 64: the picture keeps its place, clicks hit their cells ----
+  // The player's picture may not move when a label, a verdict or a count
+  // above or beside it changes: the menu's label grows at the first click
+  // ("picture 0, damaged by hand"), the command becomes a note, the marks
+  // go to "training" and back. Each click is aimed where the cell was
+  // before the first one, as a person aims. On a laptop the mouse clicks
+  // the picture's 5 px cells; on a phone (4 px cells) a finger's tap on the
+  // picture moves the magnifier there, and a tap on the magnifier flips.
+  for (const width of [1280, 390]) {
+    const phone = width === 390;
+    const handContext = await browser.newContext({ viewport: { width, height: 900 },
+      hasTouch: phone });
+    const hand = await open(handContext, "#seed=3&a=2,20,1&p=6&k=0&random=6&size=64x64");
+    await idle(hand);
+    const toPicture = () => hand.$eval("#picture", (e, phone) => e.scrollIntoView({
+      block: phone ? "start" : "center" }), phone);
+    await toPicture();
+    const place = () => hand.$eval("#picture", (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.left + scrollX, r.top + scrollY, r.width, r.height].join(" ");
+    });
+    const home = await place();
+    const moved = [];
+    const stays = async (what) => {
+      await idle(hand);
+      const now = await place();
+      if (now !== home) moved.push(what + ": " + now);
+    };
+    // Every presentation of the menu, each recorded afresh.
+    const values = await hand.$$eval("#presentation option", (o) => o.map((x) => x.value));
+    for (const v of values) {
+      await hand.selectOption("#presentation", v);
+      await stays("presentation " + v);
+    }
+    await hand.selectOption("#presentation", "6");
+    await stays("presentation 6 again");
+    const presented = await drawn(hand, "picture");
+    await hand.click("#paint");
+    await stays("painting on");
+    check(!(await hand.$eval("#loupe", (e) => e.hidden)), width + " px: painting shows the " +
+      "magnifier");
+    // 64 cells, one in each row, aimed from where the picture stood at first.
+    await toPicture();
+    const aimed = Array.from({ length: 64 }, (_, k) => ((k * 7) % 64) * 64 + (k * 13 + 5) % 64);
+    const [left, top, w, h] = home.split(" ").map(Number);
+    const scroll = await hand.evaluate(() => [scrollX, scrollY]);
+    const spot = (i) => ({ x: left - scroll[0] + ((i % 64) + 0.5) * w / 64,
+      y: top - scroll[1] + (Math.floor(i / 64) + 0.5) * h / 64 });
+    for (const [k, i] of aimed.entries()) {
+      const { x, y } = spot(i);
+      if (!phone) {
+        await hand.mouse.click(x, y);
+      } else {
+        // The tap on the picture moves the magnifier over the cell; the
+        // tap on the magnifier flips it there.
+        await hand.touchscreen.tap(x, y);
+        const [row, column] = (await hand.$eval("#loupeGrid", (e) => e.dataset.window))
+          .split(",").map(Number);
+        const [lr, lc] = (await hand.$eval("#loupeGrid", (e) => e.dataset.size)).split("x")
+          .map(Number);
+        const r = Math.floor(i / 64) - row, c = (i % 64) - column;
+        if (!(r >= 0 && r < lr && c >= 0 && c < lc)) {
+          moved.push("the magnifier is not over cell " + i + " after the tap: " + row + "," +
+            column);
+          continue;
+        }
+        const box = await hand.$("#loupeGrid").then((e) => e.boundingBox());
+        await hand.touchscreen.tap(box.x + (c + 0.5) * box.width / lc,
+          box.y + (r + 0.5) * box.height / lr);
+      }
+      await stays(k === 0 ? "the first click" : "click " + (k + 1));
+    }
+    const flipped = Array.from(presented, (b, i) => (aimed.includes(i) ? (b === "1" ? "0" : "1")
+      : b)).join("");
+    const copy = await drawn(hand, "picture");
+    check(copy === flipped, width + " px: 64 aimed cells flip exactly those cells (" +
+      Array.from(copy).filter((b, i) => b !== flipped[i]).length + " cells otherwise)");
+    check((await hand.$eval("#presentation", (e) => e.title)).startsWith("picture 0, damaged " +
+      "by hand"), width + " px: the menu's title holds its whole label");
+    // The magnifier from the keyboard: a step right and space flip the next cell.
+    await hand.focus("#loupeGrid");
+    const cursor = await hand.$eval("#loupeGrid", (e) => e.getAttribute("aria-label"));
+    const [, row, column] = /row (\d+), column (\d+)/.exec(cursor).map(Number);
+    await hand.keyboard.press(column < 63 ? "ArrowRight" : "ArrowLeft");
+    await hand.keyboard.press(" ");
+    const next = row * 64 + column + (column < 63 ? 1 : -1);
+    const keyed = await drawn(hand, "picture");
+    check(Array.from(keyed).filter((b, i) => b !== copy[i]).length === 1 && keyed[next] !==
+      copy[next], width + " px: arrows and space in the magnifier flip the cell under its cursor");
+    await stays("a flip from the keyboard");
+    await hand.keyboard.press("Escape");
+    check(await hand.$eval("#loupe", (e) => e.hidden), width + " px: Escape closes the " +
+      "magnifier");
+    await hand.click("#noise");
+    await stays("back to pat2d's noise");
+    check(moved.length === 0, width + " px: the player's picture keeps its place " + home +
+      " through the menu and the clicks: " + moved.join("; "));
+    await handContext.close();
+  }
+
   // ---- the engine workers: each request answered once, in order, naming it ------------
   // The workers' script as the page carries it, sent requests with ids of
   // the test's choosing; what each answers is the Node engine's answer.
