@@ -3,9 +3,11 @@
 // that file, damages a copy by hand and compares its recall with the
 // engine's, opens links and a broken picture file, reloads, logs how long
 // an edit and a new recall take with 250 stored pictures, works at
-// 64 x 64: a link of that size, resizing, a stroke, an image opened, and
-// its engine workers answer each request as the engine in Node does,
-// naming the request, a refusal included.
+// 64 x 64: a link of that size, resizing, a stroke, an image opened (at
+// a threshold, and dithered), damage by hand whose clicks hit their cells
+// while the player's picture keeps its place; and its engine workers
+// answer each request as the engine in Node does, naming the request, a
+// refusal included.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -525,6 +527,68 @@ try {
     await big.click("#importCancel");
     check(await thumbs(big) === 7, "cancel adds nothing");
   }
+  // A photo's case: a dark ellipse on a grey gradient, light at the left and
+  // darker to the right. One threshold merges the ellipse with the dark side
+  // of the background; dithering keeps it apart, as a denser patch of black.
+  const gradient = await big.evaluate(async () => {
+    const c = document.createElement("canvas");
+    c.width = 256;
+    c.height = 256;
+    const ctx = c.getContext("2d");
+    for (let x = 0; x < 256; x++) {
+      const g = Math.round(250 - (140 * x) / 255);
+      ctx.fillStyle = `rgb(${g},${g},${g})`;
+      ctx.fillRect(x, 0, 1, 256);
+    }
+    ctx.fillStyle = "rgb(45,45,45)";
+    ctx.beginPath();
+    ctx.ellipse(150, 128, 60, 40, 0, 0, 2 * Math.PI);
+    ctx.fill();
+    const blob = await new Promise((done) => c.toBlob(done, "image/png"));
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  });
+  // Mean darkness (share of black cells) inside the ellipse, and in the ring
+  // around it on its darker right side, on the 64 x 64 grid.
+  const where = (r, c) => ((c + 0.5) * 4 - 150) ** 2 / 60 ** 2 + ((r + 0.5) * 4 - 128) ** 2 / 40 ** 2;
+  const darkness = (bits) => {
+    const inside = [], ring = [];
+    for (let i = 0; i < 4096; i++) {
+      const d = where(Math.floor(i / 64), i % 64);
+      if (d < 0.8) inside.push(bits[i] === "1");
+      else if (d > 1.3 && d < 2.2 && (i % 64) * 4 > 150) ring.push(bits[i] === "1");
+    }
+    const mean = (list) => list.filter(Boolean).length / list.length;
+    return { inside: mean(inside), ring: mean(ring) };
+  };
+  const levelSays = () => big.$eval("#thresholdSays", (e) => e.textContent);
+  await big.setInputFiles("#open", { name: "ellipse.png", mimeType: "image/png",
+    buffer: Buffer.from(gradient) });
+  await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+  const byThreshold = darkness(await big.$eval("#importPreview", (e) => e.dataset.cells));
+  check(await levelSays() === "(automatic: Otsu's)" && await big.$eval("#threshold", (e) => e.value)
+    === await text(big, "otsu"), "an image opens at Otsu's level, said to be automatic");
+  await big.check("input[name=importWay][value=dither]");
+  const dithered = darkness(await big.$eval("#importPreview", (e) => e.dataset.cells));
+  check(byThreshold.inside - byThreshold.ring < 0.15 && dithered.inside - dithered.ring > 0.3,
+    "at Otsu's level the ellipse merges with the dark side of the gradient; dithered it stands " +
+    "apart: " + JSON.stringify({ byThreshold, dithered }));
+  check(await levelSays() === "(automatic: mid-grey)" && await big.$eval("#threshold",
+    (e) => e.value) === "128", "dithering starts at mid-grey, said to be automatic");
+  await big.$eval("#threshold", (e) => { e.value = "100"; e.dispatchEvent(new Event("input")); });
+  check(await levelSays() === "(set by hand)", "moved by hand, the level is not automatic any more");
+  await big.check("input[name=importWay][value=threshold]");
+  check(await levelSays() === "(set by hand)" && await big.$eval("#threshold", (e) => e.value) ===
+    "100", "another way keeps the level set by hand");
+  await big.$eval("#threshold", (e) => { e.value = "0"; e.dispatchEvent(new Event("input")); });
+  check(await big.$eval("#importPreview", (e) => e.dataset.cells) === "0".repeat(4096) &&
+    await big.$eval("#importPreview", (e) => getComputedStyle(e).boxShadow !== "none"),
+  "an all-white preview (threshold 0) still shows its frame");
+  await big.click("#importCancel");
+  await big.setInputFiles("#open", { name: "ellipse.png", mimeType: "image/png",
+    buffer: Buffer.from(gradient) });
+  await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+  check(await levelSays() === "(automatic: Otsu's)", "the next image starts automatic again");
+  await big.click("#importCancel");
   const phoneBig = await open(null, bigLink, { width: 390, height: 844 });
   await checkAccessible(phoneBig, "the lab at 64 x 64, 390 px");
   check(await phoneBig.evaluate(() => document.documentElement.scrollWidth <= 390),
