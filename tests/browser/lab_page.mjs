@@ -7,7 +7,7 @@
 // a threshold, and dithered), damage by hand whose clicks hit their cells
 // while the player's picture keeps its place; and its engine workers
 // answer each request as the engine in Node does, naming the request, a
-// refusal included.
+// refusal included, while the page hears progress before a reply.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -798,6 +798,24 @@ try {
     });
   }
   await probe.close();
+  // The page's side of the protocol: progress messages before a reply go
+  // to the request's own listener, any number of them, and the reply still
+  // resolves the request; another request's progress is not mixed in.
+  const { answer, ask } = await import(new URL("../../src/lab/page/protocol.js",
+    import.meta.url).href);
+  const fakeWorker = new EventTarget();
+  fakeWorker.postMessage = (request) => setTimeout(() => {
+    const send = (data) => fakeWorker.dispatchEvent(Object.assign(new Event("message"), { data }));
+    for (const done of [1, 3]) send(answer(request, "progress", { done, total: 4, what: "k" }));
+    send(answer(request, "trace", { trace: request.n }));
+  });
+  const heard = { a: [], b: [] };
+  const [replyA, replyB] = await Promise.all([
+    ask(fakeWorker, "play", { n: 1 }, (p) => heard.a.push(p.done + "/" + p.total)),
+    ask(fakeWorker, "play", { n: 2 }, (p) => heard.b.push(p.done + "/" + p.total + p.what))]);
+  check(replyA.trace === 1 && replyB.trace === 2 && heard.a.join() === "1/4,3/4" &&
+    heard.b.join() === "1/4k,3/4k", "progress before a reply reaches its request's listener, " +
+    "and the reply still comes: " + JSON.stringify(heard));
 
   checkQuiet(opened);
 } finally {
