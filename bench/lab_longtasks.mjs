@@ -108,7 +108,7 @@ async function rate(rule, update, workers) {
   // time from the click, to a tenth.
   return size ? Math.round((Number(text.match(/^([\d,]+) trials/)[1].replace(/,/g, "")) /
     seconds) * 10) / 10
-    : Number(text.match(/\(([\d,]+) per second/)[1].replace(/,/g, ""));
+    : Number(text.match(/\(([\d,.]+) per second/)[1].replace(/,/g, ""));
 }
 
 // The engine's own rate in Node, one engine, for the sweep that rate()

@@ -20,7 +20,7 @@ async function rate(workers) {
   await page.waitForFunction(() => / trials in /.test(
     document.getElementById("measureProgress").textContent), null, { timeout: 300000 });
   const text = await page.$eval("#measureProgress", (e) => e.textContent);
-  return Number(text.match(/\(([\d,]+) per second/)[1].replace(/,/g, ""));
+  return Number(text.match(/\(([\d,.]+) per second/)[1].replace(/,/g, ""));
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -2,7 +2,11 @@
 // saved as CSV and compared with pat2d-sweep's table (pat2d's six, drawn
 // pictures from a link, random pictures); a large sweep that asks first, then is
 // cancelled and kept as partial while the page stays usable; a trial opened
-// from a chart point and compared with pat2d-replay's report.
+// from a chart point and compared with pat2d-replay's report. And the lab's
+// link: the measure view's choices in it, what "copy link" copies and what
+// the link is said to hold, a link too long offered as a file that reopens
+// the lab; and what the page says while the engine works long, in the
+// recall view and in the measure view.
 //   node lab_measure.mjs PAT2D_LAB_HTML PAT2D_SWEEP PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -87,6 +91,25 @@ function pack(pictures) {
 }
 
 const drawn = (page) => page.$eval("#picture", (e) => e.dataset.cells);
+// Waits until the recall view has drawn what it was asked for: the engine
+// started, and no recording on its way.
+const ready = (page) => page.waitForFunction(() => document.getElementById("status").textContent
+  .startsWith("Storing") && document.getElementById("picture").dataset.cells, null,
+{ timeout: 30000 });
+const idle = (page) => page.waitForFunction(() =>
+  !document.querySelector("main.lab[aria-busy=true]"), null, { timeout: 60000 });
+// The cells a canvas shows, once no recording is on its way.
+async function cellsOf(page, id) {
+  await idle(page);
+  return page.$eval("#" + id, (e) => e.dataset.cells);
+}
+// Waits until presentation n is shown and no recording is on its way (a
+// link that names a presentation is recorded twice as it opens).
+const settled = (page, n) => page.waitForFunction((n) =>
+  document.getElementById("presentation").value === String(n) &&
+  !document.querySelector("main.lab[aria-busy=true]"), n, { timeout: 60000 });
+// The link as the page holds it now (the driver's URL may lag a replaced state).
+const hashOf = (page) => page.evaluate(() => location.hash);
 
 try {
   // ---- pat2d's six: the table is pat2d-sweep's, and a point opens a trial -------
@@ -237,6 +260,162 @@ try {
     "--seeds", "1:5", "--pictures", "small.txt", "--csv", "-"]),
   "damage of drawn 9 x 12 pictures: the saved table is pat2d-sweep's with the saved file");
   await sized.close();
+
+  // ---- the choices travel in the link, and reopen as they were ------------------------
+  const plain = await open("#seed=5&a=10,20,1");
+  check(!(await hashOf(plain)).includes("&m") && await plain.$eval("#mNoise",
+    (e) => e.value) === "0:100:5", "a link from before the measure view's choices opens its " +
+    "defaults, and names none of them");
+  await fill(plain, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:4",
+    mPictures: "10,30", mRules: "hebb,storkey", mUpdates: "random" });
+  const chosen = await hashOf(plain);
+  check(chosen.includes("&measure=capacity&mi=5&mn=20&ms=1:4&mk=10,30&mr=hebb,storkey") &&
+    !chosen.includes("measured"), "the link holds the choices that differ from the " +
+    "defaults: " + chosen);
+  check((await text(plain, "linkSays")).includes("the measure view's capacity choices"),
+    "the link's words name them");
+  const chosenTable = await measureAndSave(plain);
+  const measuredLink = await hashOf(plain);
+  check(measuredLink.includes("&measured=1"), "measured to the end, the link says so");
+  const reopened = await open(measuredLink);
+  const form = await reopened.evaluate(() => ({
+    kind: document.querySelector("input[name=measureKind]:checked").value,
+    lists: ["mIterations", "mNoise", "mNoiseIterations", "mSeeds", "mPictures"]
+      .map((id) => document.getElementById(id).value).join(" "),
+    rules: [...document.querySelectorAll("#mRules input:checked")].map((c) => c.value).join(),
+    updates: [...document.querySelectorAll("#mUpdates input:checked")].map((c) => c.value)
+      .join(),
+    picturesShown: !document.getElementById("mPicturesLabel").hidden,
+  }));
+  check(JSON.stringify(form) === JSON.stringify({ kind: "capacity", lists: "5 20 1 1:4 10,30",
+    rules: "hebb,storkey", updates: "random", picturesShown: true }),
+  "the link reopens the measure view's choices: " + JSON.stringify(form));
+  await reopened.waitForFunction(() => / trials in /.test(
+    document.getElementById("measureProgress").textContent), null, { timeout: 120000 });
+  const [again] = await Promise.all([reopened.waitForEvent("download"),
+    reopened.click("#measureSave")]);
+  check(readFileSync(await again.path(), "utf8") === chosenTable.csv &&
+    !(await reopened.$eval("#compareCard", (e) => e.hidden)),
+  "and measures them on opening: the same table, the rules compared");
+  await reopened.fill("#mSeeds", "1:5");
+  const edited = await hashOf(reopened);
+  check(!edited.includes("measured") && edited.includes("&ms=1:5"), "a choice changed: the link no longer " +
+    "says measured");
+  await reopened.close();
+  await plain.close();
+  const wrong = await open("#seed=5&a=10,20,1&measure=weight&mr=hebb,heb");
+  const wrongSays = await text(wrong, "answerMessage");
+  check(wrongSays.includes("measure weight is neither damage nor capacity") &&
+    wrongSays.includes("name heb,") && await wrong.$eval("#mRules input:checked",
+      (c) => c.value) === "hebb", "a link's measure choices that cannot be taken are said: " +
+    wrongSays);
+  await wrong.close();
+
+  // ---- progress from the first second, when trials are slow ----------------------------
+  // Storkey's rule on 12 random pictures of 64 x 64 trains for seconds in
+  // each trial: the line says what is under way and since when before the
+  // first trial comes back, and a rate below one a second is said as the
+  // time a trial takes.
+  const slow = await open("#seed=1&a=2,20,1&random=3&size=64x64");
+  await fill(slow, "capacity", { mIterations: "1", mNoise: "20", mSeeds: "1:2", mPictures: "12",
+    mRules: "storkey", mWorkers: "1" });
+  await slow.evaluate(() => {
+    window.progressSaid = [];
+    const line = document.getElementById("measureProgress");
+    new MutationObserver(() => window.progressSaid.push(line.textContent))
+      .observe(line, { childList: true, characterData: true, subtree: true });
+  });
+  await slow.click("#measureStart");
+  await slow.waitForFunction(() => / trials in /.test(
+    document.getElementById("measureProgress").textContent), null, { timeout: 120000 });
+  const said = await slow.evaluate(() => window.progressSaid);
+  const last = said[said.length - 1];
+  check(/^Under way for [\d.]+ s: starting 1 worker, each loading/.test(said[0]) &&
+    said.every((line) => !/^0 of/.test(line) && !/\b0 per second/.test(line)),
+  "before the first trial the line says what is under way: " + said.slice(0, 3).join(" | "));
+  check(/^2 trials in [\d.]+ s \([\d.]+ s a trial, 1 worker\)\.$/.test(last),
+    "a slow sweep's rate is the time a trial takes: " + last);
+  await slow.close();
+
+  // ---- sharing: the link says what it holds; a long one is offered as a file ------------
+  // Pictures as a link packs them: each one's cells as bits, base64url.
+  const packLink = (pictures) => pictures.map((bits) => {
+    const bytes = Buffer.alloc(Math.ceil(bits.length / 8));
+    for (let i = 0; i < bits.length; i++) if (bits[i] === "1") bytes[i >> 3] |= 128 >> (i & 7);
+    return bytes.toString("base64url");
+  }).join("");
+  const plus = Array.from({ length: 250 }, (_, i) =>
+    (Math.floor(i / 10) === 12 || i % 10 === 4 ? "1" : "0")).join("");
+  const shared = await open("#seed=5&a=2,30,1&p=3&k=0&pics=" +
+    packLink([plus, plus.split("").reverse().join(""), "1".repeat(125) + "0".repeat(125),
+      "01".repeat(125)]) + "&rule=storkey");
+  await settled(shared, 3);
+  // The clipboard as the test sees it: what the page hands to it.
+  await shared.evaluate(() => {
+    navigator.clipboard.writeText = async (t) => { window.copiedLink = t; };
+  });
+  await shared.click("#copyLink");
+  await shared.waitForFunction(() => document.getElementById("copyLink").dataset.copied);
+  const sharedLink = await shared.evaluate(() => location.href);
+  check(await shared.evaluate(() => window.copiedLink) === sharedLink &&
+    await shared.$eval("#copyLink", (b) => b.textContent) === "copied",
+  "copy link copies the page's address and says so");
+  await idle(shared);
+  const says = await text(shared, "linkSays");
+  for (const part of ["The link (" + sharedLink.length.toLocaleString("en") + " characters)",
+    "4 drawn pictures of 25 \u00d7 10", "iterations 2, noise level 30, noise iterations 1, " +
+    "seed 5", "rule storkey, random order", "presentation 3 ("]) {
+    check(says.includes(part), "the link's words name " + part + ": " + says);
+  }
+  check(await shared.$eval("#saveState", (b) => b.dataset.shown) === "false",
+    "a short link offers no file");
+  await shared.close();
+  // 20 drawn pictures of 64 x 64 make a link of some 14,000 characters: the
+  // page says it is long and offers the file, which reopens the lab.
+  const noise64 = Array.from({ length: 20 }, (_, p) => Array.from({ length: 4096 }, (_, i) =>
+    (((i * 2654435761 + p * 40503) >>> 13) % 3 === 0 ? "1" : "0")).join(""));
+  const longLink = "#seed=8&a=3,25,1&p=4&k=0&size=64x64&pics=" + packLink(noise64);
+  const long = await open(longLink);
+  await settled(long, 4);
+  const longHref = await long.evaluate(() => location.href);
+  check((await text(long, "linkSays")).startsWith("The link is " +
+    longHref.length.toLocaleString("en") + " characters, too long") &&
+    await long.$eval("#saveState", (b) => b.dataset.shown) === "true",
+  "a link past 8,000 characters says so and offers a file: " + await text(long, "linkSays"));
+  const [stateFile] = await Promise.all([long.waitForEvent("download"), long.click("#saveState")]);
+  const state = readFileSync(await stateFile.path(), "utf8");
+  check(stateFile.suggestedFilename() === "pat2d-lab.txt" &&
+    state.includes(new URL(longHref).hash), "the file holds the link");
+  await long.close();
+  const reopenedState = await open("");
+  await idle(reopenedState);
+  await Promise.all([reopenedState.waitForEvent("load"),
+    reopenedState.setInputFiles("#open", { name: "pat2d-lab.txt", mimeType: "text/plain",
+      buffer: Buffer.from(state) })]);
+  await ready(reopenedState);
+  await idle(reopenedState);
+  check(await reopenedState.$$eval("#strip .thumb", (t) => t.length) === 20 && await reopenedState.$eval("#seed",
+    (e) => e.value) === "8" && await cellsOf(reopenedState, "editor") === noise64[4],
+  "the file opened reopens the lab it holds: 20 pictures of 64 x 64, seed 8");
+  await reopenedState.close();
+
+  // ---- while the engine works past half a second, the player says what it does ----------
+  const slowRecall = await open("#seed=1&a=2,20,1&p=0&k=0&random=15&size=64x64");
+  await idle(slowRecall);
+  check(await text(slowRecall, "busy") === " ", "idle, the busy line is empty");
+  await idle(slowRecall);
+  await slowRecall.selectOption("#rule", "storkey");
+  const busyLine = await slowRecall.waitForFunction(() => {
+    const what = document.getElementById("busyWhat").textContent;
+    return what !== "" && document.querySelector("main.lab[aria-busy=true]") &&
+      what + " " + document.getElementById("busyTime").textContent;
+  }, null, { timeout: 60000 }).then((h) => h.jsonValue(), () => "");
+  check(/^Training storkey on 15 random pictures of 64 \u00d7 64 and recording presentation 0\u2026 \d+\.\d s$/
+    .test(busyLine), "storkey's training at 64 x 64: the busy line says it, and for how long: " +
+    busyLine);
+  await idle(slowRecall);
+  check(await text(slowRecall, "busy") === " ", "the busy line empties when the recording is shown");
+  await slowRecall.close();
 
   // ---- bad lists ----------------------------------------------------------------------
   await fill(pics, "damage", { mNoise: "0:101" });

@@ -3,9 +3,11 @@
 // that file, damages a copy by hand and compares its recall with the
 // engine's, opens links and a broken picture file, reloads, logs how long
 // an edit and a new recall take with 250 stored pictures, works at
-// 64 x 64: a link of that size, resizing, a stroke, an image opened, and
-// its engine workers answer each request as the engine in Node does,
-// naming the request, a refusal included.
+// 64 x 64: a link of that size, resizing, a stroke, an image opened (at
+// a threshold, and dithered), damage by hand whose clicks hit their cells
+// while the player's picture keeps its place; and its engine workers
+// answer each request as the engine in Node does, naming the request, a
+// refusal included, while the page hears progress before a reply.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -525,6 +527,68 @@ try {
     await big.click("#importCancel");
     check(await thumbs(big) === 7, "cancel adds nothing");
   }
+  // A photo's case: a dark ellipse on a grey gradient, light at the left and
+  // darker to the right. One threshold merges the ellipse with the dark side
+  // of the background; dithering keeps it apart, as a denser patch of black.
+  const gradient = await big.evaluate(async () => {
+    const c = document.createElement("canvas");
+    c.width = 256;
+    c.height = 256;
+    const ctx = c.getContext("2d");
+    for (let x = 0; x < 256; x++) {
+      const g = Math.round(250 - (140 * x) / 255);
+      ctx.fillStyle = `rgb(${g},${g},${g})`;
+      ctx.fillRect(x, 0, 1, 256);
+    }
+    ctx.fillStyle = "rgb(45,45,45)";
+    ctx.beginPath();
+    ctx.ellipse(150, 128, 60, 40, 0, 0, 2 * Math.PI);
+    ctx.fill();
+    const blob = await new Promise((done) => c.toBlob(done, "image/png"));
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  });
+  // Mean darkness (share of black cells) inside the ellipse, and in the ring
+  // around it on its darker right side, on the 64 x 64 grid.
+  const where = (r, c) => ((c + 0.5) * 4 - 150) ** 2 / 60 ** 2 + ((r + 0.5) * 4 - 128) ** 2 / 40 ** 2;
+  const darkness = (bits) => {
+    const inside = [], ring = [];
+    for (let i = 0; i < 4096; i++) {
+      const d = where(Math.floor(i / 64), i % 64);
+      if (d < 0.8) inside.push(bits[i] === "1");
+      else if (d > 1.3 && d < 2.2 && (i % 64) * 4 > 150) ring.push(bits[i] === "1");
+    }
+    const mean = (list) => list.filter(Boolean).length / list.length;
+    return { inside: mean(inside), ring: mean(ring) };
+  };
+  const levelSays = () => big.$eval("#thresholdSays", (e) => e.textContent);
+  await big.setInputFiles("#open", { name: "ellipse.png", mimeType: "image/png",
+    buffer: Buffer.from(gradient) });
+  await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+  const byThreshold = darkness(await big.$eval("#importPreview", (e) => e.dataset.cells));
+  check(await levelSays() === "(automatic: Otsu's)" && await big.$eval("#threshold", (e) => e.value)
+    === await text(big, "otsu"), "an image opens at Otsu's level, said to be automatic");
+  await big.check("input[name=importWay][value=dither]");
+  const dithered = darkness(await big.$eval("#importPreview", (e) => e.dataset.cells));
+  check(byThreshold.inside - byThreshold.ring < 0.15 && dithered.inside - dithered.ring > 0.3,
+    "at Otsu's level the ellipse merges with the dark side of the gradient; dithered it stands " +
+    "apart: " + JSON.stringify({ byThreshold, dithered }));
+  check(await levelSays() === "(automatic: mid-grey)" && await big.$eval("#threshold",
+    (e) => e.value) === "128", "dithering starts at mid-grey, said to be automatic");
+  await big.$eval("#threshold", (e) => { e.value = "100"; e.dispatchEvent(new Event("input")); });
+  check(await levelSays() === "(set by hand)", "moved by hand, the level is not automatic any more");
+  await big.check("input[name=importWay][value=threshold]");
+  check(await levelSays() === "(set by hand)" && await big.$eval("#threshold", (e) => e.value) ===
+    "100", "another way keeps the level set by hand");
+  await big.$eval("#threshold", (e) => { e.value = "0"; e.dispatchEvent(new Event("input")); });
+  check(await big.$eval("#importPreview", (e) => e.dataset.cells) === "0".repeat(4096) &&
+    await big.$eval("#importPreview", (e) => getComputedStyle(e).boxShadow !== "none"),
+  "an all-white preview (threshold 0) still shows its frame");
+  await big.click("#importCancel");
+  await big.setInputFiles("#open", { name: "ellipse.png", mimeType: "image/png",
+    buffer: Buffer.from(gradient) });
+  await big.waitForFunction(() => !document.getElementById("importPanel").hidden);
+  check(await levelSays() === "(automatic: Otsu's)", "the next image starts automatic again");
+  await big.click("#importCancel");
   const phoneBig = await open(null, bigLink, { width: 390, height: 844 });
   await checkAccessible(phoneBig, "the lab at 64 x 64, 390 px");
   check(await phoneBig.evaluate(() => document.documentElement.scrollWidth <= 390),
@@ -550,6 +614,106 @@ try {
   check((await text(big, "fileMessage")).startsWith("The size changed") && await thumbs(big) === 7,
     "an image previewed before a resize is not added at the new size");
   await big.close();
+
+  // ---- damage by hand at 64 x 64: the picture keeps its place, clicks hit their cells ----
+  // The player's picture may not move when a label, a verdict or a count
+  // above or beside it changes: the menu's label grows at the first click
+  // ("picture 0, damaged by hand"), the command becomes a note, the marks
+  // go to "training" and back. Each click is aimed where the cell was
+  // before the first one, as a person aims. On a laptop the mouse clicks
+  // the picture's 5 px cells; on a phone (4 px cells) a finger's tap on the
+  // picture moves the magnifier there, and a tap on the magnifier flips.
+  for (const width of [1280, 390]) {
+    const phone = width === 390;
+    const handContext = await browser.newContext({ viewport: { width, height: 900 },
+      hasTouch: phone });
+    const hand = await open(handContext, "#seed=3&a=2,20,1&p=6&k=0&random=6&size=64x64");
+    await idle(hand);
+    const toPicture = () => hand.$eval("#picture", (e, phone) => e.scrollIntoView({
+      block: phone ? "start" : "center" }), phone);
+    await toPicture();
+    const place = () => hand.$eval("#picture", (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.left + scrollX, r.top + scrollY, r.width, r.height].join(" ");
+    });
+    const home = await place();
+    const moved = [];
+    const stays = async (what) => {
+      await idle(hand);
+      const now = await place();
+      if (now !== home) moved.push(what + ": " + now);
+    };
+    // Every presentation of the menu, each recorded afresh.
+    const values = await hand.$$eval("#presentation option", (o) => o.map((x) => x.value));
+    for (const v of values) {
+      await hand.selectOption("#presentation", v);
+      await stays("presentation " + v);
+    }
+    await hand.selectOption("#presentation", "6");
+    await stays("presentation 6 again");
+    const presented = await drawn(hand, "picture");
+    await hand.click("#paint");
+    await stays("painting on");
+    check(!(await hand.$eval("#loupe", (e) => e.hidden)), width + " px: painting shows the " +
+      "magnifier");
+    // 64 cells, one in each row, aimed from where the picture stood at first.
+    await toPicture();
+    const aimed = Array.from({ length: 64 }, (_, k) => ((k * 7) % 64) * 64 + (k * 13 + 5) % 64);
+    const [left, top, w, h] = home.split(" ").map(Number);
+    const scroll = await hand.evaluate(() => [scrollX, scrollY]);
+    const spot = (i) => ({ x: left - scroll[0] + ((i % 64) + 0.5) * w / 64,
+      y: top - scroll[1] + (Math.floor(i / 64) + 0.5) * h / 64 });
+    for (const [k, i] of aimed.entries()) {
+      const { x, y } = spot(i);
+      if (!phone) {
+        await hand.mouse.click(x, y);
+      } else {
+        // The tap on the picture moves the magnifier over the cell; the
+        // tap on the magnifier flips it there.
+        await hand.touchscreen.tap(x, y);
+        const [row, column] = (await hand.$eval("#loupeGrid", (e) => e.dataset.window))
+          .split(",").map(Number);
+        const [lr, lc] = (await hand.$eval("#loupeGrid", (e) => e.dataset.size)).split("x")
+          .map(Number);
+        const r = Math.floor(i / 64) - row, c = (i % 64) - column;
+        if (!(r >= 0 && r < lr && c >= 0 && c < lc)) {
+          moved.push("the magnifier is not over cell " + i + " after the tap: " + row + "," +
+            column);
+          continue;
+        }
+        const box = await hand.$("#loupeGrid").then((e) => e.boundingBox());
+        await hand.touchscreen.tap(box.x + (c + 0.5) * box.width / lc,
+          box.y + (r + 0.5) * box.height / lr);
+      }
+      await stays(k === 0 ? "the first click" : "click " + (k + 1));
+    }
+    const flipped = Array.from(presented, (b, i) => (aimed.includes(i) ? (b === "1" ? "0" : "1")
+      : b)).join("");
+    const copy = await drawn(hand, "picture");
+    check(copy === flipped, width + " px: 64 aimed cells flip exactly those cells (" +
+      Array.from(copy).filter((b, i) => b !== flipped[i]).length + " cells otherwise)");
+    check((await hand.$eval("#presentation", (e) => e.title)).startsWith("picture 0, damaged " +
+      "by hand"), width + " px: the menu's title holds its whole label");
+    // The magnifier from the keyboard: a step right and space flip the next cell.
+    await hand.focus("#loupeGrid");
+    const cursor = await hand.$eval("#loupeGrid", (e) => e.getAttribute("aria-label"));
+    const [, row, column] = /row (\d+), column (\d+)/.exec(cursor).map(Number);
+    await hand.keyboard.press(column < 63 ? "ArrowRight" : "ArrowLeft");
+    await hand.keyboard.press(" ");
+    const next = row * 64 + column + (column < 63 ? 1 : -1);
+    const keyed = await drawn(hand, "picture");
+    check(Array.from(keyed).filter((b, i) => b !== copy[i]).length === 1 && keyed[next] !==
+      copy[next], width + " px: arrows and space in the magnifier flip the cell under its cursor");
+    await stays("a flip from the keyboard");
+    await hand.keyboard.press("Escape");
+    check(await hand.$eval("#loupe", (e) => e.hidden), width + " px: Escape closes the " +
+      "magnifier");
+    await hand.click("#noise");
+    await stays("back to pat2d's noise");
+    check(moved.length === 0, width + " px: the player's picture keeps its place " + home +
+      " through the menu and the clicks: " + moved.join("; "));
+    await handContext.close();
+  }
 
   // ---- the engine workers: each request answered once, in order, naming it ------------
   // The workers' script as the page carries it, sent requests with ids of
@@ -634,6 +798,24 @@ try {
     });
   }
   await probe.close();
+  // The page's side of the protocol: progress messages before a reply go
+  // to the request's own listener, any number of them, and the reply still
+  // resolves the request; another request's progress is not mixed in.
+  const { answer, ask } = await import(new URL("../../src/lab/page/protocol.js",
+    import.meta.url).href);
+  const fakeWorker = new EventTarget();
+  fakeWorker.postMessage = (request) => setTimeout(() => {
+    const send = (data) => fakeWorker.dispatchEvent(Object.assign(new Event("message"), { data }));
+    for (const done of [1, 3]) send(answer(request, "progress", { done, total: 4, what: "k" }));
+    send(answer(request, "trace", { trace: request.n }));
+  });
+  const heard = { a: [], b: [] };
+  const [replyA, replyB] = await Promise.all([
+    ask(fakeWorker, "play", { n: 1 }, (p) => heard.a.push(p.done + "/" + p.total)),
+    ask(fakeWorker, "play", { n: 2 }, (p) => heard.b.push(p.done + "/" + p.total + p.what))]);
+  check(replyA.trace === 1 && replyB.trace === 2 && heard.a.join() === "1/4,3/4" &&
+    heard.b.join() === "1/4k,3/4k", "progress before a reply reaches its request's listener, " +
+    "and the reply still comes: " + JSON.stringify(heard));
 
   checkQuiet(opened);
 } finally {

@@ -262,6 +262,8 @@ export function playerChoose(n, k) {
   player.stops = playerStops(player.data.presentations[n]);
   player.state = Array.from(player.data.presentations[n].presented, (b) => (b === "1" ? 1 : -1));
   $("presentation").value = String(n);
+  $("presentation").title = $("presentation").selectedOptions[0]
+    ? $("presentation").selectedOptions[0].textContent : "";
   playerCharts();
   playerGo(k);
 }

@@ -142,9 +142,12 @@ export function drawStrip() {
     " pictures are in it, two rows at a time." : "";
   const known = lab.flips.length === count;
   const fixed = lab.flips.filter((f) => f === 0).length;
-  $("load").textContent = lab.rows + " \u00d7 " + lab.columns + ", K = " + count +
-    ", load K / N = " + (count / cellCount()).toFixed(3) +
-    (known ? "; " + fixed + " of " + count + " fixed points" : "; training\u2026");
+  // Two lines, each kept to one line, so that the player below keeps its place.
+  const [size, marks] = $("load").children;
+  size.textContent = lab.rows + " \u00d7 " + lab.columns + ", K = " + count +
+    ", load K / N = " + (count / cellCount()).toFixed(3) + "; ";
+  marks.textContent = known ? fixed + " of " + count + " fixed points" : "training\u2026";
+  $("load").title = $("load").textContent;
   $("add").disabled = $("duplicate").disabled = count >= mostPictures;
   $("remove").disabled = count <= 1;
   $("undo").disabled = lab.undo.length === 0;
@@ -178,6 +181,7 @@ export function drawEditor() {
   $("editing").textContent = "Picture " + lab.current + " of " + lab.pictures.length + ": " +
     (flips === undefined ? "training\u2026" : flips === 0 ? "a fixed point of the trained network."
       : "an update would change " + flips + " of its cells.");
+  $("editing").title = $("editing").textContent;
 }
 
 // Sets the editor up: changed() is called after every change of the

@@ -28,6 +28,10 @@ export function openFile(file) {
   }
   const reader = new FileReader();
   reader.onload = () => {
+    if (String(reader.result).startsWith(stateHeading)) {
+      openState(String(reader.result), file.name);
+      return;
+    }
     let parsed;
     try {
       parsed = lab.engine.parse(String(reader.result), file.name);
@@ -67,6 +71,27 @@ function addImported(bits, rows, columns) {
     lab.pictures.push(bits);
     lab.current = lab.pictures.length - 1;
   });
+}
+
+// The lab as it stands in a file, for a link too long to share: the link's
+// fragment under a heading that says what the file is.
+const stateHeading = "pat2d-lab: the lab as it stood";
+
+export function saveState() {
+  download("pat2d-lab.txt", "text/plain", stateHeading + ", its link's part after the #. " +
+    "Open this file in pat2d-lab (open file or image) to reopen it.\n" + location.hash + "\n");
+}
+
+// Reopens the lab as a file of saveState holds it: the page opens again
+// at its link.
+function openState(text, name) {
+  const fragment = text.split("\n").find((line) => line.startsWith("#"));
+  if (!fragment) {
+    $("fileMessage").textContent = name + ": the lab's link is missing from it.";
+    return;
+  }
+  history.replaceState(null, "", fragment.trim());
+  location.reload();
 }
 
 // Offers the stored pictures to save as a picture file, pictures.txt.

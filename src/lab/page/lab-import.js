@@ -1,14 +1,20 @@
 // pat2d-lab: one's own picture from an image file (PNG, JPEG, GIF or WebP,
 // chosen, dropped on the pictures or pasted), scaled to the lab's grid in
-// the browser and made black and white at a threshold the person moves,
-// starting at Otsu's. Previewed before it is added; nothing leaves the page.
+// the browser and made black and white, previewed before it is added:
+// at a threshold (Otsu's until the person moves it), or by dithering
+// (Floyd-Steinberg's error diffusion), which keeps shades as a density of
+// black cells, so that a subject on a shaded background stays apart from
+// it where one threshold would merge them. Nothing leaves the page.
 import { $ } from "../../common/page/base.js";
 import { gridDraw, gridFit } from "../../common/page/grid.js";
 import { lab, mostPictures } from "./lab-state.js";
 
 // The image being imported: its grey levels at the grid's size, row by row,
 // 0 black to 255 white.
-const image = { grey: null, rows: 0, columns: 0, name: "" };
+const image = { grey: null, rows: 0, columns: 0, name: "", otsu: 128,
+  touched: false };  // the slider was moved since the image came
+
+const midGrey = 128;
 
 // The threshold that best splits the grey levels into two classes (Otsu's:
 // the largest variance between them), as the first level of the light one.
@@ -36,10 +42,62 @@ export function otsuThreshold(grey) {
   return threshold;
 }
 
-// The image's cells at the threshold: black ('1') where darker.
+// Grey levels (rows x columns, 0 black to 255 white) dithered by
+// Floyd-Steinberg's error diffusion: each cell is black where its level,
+// with the error its neighbours passed on, is below level; its own error
+// goes 7/16 to the next cell of the row, 3/16, 5/16 and 1/16 to the three
+// below. Rows are walked in turn from either end (serpentine), so that the
+// error does not drift to one side. A uniform grey g comes out with about
+// a share (level - g) / 256 + 1/2 of black cells, clipped to 0 and 1:
+// half black at level itself.
+export function ditherCells(grey, rows, columns, level) {
+  const value = Float32Array.from(grey, (g) => g + midGrey - level);
+  const out = new Array(grey.length);
+  for (let r = 0; r < rows; r++) {
+    const forward = r % 2 === 0;
+    for (let k = 0; k < columns; k++) {
+      const c = forward ? k : columns - 1 - k;
+      const i = r * columns + c;
+      const black = value[i] < midGrey;
+      out[i] = black ? "1" : "0";
+      const error = value[i] - (black ? 0 : 255);
+      const step = forward ? 1 : -1;
+      const spread = (dr, dc, share) => {
+        const cc = c + dc * step;
+        if (r + dr < rows && cc >= 0 && cc < columns) value[(r + dr) * columns + cc] += error * share;
+      };
+      spread(0, 1, 7 / 16);
+      spread(1, -1, 3 / 16);
+      spread(1, 0, 5 / 16);
+      spread(1, 1, 1 / 16);
+    }
+  }
+  return out.join("");
+}
+
+// How the image becomes black and white: "threshold" or "dither".
+const way = () => document.querySelector("input[name=importWay]:checked").value;
+
+// The image's cells: at the threshold, black ('1') where darker, or dithered.
 function cells() {
   const t = Number($("threshold").value);
+  if (way() === "dither") return ditherCells(image.grey, image.rows, image.columns, t);
   return Array.from(image.grey, (g) => (g < t ? "1" : "0")).join("");
+}
+
+// The slider's words: what its level means for the way chosen, and
+// "automatic" while the person has not moved it.
+function sayLevel() {
+  const dither = way() === "dither";
+  $("thresholdWords").textContent = dither ? "half black at grey level" : "black below grey level";
+  $("thresholdValue").textContent = $("threshold").value;
+  $("thresholdSays").textContent = image.touched ? "(set by hand)"
+    : dither ? "(automatic: mid-grey)" : "(automatic: Otsu's)";
+}
+
+// The level a way starts at while the slider is untouched.
+function automaticLevel() {
+  return way() === "dither" ? midGrey : image.otsu;
 }
 
 function drawPreview() {
@@ -48,7 +106,7 @@ function drawPreview() {
   const bits = cells();
   gridDraw(preview, image.rows, image.columns, bits);
   const black = bits.split("1").length - 1;
-  $("thresholdValue").textContent = $("threshold").value;
+  sayLevel();
   preview.setAttribute("aria-label", image.name + " as a " + image.rows + " \u00d7 " +
     image.columns + " picture: " + black + " of " + bits.length + " cells black");
 }
@@ -105,7 +163,15 @@ export function importInit({ openFile, add }) {
     e.preventDefault();
     openFile(item.getAsFile());
   });
-  $("threshold").addEventListener("input", drawPreview);
+  $("threshold").addEventListener("input", () => {
+    image.touched = true;
+    drawPreview();
+  });
+  document.querySelectorAll("input[name=importWay]").forEach((r) => r.addEventListener("change",
+    () => {
+      if (!image.touched) $("threshold").value = String(automaticLevel());
+      drawPreview();
+    }));
   $("importAdd").addEventListener("click", () => {
     $("importPanel").hidden = true;
     add(cells(), image.rows, image.columns);
@@ -122,10 +188,10 @@ export function importInit({ openFile, add }) {
         "can read (PNG, JPEG, GIF or WebP); the pictures stay as they were.";
       return;
     }
-    Object.assign(image, { grey, rows: lab.rows, columns: lab.columns,
-      name: file.name || "the pasted image" });
     const otsu = otsuThreshold(grey);
-    $("threshold").value = String(otsu);
+    Object.assign(image, { grey, rows: lab.rows, columns: lab.columns,
+      name: file.name || "the pasted image", otsu, touched: false });
+    $("threshold").value = String(automaticLevel());
     $("otsu").textContent = String(otsu);
     $("importName").textContent = image.name;
     $("fileMessage").textContent = "";

@@ -1,11 +1,18 @@
 // pat2d-lab's link and what the browser keeps: the answers, the pictures
-// (packed as bits in base64url), the presentation shown and a copy damaged
-// by hand written into the URL fragment and read back from it, and the
+// (packed as bits in base64url), the presentation shown, a copy damaged
+// by hand and the measure view's choices written into the URL fragment and
+// read back from it; what the link holds, said beside "copy link"; and the
 // pictures kept in local storage for the next visit.
 import { $ } from "../../common/page/base.js";
 import { player } from "../../common/page/player.js";
 import { setSize } from "./lab-editor.js";
-import { cellCount, lab, mostPictures, mostSide, sizeOption } from "./lab-state.js";
+import { measureLink } from "./lab-measure.js";
+import { cellCount, lab, mostPictures, mostSide, pictureCount, sizeOption } from "./lab-state.js";
+
+// Past this many characters a link is too long for many places that take
+// one (messages, some browsers' address bars): the page says so and offers
+// a file in its place.
+export const longLink = 8000;
 
 const storageKey = "pat2d-lab";
 
@@ -123,7 +130,74 @@ export function writeFragment(a) {
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
   }
+  const measured = measureLink();
+  fragment += measured.fragment;
   history.replaceState(null, "", "#" + fragment);
+  sayLink(a, measured.words);
+}
+
+// ---- what the link holds ----------------------------------------------------------
+
+// Says beside "copy link" what the link holds and how long it is; past
+// longLink characters, that it is long, and offers the file.
+function sayLink(a, measureWords) {
+  const length = location.href.length;
+  const size = lab.rows + " \u00d7 " + lab.columns;
+  const count = pictureCount();
+  const pictures = lab.source.kind === "table" ? "pat2d's six pictures (" + size + ")"
+    : lab.source.kind === "random" ? count + " random pictures of " + size + " from the seed"
+      : count + (count === 1 ? " drawn picture" : " drawn pictures") + " of " + size +
+        " (their cells)";
+  const p = player.data ? player.data.presentations[player.n] : null;
+  const where = lab.handCopy !== null ? "the copy of picture " + lab.handPicture +
+    " damaged by hand, at change " + player.k
+    : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at change " + player.k;
+  const holds = pictures + "; iterations " + a.iterations + ", noise level " + a.noiseLevel +
+    ", noise iterations " + a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " +
+    a.update + " order; " + where + (measureWords ? "; " + measureWords : "") + ".";
+  const long = length > longLink;
+  $("linkSays").textContent = (long
+    ? "The link is " + length.toLocaleString("en") + " characters, too long for many " +
+      "messages and address bars: save file instead, which open file reopens. It holds "
+    : "The link (" + length.toLocaleString("en") + " characters) holds ") + holds;
+  $("linkSays").title = $("linkSays").textContent;
+  $("linkSays").dataset.long = String(long);
+  $("saveState").dataset.shown = String(long);
+  $("saveState").tabIndex = long ? 0 : -1;
+  $("saveState").setAttribute("aria-hidden", String(!long));
+}
+
+// Copies the link; the button says whether it could.
+export async function copyLink() {
+  const button = $("copyLink");
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(location.href);
+    copied = true;
+  } catch {
+    // Where the clipboard is not offered: the old way, through a selection.
+    const area = document.createElement("textarea");
+    area.value = location.href;
+    area.setAttribute("readonly", "");
+    area.style.position = "fixed";
+    area.style.opacity = "0";
+    document.body.appendChild(area);
+    area.select();
+    try {
+      copied = document.execCommand("copy");
+    } catch {
+      copied = false;
+    }
+    area.remove();
+    button.focus();
+  }
+  button.textContent = copied ? "copied" : "copy the address bar";
+  button.dataset.copied = String(copied);
+  clearTimeout(copyLink.timer);
+  copyLink.timer = setTimeout(() => {
+    button.textContent = "copy link";
+    delete button.dataset.copied;
+  }, 2500);
 }
 
 // Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
@@ -136,6 +210,7 @@ export function writeFragment(a) {
 // line; the page keeps its own).
 export function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
+  // The measure view's choices are read once that view is set up (measureFromLink).
   const refused = [];
   for (const id of ["rule", "update"]) {
     const value = params.get(id);
@@ -185,6 +260,7 @@ export function readFragment() {
     refused.push("The link's copy damaged by hand cannot be read; this is pat2d's noise.");
   }
   return {
+    params,
     refused,
     copy: copy && copy.length === 1 && Number.isInteger(of) && of >= 0 ? { bits: copy[0], of }
       : null,

@@ -2,7 +2,8 @@
 // random ones (capacity), run in Web Workers, each with its own engine; the
 // page's engine sums their pieces into the table, which the shared charts
 // draw as it grows. A chart point lists its trials, and a trial opens in
-// the recall view. Trials, sums and the table are the engine's.
+// the recall view. Trials, sums and the table are the engine's. The form's
+// choices travel in the link (measureLink, measureFromLink).
 import { $ } from "../../common/page/base.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
 import { download } from "./lab-files.js";
@@ -29,12 +30,16 @@ const measuring = {
   steadyAt: 0,       // performance.now() when the first piece came back, or 0
   steadyDone: 0,     // trials done then: the rate is measured from there, past the
                      // workers' start, which would make the first estimates far too long
+  begun: 0,          // workers whose engine has begun the sweep
+  ticker: 0,         // the progress line's clock, while running
   ended: 0,          // and at the end, or 0 while running
   partial: false,    // cancelled before every trial was done
   drawn: 0,          // performance.now() of the last drawing
   drawMs: 0,         // and how long it took
   drawPending: false,
   point: null,       // the answers whose trials are listed
+  shown: false,      // the charts are of the form's choices, measured to the end
+  changed: () => {}, // tells the page that the choices changed (its link)
   pointWorker: null, // runs the trials of points, for the table shown
   pointAsked: 0,     // the number of the last point asked for
   open: null,        // opens a trial in the recall view (measureInit's argument)
@@ -86,25 +91,39 @@ function durationText(seconds) {
     " min";
 }
 
+// A rate of trials: per second, or below one a second, the time a trial takes.
+function rateText(perSecond) {
+  if (perSecond >= 10) return countText(perSecond) + " per second";
+  if (perSecond >= 1) return perSecond.toFixed(1) + " per second";
+  return durationText(1 / perSecond) + " a trial";
+}
+
 function showProgress() {
   const m = measuring;
   const seconds = ((m.ended || performance.now()) - m.started) / 1000;
   const rate = seconds > 0 ? m.done / seconds : 0;
+  const workers = m.workerCount + (m.workerCount === 1 ? " worker" : " workers");
   let text;
   if (m.partial) {
     text = "Partial: cancelled after " + countText(m.done) + " of " + countText(m.trials) +
       " trials; the charts and the saved table hold these trials only.";
   } else if (m.ended) {
-    text = countText(m.trials) + " trials in " + durationText(seconds) + " (" + countText(rate) +
-      " per second, " + m.workerCount + (m.workerCount === 1 ? " worker" : " workers") + ").";
+    text = countText(m.trials) + " trials in " + durationText(seconds) + (m.trials > 0
+      ? " (" + rateText(rate) + ", " + workers + ")." : ".");
+  } else if (m.done === 0) {
+    // Before the first trials come back: what is under way, and since when.
+    text = "Under way for " + durationText(seconds) + ": " + (m.begun < m.workerCount
+      ? "starting " + workers + ", each loading the engine and the pictures"
+      : "the first trials are running in " + workers) + "; 0 of " + countText(m.trials) +
+      " trials done.";
   } else {
     // The rate and the time left are said once a second of steady work
-    // has been measured; before that, the count alone.
+    // has been measured; before that, the count and the time so far.
     const steady = m.steadyAt ? (performance.now() - m.steadyAt) / 1000 : 0;
     const steadyRate = steady >= 1 ? (m.done - m.steadyDone) / steady : 0;
     text = countText(m.done) + " of " + countText(m.trials) + " trials" + (steadyRate > 0
-      ? ", " + countText(steadyRate) + " per second, " +
-        durationText((m.trials - m.done) / steadyRate) + " left" : "") + ".";
+      ? ", " + rateText(steadyRate) + ", " + durationText((m.trials - m.done) / steadyRate) +
+        " left" : ", " + durationText(seconds) + " so far") + ".";
   }
   $("measureProgress").textContent = text;
   $("measureResults").dataset.partial = String(m.partial);
@@ -132,11 +151,12 @@ function drawTable(now) {
 }
 
 // Starts a worker and begins the sweep in it; failed(message) is told
-// when the worker's engine refuses it.
-function startWorker(options, failed) {
+// when the worker's engine refuses it, begun() when it has begun.
+function startWorker(options, failed, begun = () => {}) {
   const w = startEngineWorker();
   ask(w, "begin", { options }).then((reply) => {
     if (reply.kind === "error") failed(reply.message);
+    else begun();
   }, () => {});
   return w;
 }
@@ -144,6 +164,8 @@ function startWorker(options, failed) {
 function stopWorkers() {
   measuring.workers.forEach((w) => w.terminate());
   measuring.workers = [];
+  clearInterval(measuring.ticker);
+  measuring.ticker = 0;
   $("measureStart").disabled = false;
   $("measureCancel").disabled = true;
 }
@@ -153,6 +175,8 @@ function finishMeasure(partial) {
   stopWorkers();
   m.ended = performance.now();
   m.partial = partial;
+  m.shown = !partial;
+  m.changed();
   $("measureSave").disabled = m.done === 0;
   drawTable(true);
 }
@@ -199,10 +223,16 @@ function handOut(w) {
   m.next += count;
 }
 
-// Starts a worker that measures: it runs the pieces that it is handed.
+// Starts a worker that measures: it runs the pieces that it is handed, the
+// first of one trial, so that the count moves soon however slow a trial is
+// (pieceDone sizes the next ones by the time they take).
 function startMeasuring(options) {
-  const w = startWorker(options, (message) => measureFailed(w, message));
-  w.size = Math.max(1, Math.min(16, measuring.answerSets));
+  const w = startWorker(options, (message) => measureFailed(w, message), () => {
+    if (!measuring.workers.includes(w)) return;
+    measuring.begun++;
+    showProgress();
+  });
+  w.size = 1;
   return w;
 }
 
@@ -242,8 +272,8 @@ function startMeasure(confirmed) {
   $("mWorkers").value = String(count);
   Object.assign(measuring, { options, kind: measureKind(), trials: begun.trials,
     answerSets: begun.answerSets, next: 0,
-    done: 0, started: performance.now(), steadyAt: 0, steadyDone: 0, ended: 0, partial: false, drawn: 0, drawMs: 0,
-    point: null,
+    done: 0, started: performance.now(), steadyAt: 0, steadyDone: 0, begun: 0, ended: 0,
+    partial: false, drawn: 0, drawMs: 0, point: null, shown: false,
     workerCount: Math.min(count, begun.trials),
     source: { kind: lab.source.kind, pictures: lab.pictures.slice(), rows: lab.rows,
       columns: lab.columns } });
@@ -257,7 +287,10 @@ function startMeasure(confirmed) {
   $("measureSave").disabled = true;
   $("pointTrials").textContent = "";
   $("pointSummary").textContent = "";
+  measuring.changed();
   showProgress();
+  // The line's clock moves while nothing comes back.
+  measuring.ticker = setInterval(() => { if (!measuring.ended) showProgress(); }, 500);
   if (begun.trials === 0) finishMeasure(false);
 }
 
@@ -396,16 +429,91 @@ function openTrial(point, seed, p) {
     update: measure.data.updates[point.updateAt || 0] } });
 }
 
+// ---- the choices in the link --------------------------------------------------
+
+// The form's fields and the link's names for them.
+const linkFields = [["mi", "mIterations"], ["mn", "mNoise"], ["mni", "mNoiseIterations"],
+  ["ms", "mSeeds"], ["mk", "mPictures"]];
+const linkBoxes = [["mr", "mRules"], ["mu", "mUpdates"]];
+const ticked = (id, which) => [...$(id).querySelectorAll("input")].filter(which)
+  .map((c) => c.value).join(",");
+// Commas and colons, the lists' own signs, stay readable in the link.
+const linkText = (text) => encodeURIComponent(text).replace(/%2C/g, ",").replace(/%3A/g, ":");
+
+// The measure view's choices for the link: the kind, the lists and the
+// rules and orders ticked, each only where it is not the form's own
+// default, and "measured" while the charts shown are of them; with words
+// that say what it holds (empty for none).
+export function measureLink() {
+  let fragment = "";
+  if (measureKind() !== "damage") fragment += "&measure=" + measureKind();
+  for (const [name, id] of linkFields) {
+    if ($(id).value !== $(id).defaultValue) fragment += "&" + name + "=" + linkText($(id).value);
+  }
+  for (const [name, id] of linkBoxes) {
+    const now = ticked(id, (c) => c.checked);
+    if (now !== ticked(id, (c) => c.defaultChecked)) fragment += "&" + name + "=" + linkText(now);
+  }
+  if (measuring.shown) fragment += "&measured=1";
+  const words = fragment === "" ? "" : "the measure view's " + measureKind() + " choices" +
+    (measuring.shown ? ", measured on opening" : "");
+  return { fragment, words };
+}
+
+// Takes the measure view's choices from the link's params into the form,
+// and measures them when the link says they were measured; returns a
+// sentence for each part that cannot be taken.
+export function measureFromLink(params) {
+  const refused = [];
+  const kind = params.get("measure");
+  if (kind === "damage" || kind === "capacity") {
+    document.querySelector(`input[name=measureKind][value=${kind}]`).checked = true;
+  } else if (kind !== null) {
+    refused.push("The link's measure " + kind + " is neither damage nor capacity; this is " +
+      "damage.");
+  }
+  $("mPicturesLabel").hidden = measureKind() !== "capacity";
+  for (const [name, id] of linkFields) {
+    if (params.has(name)) $(id).value = params.get(name);
+  }
+  for (const [name, id] of linkBoxes) {
+    if (!params.has(name)) continue;
+    // A name the boxes lack is said; the engine would refuse it as the tool does.
+    const names = params.get(name) === "" ? [] : params.get(name).split(",");
+    const boxes = [...$(id).querySelectorAll("input")];
+    const unknown = names.filter((n) => !boxes.some((c) => c.value === n));
+    if (unknown.length > 0) {
+      refused.push("The link's " + (id === "mRules" ? "rules" : "update orders") +
+        " to compare name " + unknown.join(", ") + ", which the measure view does not have; " +
+        "the others are ticked.");
+    }
+    boxes.forEach((c) => { c.checked = names.includes(c.value); });
+  }
+  if (params.get("measured") === "1") startMeasure(false);
+  return refused;
+}
+
 // Sets the measure view up; open(trial) opens a listed trial in the recall
-// view, trial being { source, pictures (or null), picture, answers }.
-export function measureInit(open) {
+// view, trial being { source, pictures (or null), picture, answers };
+// changed() is told when its choices change, for the link.
+export function measureInit(open, changed) {
   measuring.open = open;
+  measuring.changed = changed;
+  // A choice changed: the charts shown are no longer of the form's choices.
+  const edited = () => {
+    measuring.shown = false;
+    changed();
+  };
+  for (const id of ["mIterations", "mNoise", "mNoiseIterations", "mSeeds", "mPictures"]) {
+    $(id).addEventListener("input", edited);
+  }
+  for (const id of ["mRules", "mUpdates"]) $(id).addEventListener("change", edited);
   $("mWorkers").value = String(navigator.hardwareConcurrency || 2);
   const kindChanged = () => {
     $("mPicturesLabel").hidden = measureKind() !== "capacity";
   };
   document.querySelectorAll("input[name=measureKind]").forEach((r) =>
-    r.addEventListener("change", kindChanged));
+    r.addEventListener("change", () => { kindChanged(); edited(); }));
   kindChanged();
   $("measureStart").addEventListener("click", () => startMeasure(false));
   $("measureAnyway").addEventListener("click", () => startMeasure(true));

@@ -11,12 +11,12 @@
 import { $ } from "../../common/page/base.js";
 import { player, playerChoose, playerGo, playerInit, playerLoad }
   from "../../common/page/player.js";
-import { gridCellAt } from "../../common/page/grid.js";
 import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSize, undo }
   from "./lab-editor.js";
-import { filesInit, openFile, saveFile } from "./lab-files.js";
-import { forget, keep, kept, readFragment, writeFragment } from "./lab-link.js";
-import { measureInit } from "./lab-measure.js";
+import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
+import { copyLink, forget, keep, kept, readFragment, writeFragment } from "./lab-link.js";
+import { drawLoupe, loupeInit, setPainting } from "./lab-loupe.js";
+import { measureFromLink, measureInit } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, pictureCount, sizeOption } from "./lab-state.js";
 import { record, recording, startRecorder } from "./lab-workers.js";
 
@@ -53,8 +53,12 @@ function pictureOption() {
 async function rerun(n, k, marks = false) {
   const options = { ...answers(), ...pictureOption() };
   const whole = lab.handCopy === null;
-  const reply = await (whole ? record("play", { options, n })
-    : record("recall", { options, copy: lab.handCopy, picture: lab.handPicture, marks }));
+  const what = "Training " + options.rule + " on " + pictureCount() +
+    (lab.source.kind === "random" ? " random" : "") + " pictures of " + lab.rows + " \u00d7 " +
+    lab.columns + (whole ? " and recording presentation " + n
+      : " and recalling the copy damaged by hand");
+  const reply = await (whole ? record("play", { options, n }, what)
+    : record("recall", { options, copy: lab.handCopy, picture: lab.handPicture, marks }, what));
   if (reply === null) return null;
   if (reply.kind === "error") {
     $("answerMessage").textContent = reply.message;
@@ -80,6 +84,7 @@ async function rerun(n, k, marks = false) {
     drawEditor();
   }
   playerLoad(trace, n, k);
+  drawLoupe();
   lab.lastRecall = reply.ms;
   showTiming();
   return true;
@@ -88,6 +93,7 @@ async function rerun(n, k, marks = false) {
 function showTiming() {
   $("timing").textContent = "Last recording of the run, training included: " +
     lab.lastRecall.toFixed(1) + " ms.";
+  $("timing").title = $("timing").textContent;
 }
 
 // After any change of the pictures: records the run again (rerun), on the
@@ -147,8 +153,9 @@ function showCommand() {
   const a = answers();
   const p = player.data ? player.data.presentations[player.n] : null;
   if (lab.handCopy !== null) {
-    $("command").textContent = "A copy damaged by hand: no tool makes this copy. Its recall " +
-      "draws from seed " + a.seed + " as the first presentation of a replay would.";
+    // Lines of their own, as the command's: the box keeps its size.
+    $("command").textContent = "# A copy damaged by hand: no tool makes this copy.\n# Its " +
+      "recall draws from seed " + a.seed + " as the first presentation of a replay would.";
     return;
   }
   // The rule and order are named where they are not pat2d's.
@@ -170,6 +177,7 @@ function showStatus() {
       : lab.pictures.length + (lab.pictures.length === 1 ? " drawn picture" : " drawn pictures");
   $("status").textContent = "Storing " + what + ". Draw or choose a picture, damage its copy, " +
     "and press play.";
+  $("status").title = $("status").textContent;
 }
 
 // ---- start ----------------------------------------------------------------------
@@ -185,6 +193,8 @@ async function start() {
   lab.tableCount = lab.engine.train({}).stored.length;
   startRecorder();
   playerInit();
+  $("busy").hidden = false;
+  loupeInit({ recall: () => rerun(0, 0) });
   editorInit({ changed: () => changed(false),
     showPicture: (p) => showPresentation(pictureCount() + p, 0) });
   const saved = kept();
@@ -194,8 +204,8 @@ async function start() {
     lab.pictures = saved.pictures;
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
-  measureInit(openTrial);
-  player.onShow = () => { writeFragment(answers()); showCommand(); showStatus(); };
+  measureInit(openTrial, () => writeFragment(answers()));
+  player.onShow = () => { writeFragment(answers()); showCommand(); showStatus(); drawLoupe(); };
   player.onMissing = (n) => showPresentation(n, 0);
   if ((await changed(false)) === false) {
     // A link with answers the engine refuses: say so, and start from pat2d's.
@@ -234,6 +244,7 @@ async function start() {
   } else if (at.k) {
     playerGo(at.k);
   }
+  at.refused.push(...measureFromLink(at.params));
   if (at.refused.length > 0) {
     $("answerMessage").textContent = [$("answerMessage").textContent].concat(at.refused)
       .filter((line) => line !== "").join(" ");
@@ -304,31 +315,13 @@ async function start() {
     if (lab.source.kind === "random") changed(true);
     else rerun(player.n, 0);
   });
-  $("paint").addEventListener("click", () => {
-    lab.painting = !lab.painting;
-    $("paint").setAttribute("aria-pressed", String(lab.painting));
-    document.body.classList.toggle("painting", lab.painting);
-  });
+  $("paint").addEventListener("click", () => setPainting(!lab.painting));
   $("noise").addEventListener("click", () => {
     lab.handCopy = null;
     rerun(pictureCount() + lab.handPicture, 0);
   });
-  // Painting damage: a click on the player's picture flips that cell of the
-  // copy as presented (the copy painted last, even before its recall is
-  // shown), and the copy is recalled afresh.
-  $("picture").addEventListener("click", (e) => {
-    const i = gridCellAt($("picture"), lab.rows, lab.columns, e.clientX, e.clientY);
-    if (!lab.painting || i < 0 || !player.data) return;
-    if (lab.handCopy === null) {
-      const p = player.data.presentations[player.n];
-      lab.handPicture = p.picture;
-      lab.handCopy = p.presented;
-    }
-    const copy = Array.from(lab.handCopy);
-    copy[i] = copy[i] === "1" ? "0" : "1";
-    lab.handCopy = copy.join("");
-    rerun(0, 0);
-  });
+  $("copyLink").addEventListener("click", copyLink);
+  $("saveState").addEventListener("click", saveState);
   document.addEventListener("keydown", (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.target.tagName === "INPUT") return;
     const key = e.key.toLowerCase();

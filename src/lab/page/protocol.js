@@ -30,9 +30,13 @@
 //   trials {trials}              to point
 //   error  {message}             to any request that failed: the engine
 //                                refused it, or did not load
+//   progress {done, total, what} before the reply to a long request, any
+//                                number of times: how far it is (what, if
+//                                given, names the part under way); it
+//                                answers nothing, the reply still comes
 
 export const requestKinds = ["engine", "play", "recall", "begin", "run", "point"];
-export const replyKinds = ["ready", "trace", "begun", "piece", "trials", "error"];
+export const replyKinds = ["ready", "trace", "begun", "piece", "trials", "error", "progress"];
 
 let lastId = 0;
 
@@ -50,6 +54,10 @@ function clientOf(worker) {
     const waiting = client.pending.get(reply.id);
     // A reply whose request is not waiting was given up with the worker.
     if (!waiting) return;
+    if (reply.kind === "progress") {
+      if (waiting.progress) waiting.progress(reply);
+      return;
+    }
     client.pending.delete(reply.id);
     waiting.resolve(reply);
   });
@@ -65,14 +73,15 @@ function clientOf(worker) {
 
 // Page side: sends worker a request of kind with fields; resolves to the
 // reply that names it (an error reply included), and rejects when the
-// worker itself fails.
-export function ask(worker, kind, fields = {}) {
+// worker itself fails. progress, if given, is called with each progress
+// message that comes before the reply.
+export function ask(worker, kind, fields = {}, progress = null) {
   if (!requestKinds.includes(kind)) throw new Error("no such request to a worker: " + kind);
   const client = clientOf(worker);
   if (client.failed) return Promise.reject(client.failed);
   const id = ++lastId;
   return new Promise((resolve, reject) => {
-    client.pending.set(id, { resolve, reject });
+    client.pending.set(id, { resolve, reject, progress });
     worker.postMessage({ ...fields, id, kind });
   });
 }
