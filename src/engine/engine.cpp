@@ -130,12 +130,12 @@ void keep(EngineKept* kept, const RunPlan& plan) {
 }
 
 // Trains the kept plan's network, unless it is trained.
-void train(EngineKept* kept) {
+void train(EngineKept* kept, const RunPoll* poll) {
     NeuroElement& element = kept->element;
     if (element.state != nullptr && element.learned != 0) {
         return;
     }
-    progLearn(&element);
+    progLearn(&element, poll);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus, const R
 }
 
 std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
-                             const std::vector<int>& presented, int picture) {
+                             const std::vector<int>& presented, int picture, const RunPoll* poll) {
     const GridSize size = planSize(plan);
     const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
     planThrow(planCheck(plan));
@@ -173,12 +173,12 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
         keep(kept, plan);
     }
     // The recall takes the plan's answers; the kept run's come back after it.
-    train(kept);
+    train(kept, poll);
     NeuroElement& element = kept->element;
     element.trainIter = static_cast<int>(plan.iterations);
     element.choice.seed = static_cast<unsigned>(plan.seed);
     element.choice.update = plan.choice.update;
-    replayRecallOn(&element, presented.data(), picture, trace);
+    replayRecallOn(&element, presented.data(), picture, trace, poll);
     trace->answers = plan;
     if (trace->answers.pictures) {
         trace->answers.pictures->cells.clear();
@@ -191,11 +191,11 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
     return json;
 }
 
-EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan) {
+EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan, const RunPoll* poll) {
     if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
         keep(kept, plan);
     }
-    train(kept);
+    train(kept, poll);
     NeuroElement& element = kept->element;
     const auto cells = static_cast<std::size_t>(element.count);
     const int pictures = element.choice.patternCount;

@@ -58,7 +58,8 @@ std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus,
 // As engineRecall, on the network kept when the plan stores the same
 // pictures under the same rule (else it trains one and keeps it).
 std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
-                             const std::vector<int>& presented, int picture);
+                             const std::vector<int>& presented, int picture,
+                             const RunPoll* poll = nullptr);
 
 // The stored pictures of the plan's network ([K][count] bipolar) and, for
 // each, how many of its neurons an update would change: what the run's
@@ -67,7 +68,7 @@ struct EngineFlips {
     std::vector<int> stored;
     std::vector<int> flips;
 };
-EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan);
+EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan, const RunPoll* poll = nullptr);
 
 // Reads text as a picture file named name, of any size the tools take, into
 // *pictures (its name, size and cells); throws a RunFailure with the

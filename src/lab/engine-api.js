@@ -7,7 +7,9 @@
 // a field's text), pictures (a picture file's text named pictureName, or a
 // number K of random pictures), or cells, rows and columns (the pictures as
 // '0' and '1', a string each or all in one), size ("RxC" or [rows, columns]),
-// rule and update (names). Fields of a sweep: the lists iterations, noise,
+// rule and update (names), and progress, a function that play, recall and
+// train tell (done, total, what) now and then while they train or record.
+// Fields of a sweep: the lists iterations, noise,
 // noiseIterations and randomPictures (the tools' text, or arrays of numbers),
 // seeds ("FIRST:LAST" or [first, last]), pictures or cells as for a run,
 // size, and rule and update (comma lists or arrays of names).

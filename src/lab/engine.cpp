@@ -6,6 +6,7 @@
 // that says what is wrong; nothing that fails ends the instance. The page's
 // copy of the engine keeps its last run, its network and its sweep here.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <cmath>
@@ -370,6 +371,33 @@ std::string bitsOf(const int* cells, std::size_t count) {
     return bits;
 }
 
+// The page's watch over a long call: options.progress, a function, is told
+// (done, total, what) at most every tenth of a second while the engine
+// trains or records.
+class PageProgress {
+public:
+    explicit PageProgress(const val& options) : report_(options["progress"]) {}
+
+    // The poll for the call, or null when the page wants no progress.
+    const RunPoll* poll() const { return report_.isUndefined() ? nullptr : &poll_; }
+
+private:
+    static void tell(void* context, const char* what, long done, long total) {
+        auto* progress = static_cast<PageProgress*>(context);
+        const double now = emscripten_get_now();
+        if (now - progress->told_ < 100) {
+            return;
+        }
+        progress->told_ = now;
+        progress->report_(static_cast<double>(done), static_cast<double>(total),
+                          std::string(what));
+    }
+
+    val report_;
+    double told_ = 0;
+    RunPoll poll_{this, nullptr, tell};
+};
+
 // ---- the calls ---------------------------------------------------------------------
 
 // What pat2d-replay writes for the run of options: kind "csv" its --csv,
@@ -391,8 +419,10 @@ val labRun(const val& options, const std::string& kind, int focus) {
 // full, from the run kept when it is the same (one recall), else run whole
 // and kept.
 val labShow(const val& options, int focus) {
-    return guarded(runWords, options,
-                   [&] { return val(engineShow(&kept, runPlan(options), focus)); });
+    return guarded(runWords, options, [&] {
+        const PageProgress progress(options);
+        return val(engineShow(&kept, runPlan(options), focus, progress.poll()));
+    });
 }
 
 // The trace, as JSON, of one recall of presented ('0' and '1'), a copy of
@@ -403,7 +433,9 @@ val labRecall(const val& options, const std::string& presented, int picture) {
         plan.noiseLevel = 0;  // a copy damaged by hand: no noise is drawn
         plan.noiseIterations = 1;
         ReplayTrace trace{};
-        return val(engineKeptRecall(&kept, &trace, plan, copyOf(presented), picture));
+        const PageProgress progress(options);
+        return val(engineKeptRecall(&kept, &trace, plan, copyOf(presented), picture,
+                                    progress.poll()));
     });
 }
 
@@ -412,7 +444,8 @@ val labRecall(const val& options, const std::string& presented, int picture) {
 val labTrain(const val& options) {
     return guarded(runWords, options, [&] {
         RunPlan plan = runPlan(options);
-        const EngineFlips flips = engineFlips(&kept, plan);
+        const PageProgress progress(options);
+        const EngineFlips flips = engineFlips(&kept, plan, progress.poll());
         const auto cells = static_cast<std::size_t>(kept.element.count);
         val stored = val::array();
         val counts = val::array();

@@ -107,9 +107,12 @@ void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int f
               int* wide, const RunPoll* poll, std::atomic<bool>* stop) {
     const int count = element->count;
     for (int i = first; i < count && !*stop; i += step) {
-        if (first == 0 && processStopAsked(poll)) {
-            *stop = true;
-            return;
+        if (first == 0) {
+            if (processStopAsked(poll)) {
+                *stop = true;
+                return;
+            }
+            processProgress(poll, "training", i, count);
         }
         int* row = wide != nullptr ? wide : element->weight[i];
         hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words,

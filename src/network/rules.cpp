@@ -330,13 +330,19 @@ void patStorkey(const int* pictures, int count, int n, double* weight, const Run
     std::vector<double> sums(cells);
     std::vector<double> cell(cells);
     // A picture takes some 40 ms at 4096 neurons: asked every 64 rows of
-    // each pass, the host is answered within milliseconds.
-    const auto stopIfAsked = [poll](std::size_t i) {
+    // each of its two passes, the host is answered within milliseconds, and
+    // told how far the pictures are.
+    int p = 0;
+    int pass = 0;
+    const auto stopIfAsked = [&](std::size_t i) {
         if (i % 64 == 0) {
             processPoll(poll);
+            processProgress(poll, "training", (2L * p + pass) * n + static_cast<long>(i),
+                            2L * count * n);
         }
     };
-    for (int p = 0; p < count; ++p) {
+    for (; p < count; ++p) {
+        pass = 0;
         std::copy(pictures + p * cells, pictures + (p + 1) * cells, cell.begin());
         const double* x = cell.data();
         for (std::size_t i = 0; i < cells; ++i) {
@@ -352,6 +358,7 @@ void patStorkey(const int* pictures, int count, int n, double* weight, const Run
         // its copies hold; row i reads and writes only its own copies, so
         // the rows go one by one, in order in memory, and work the pair
         // out alike from either side.
+        pass = 1;
         for (std::size_t i = 0; i < cells; ++i) {
             stopIfAsked(i);
             double* row = weight + i * cells;
@@ -379,11 +386,17 @@ void patProjection(const int* pictures, int count, int n, double* projection,
     const auto cells = static_cast<std::size_t>(n);
     Owned<double> basis;
     basis.give(cells * std::min(count, n), "cannot allocate the projection's basis");
-    const auto stopIfAsked = [poll] { processPoll(poll); };
+    // The host is asked, and told how far it is, after each picture of the
+    // basis, then each block of rows: a picture's work and a row's are
+    // counted alike.
+    const auto stopIfAsked = [poll, count, n](long done) {
+        processPoll(poll);
+        processProgress(poll, "training", done, static_cast<long>(count) + n);
+    };
     std::vector<double> v(cells);
     int rank = 0;
     for (int p = 0; p < count && rank < n; ++p) {
-        stopIfAsked();
+        stopIfAsked(p);
         for (std::size_t i = 0; i < cells; ++i) {
             v[i] = pictures[p * cells + i];
         }
@@ -420,7 +433,7 @@ void patProjection(const int* pictures, int count, int n, double* projection,
     constexpr std::size_t block = 8;
     std::vector<double> sums(block * cells);
     for (std::size_t first = 0; first < cells; first += block) {
-        stopIfAsked();
+        stopIfAsked(count + static_cast<long>(first));
         const std::size_t last = std::min(first + block, cells);
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int b = 0; b < rank; ++b) {

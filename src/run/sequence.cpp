@@ -56,10 +56,13 @@ void progPresentCopy(NeuroElement* element, const int* copy, const RunCall& call
 
 void progPresent(NeuroElement* element, const RunCall& call) {
     const auto cells = static_cast<std::size_t>(element->count);
-    for (int i = 0; i < element->choice.patternCount; ++i) {
+    const int pictures = element->choice.patternCount;
+    for (int i = 0; i < pictures; ++i) {
+        processProgress(call.poll, "recording", i, 2L * pictures);
         processPattern(element, element->inputStd + i * cells, call);
     }
-    for (int i = 0; i < element->choice.patternCount; ++i) {
+    for (int i = 0; i < pictures; ++i) {
+        processProgress(call.poll, "recording", pictures + i, 2L * pictures);
         processPattern(element, element->inputTest + i * cells, call);
     }
 }

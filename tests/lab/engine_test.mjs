@@ -261,6 +261,25 @@ test("another presentation of the kept run is the whole run's, focused on it", a
   }
 });
 
+// A long training and recording tell how far they are: what is under way,
+// done of total, never backwards within a part, never past its total; and
+// the run is the same as without the watch.
+test("a long run tells how far it is, and is the same run", async () => {
+  const options = { iterations: 1, noiseLevel: 10, noiseIterations: 1, pictures: 100,
+    size: [40, 40], rule: "storkey" };
+  const told = [];
+  const watched = await load();
+  const trace = watched.play({ ...options, progress: (done, total, what) =>
+    told.push({ done, total, what }) }, 3);
+  assert.deepEqual(trace, (await load()).play(options, 3));
+  assert.ok(told.some((t) => t.what === "training") && told.some((t) => t.what === "recording"),
+    JSON.stringify(told));
+  for (let k = 1; k < told.length; k++) {
+    if (told[k].what === told[k - 1].what) assert.ok(told[k].done >= told[k - 1].done);
+  }
+  assert.ok(told.every((t) => t.done >= 0 && t.done <= t.total));
+});
+
 test("training tells fixed points and unstable neurons", () => {
   const six = engine.train({});
   assert.equal(six.stored.length, 6);

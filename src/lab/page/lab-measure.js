@@ -67,7 +67,10 @@ function measureOptions() {
     options.randomPictures = value("mPictures");
     options.size = sizeOption();
   } else if (lab.source.kind !== "table") {
-    options.pictures = lab.engine.grids(lab.pictures, lab.rows, lab.columns);
+    // The pictures as their cells: the engine takes them as they are.
+    options.cells = lab.pictures;
+    options.rows = lab.rows;
+    options.columns = lab.columns;
     options.pictureName = "pictures.txt";
   }
   return options;
@@ -76,7 +79,7 @@ function measureOptions() {
 // The pat2d-sweep command that writes the same table.
 function measureCommand(options) {
   return lab.engine.sweepCommand(options) + " --csv sweep.csv" +
-    (options.pictures !== undefined ? "\n# after saving the pictures as pictures.txt" : "");
+    (options.cells !== undefined ? "\n# after saving the pictures as pictures.txt" : "");
 }
 
 const countText = (n) => Math.round(n).toLocaleString("en");

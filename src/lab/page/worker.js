@@ -20,14 +20,6 @@ async function loadEngine(source) {
   }
 }
 
-// The options as the engine takes them: pictures given as their cells
-// (cells, rows, columns) become the picture file that the engine makes of them.
-function engineOptions(engine, options) {
-  if (!options || !options.cells) return options;
-  const { cells, rows, columns, ...rest } = options;
-  return { ...rest, pictures: engine.grids(cells, rows, columns) };
-}
-
 // The reply to request, as [kind, fields].
 async function reply(request) {
   if (request.kind === "engine") {
@@ -36,7 +28,7 @@ async function reply(request) {
     return ["ready"];
   }
   const engine = await engineReady;
-  const options = engineOptions(engine, request.options);
+  const options = request.options;
   const started = performance.now();
   switch (request.kind) {
     case "begin":
@@ -49,9 +41,13 @@ async function reply(request) {
     }
     case "play":
     case "recall": {
-      const trace = request.kind === "play" ? engine.play(options, request.n)
-        : engine.recall(options, request.copy, request.picture);
-      const flips = request.marks ? engine.train(options).flips : undefined;
+      // The engine tells how far its training and recording are; the page
+      // hears it before the reply.
+      const watched = { ...options, progress: (done, total, what) =>
+        postMessage(answer(request, "progress", { done, total, what })) };
+      const trace = request.kind === "play" ? engine.play(watched, request.n)
+        : engine.recall(watched, request.copy, request.picture);
+      const flips = request.marks ? engine.train(watched).flips : undefined;
       return ["trace", { trace, flips, ms: performance.now() - started }];
     }
     case "point":
