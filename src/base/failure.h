@@ -99,8 +99,13 @@ public:
         free();
         table_.give(rows, whatTable);
         rows_ = rows;
-        for (std::size_t i = 0; i < rows; ++i) {
-            table_[i] = static_cast<T*>(progAlloc(columns, sizeof(T), whatRow));
+        try {
+            for (std::size_t i = 0; i < rows; ++i) {
+                table_[i] = static_cast<T*>(progAlloc(columns, sizeof(T), whatRow));
+            }
+        } catch (...) {  // a row that cannot be had: the handle keeps none
+            free();
+            throw;
         }
     }
 

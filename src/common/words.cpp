@@ -32,13 +32,22 @@ bool wordsWhole(const std::string& text, std::int64_t* value) {
     if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos) {
         return false;
     }
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    std::int64_t number = 0;
+    // The magnitude, held at 2^63 once it gets there: the most negative
+    // number's, one past the largest, so that either sign reads as its
+    // nearest 64-bit number.
+    constexpr std::uint64_t most = std::uint64_t{1} << 63;
+    std::uint64_t number = 0;
     for (; at < text.size(); ++at) {
-        const int digit = text[at] - '0';
+        const auto digit = static_cast<std::uint64_t>(text[at] - '0');
         number = number > (most - digit) / 10 ? most : number * 10 + digit;
     }
-    *value = text[0] == '-' ? -number : number;
+    if (text[0] == '-') {
+        *value = number == most ? std::numeric_limits<std::int64_t>::min()
+                                : -static_cast<std::int64_t>(number);
+    } else {
+        *value = number == most ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(number);
+    }
     return true;
 }
 
