@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "common/replay.h"
+#include "common/sweep.h"
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "reference.h"
-#include "common/replay.h"
 #include "replay/page.h"
 #include "report/report.h"
 #include "run/run.h"
-#include "common/sweep.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "common/choice.h"
 #include "common/judge.h"
+#include "common/sweep.h"
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "run/random.h"
 #include "run/run.h"
-#include "common/sweep.h"
 
 namespace {
 

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         const auto fault = planCheck(plan);
-        check(fault.has_value() == (plan.firstSeed > plan.lastSeed || plan.firstSeed < 0 ||
-                                    plan.lastSeed > UINT32_MAX));
+        check(fault.has_value() ==
+              (plan.firstSeed > plan.lastSeed || plan.firstSeed < 0 || plan.lastSeed > UINT32_MAX));
         check(!fault || !fault->sentence.empty());
         return 0;
     }

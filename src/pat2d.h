@@ -128,14 +128,14 @@ struct NeuroElement {
     // i / columns, column i % columns; 0 x 0 until initialSize makes it 25 x 10.
     int rows = 0;
     int columns = 0;
-    int count = 0;             // number of neurons, rows * columns (1..neuronMax)
-    Owned<int> state;          // [count] output of each neuron, +1 or -1 once a picture is loaded
-    Owned<int> threshold;      // [count] threshold of each neuron, all 0
-    OwnedRows<int> weight;     // [count] rows of [count]; weight[i][j]: how neuron j feeds
-                               // neuron i; null in a network of another size than 250,
-                               // which has narrow instead
-    Owned<std::int16_t*> narrow;     // [count] rows of [count] in narrowBlock: the same weights in
-                                     // 16 bits (each at most pictureMax), which halve the memory
+    int count = 0;          // number of neurons, rows * columns (1..neuronMax)
+    Owned<int> state;       // [count] output of each neuron, +1 or -1 once a picture is loaded
+    Owned<int> threshold;   // [count] threshold of each neuron, all 0
+    OwnedRows<int> weight;  // [count] rows of [count]; weight[i][j]: how neuron j feeds
+                            // neuron i; null in a network of another size than 250,
+                            // which has narrow instead
+    Owned<std::int16_t*> narrow;      // [count] rows of [count] in narrowBlock: the same weights in
+                                      // 16 bits (each at most pictureMax), which halve the memory
     Owned<std::int16_t> narrowBlock;  // [count * count] the rows of narrow, in one block
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     Owned<int> field;  // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
@@ -147,7 +147,7 @@ struct NeuroElement {
     unsigned learned = 0;  // the rules (bit ruleKey()) trained on the pictures of inputStd
     std::unique_ptr<RuleStore, RuleRelease> rules;  // what the rules other than Hebb's keep,
                                                     // or null until one is used
-    Owned<int> spare;  // [4 * count] the recall's working states
+    Owned<int> spare;                               // [4 * count] the recall's working states
 
     // The run.
     RunChoice choice;    // what the run is made of
@@ -155,12 +155,12 @@ struct NeuroElement {
     int levelNoise = 0;  // noise level in percent times noise iterations (0..10000)
     // Pattern sets: choice.patternCount bipolar vectors back to back, vector p
     // at cell p * count. Given by progLearn unless a host set them.
-    int* inputStd = nullptr;   // [patternRoom * count] clean encodings of the stored pictures
-    int* inputTest = nullptr;  // [patternRoom * count] noisy copies of the clean encodings
-    int patternRoom = 0;       // vectors each set has room for
-    Owned<int> ownStd;         // the storage of inputStd and inputTest when progLearn
-    Owned<int> ownTest;        // gave them, else null
-    RandOwn random{};          // the tools' random source, while choice.source is own
+    int* inputStd = nullptr;    // [patternRoom * count] clean encodings of the stored pictures
+    int* inputTest = nullptr;   // [patternRoom * count] noisy copies of the clean encodings
+    int patternRoom = 0;        // vectors each set has room for
+    Owned<int> ownStd;          // the storage of inputStd and inputTest when progLearn
+    Owned<int> ownTest;         // gave them, else null
+    RandOwn random{};           // the tools' random source, while choice.source is own
     FILE* filePoint = nullptr;  // the open report stream; null without a report
 };
 

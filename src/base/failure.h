@@ -77,8 +77,7 @@ public:
     OwnedRows() = default;
     OwnedRows(const OwnedRows&) = delete;
     OwnedRows& operator=(const OwnedRows&) = delete;
-    OwnedRows(OwnedRows&& other) noexcept
-        : table_(std::move(other.table_)), rows_(other.rows_) {
+    OwnedRows(OwnedRows&& other) noexcept : table_(std::move(other.table_)), rows_(other.rows_) {
         other.rows_ = 0;
     }
     OwnedRows& operator=(OwnedRows&& other) noexcept {

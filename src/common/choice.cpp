@@ -31,8 +31,7 @@ bool choiceReadRule(const std::string& text, RecallChoice* choice, std::string* 
     const std::string dense = "dense:";
     const std::string degree = text.substr(std::min(text.size(), dense.size()));
     if (text.compare(0, dense.size(), dense) == 0 && !degree.empty() && degree.size() <= 9 &&
-        degree[0] != '0' &&
-        degree.find_first_not_of("0123456789") == std::string::npos) {
+        degree[0] != '0' && degree.find_first_not_of("0123456789") == std::string::npos) {
         choice->rule = RecallRule::dense;
         choice->degree = std::stoi(degree);
         return true;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "common/tool.h"
 #include "base/failure.h"
+#include "common/tool.h"
 #include "report/report.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "common/page.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
+#include "plan/plan.h"
 #include "report/report.h"
 #include "run/random.h"
 #include "run/run.h"
-#include "plan/plan.h"
 
 namespace {
 
@@ -331,8 +331,8 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
     randSkip(element, start);
     const int pictures = element->choice.patternCount;
     const auto cells = static_cast<std::size_t>(element->count);
-    int* vector = n < pictures ? element->inputStd + n * cells
-                               : element->inputTest + (n - pictures) * cells;
+    int* vector =
+        n < pictures ? element->inputStd + n * cells : element->inputTest + (n - pictures) * cells;
     Recorder recorder{trace, n, 0, 0, n};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     processPattern(element, vector, {&watch, poll});

@@ -42,9 +42,9 @@ struct ReplayPresentation {
 // else "noisy n - K".
 struct ReplayTrace {
     RunPlan answers;  // the plan of the run, its pictures' cells left out (stored holds them)
-    int pictures;  // K
-    int rows;      // the network's size: rows x columns
-    int columns;   // neurons, count of them
+    int pictures;     // K
+    int rows;         // the network's size: rows x columns
+    int columns;      // neurons, count of them
     int count;
     std::vector<int> stored;                       // [K * count] the stored pictures, bipolar
     int energyScale;                               // units of an energy that make one

@@ -382,8 +382,9 @@ std::string duration(double seconds) {
 std::string sweepProgressText(std::int64_t done, std::int64_t all, double seconds,
                               double timeLeft) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const double estimate =
-        timeLeft >= 0 ? timeLeft : rate > 0 ? static_cast<double>(all - done) / rate : -1;
+    const double estimate = timeLeft >= 0 ? timeLeft
+                            : rate > 0    ? static_cast<double>(all - done) / rate
+                                          : -1;
     const std::string left = estimate >= 0 ? duration(estimate) + " left" : "";
     char text[160];
     std::snprintf(text, sizeof text, "pat2d-sweep: %lld of %lld trials, %.0f per second, %s",

@@ -176,7 +176,6 @@ void toolWrite(const std::string& name, const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = standardOutput ? std::fflush(file) == 0 : std::fclose(file) == 0;
     if (!written || !closed) {
-        progFail("cannot write " + (standardOutput ? std::string("standard output") : name),
-                 errno);
+        progFail("cannot write " + (standardOutput ? std::string("standard output") : name), errno);
     }
 }

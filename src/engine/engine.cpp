@@ -78,10 +78,9 @@ std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vec
     const GridSize size = planSize(plan);
     const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
     if (presented.size() != cells) {
-        planThrow(PlanFault{PlanField::pictures, "the damaged copy has " +
-                                                     std::to_string(presented.size()) +
-                                                     " cells, not the network's " +
-                                                     std::to_string(cells)});
+        planThrow(PlanFault{PlanField::pictures,
+                            "the damaged copy has " + std::to_string(presented.size()) +
+                                " cells, not the network's " + std::to_string(cells)});
     }
     if (picture < 0 || picture >= planPictures(plan)) {
         planThrow(PlanFault{PlanField::pictures,
@@ -160,10 +159,9 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
     const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
     planThrow(planCheck(plan));
     if (presented.size() != cells) {
-        planThrow(PlanFault{PlanField::pictures, "the damaged copy has " +
-                                                     std::to_string(presented.size()) +
-                                                     " cells, not the network's " +
-                                                     std::to_string(cells)});
+        planThrow(PlanFault{PlanField::pictures,
+                            "the damaged copy has " + std::to_string(presented.size()) +
+                                " cells, not the network's " + std::to_string(cells)});
     }
     if (picture < 0 || picture >= planPictures(plan)) {
         planThrow(PlanFault{PlanField::pictures,
@@ -395,8 +393,8 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
         sweepTrial(&sweep->element, settings, answers, static_cast<std::uint32_t>(first + k),
                    outcome.data());
         for (int p = 0; p < answers.pictures; ++p) {
-            trials.push_back({first + k, p, outcome[p].noisyOutcome, outcome[p].damage,
-                              outcome[p].changes});
+            trials.push_back(
+                {first + k, p, outcome[p].noisyOutcome, outcome[p].damage, outcome[p].changes});
         }
     }
     return trials;

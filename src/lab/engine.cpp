@@ -5,6 +5,8 @@
 // the page's own labels. Every call returns {value} or {error}, the line
 // that says what is wrong; nothing that fails ends the instance. The page's
 // copy of the engine keeps its last run, its network and its sweep here.
+#include "engine/engine.h"
+
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
@@ -21,7 +23,6 @@
 
 #include "common/choice.h"
 #include "common/words.h"
-#include "engine/engine.h"
 
 using emscripten::val;
 
@@ -133,8 +134,9 @@ std::int64_t wholeOf(const val& value, PlanField field, PlanWords words) {
     if (value.isNumber()) {
         const double number = value.as<double>();
         if (std::isfinite(number) && std::floor(number) == number) {
-            return number >= 9.2e18 ? INT64_MAX : number <= -9.2e18 ? INT64_MIN
-                                                                     : static_cast<std::int64_t>(number);
+            return number >= 9.2e18    ? INT64_MAX
+                   : number <= -9.2e18 ? INT64_MIN
+                                       : static_cast<std::int64_t>(number);
         }
         text = std::isfinite(number) ? val::global("String")(value).as<std::string>() : "NaN";
     } else if (value.isString()) {
@@ -168,8 +170,8 @@ PlanSize sizeOf(const val& value, PlanWords words) {
 // or a list of such strings, a picture each), rows and columns.
 PlanPictures cellsOf(const val& options, PlanWords words) {
     PlanPictures pictures;
-    pictures.name = given(options["pictureName"]) ? options["pictureName"].as<std::string>()
-                                                  : "pictures.txt";
+    pictures.name =
+        given(options["pictureName"]) ? options["pictureName"].as<std::string>() : "pictures.txt";
     pictures.rows = wholeOf(options["rows"], PlanField::pictures, words);
     pictures.columns = wholeOf(options["columns"], PlanField::pictures, words);
     const val cells = options["cells"];
@@ -334,8 +336,8 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
         std::vector<RecallChoice> choices;
         std::string problem;
         if (!choiceReadList(namesOf(options[key]), update, &choices, &problem)) {
-            throw Refused(std::string(words(update ? PlanField::update : PlanField::rule)) +
-                          ": " + problem);
+            throw Refused(std::string(words(update ? PlanField::update : PlanField::rule)) + ": " +
+                          problem);
         }
         plan.choiceNamed = true;
         if (update) {
@@ -389,8 +391,7 @@ private:
             return;
         }
         progress->told_ = now;
-        progress->report_(static_cast<double>(done), static_cast<double>(total),
-                          std::string(what));
+        progress->report_(static_cast<double>(done), static_cast<double>(total), std::string(what));
     }
 
     val report_;
@@ -434,8 +435,8 @@ val labRecall(const val& options, const std::string& presented, int picture) {
         plan.noiseIterations = 1;
         ReplayTrace trace{};
         const PageProgress progress(options);
-        return val(engineKeptRecall(&kept, &trace, plan, copyOf(presented), picture,
-                                    progress.poll()));
+        return val(
+            engineKeptRecall(&kept, &trace, plan, copyOf(presented), picture, progress.poll()));
     });
 }
 
@@ -489,8 +490,8 @@ val labGrids(const val& pictures, int rows, int columns) {
         }
         const std::vector<int> cells = copyOf(bits);
         const auto each = static_cast<std::size_t>(rows) * columns;
-        return val(gridText(cells.data(), static_cast<int>(cells.size() / each),
-                            GridSize{rows, columns}));
+        return val(
+            gridText(cells.data(), static_cast<int>(cells.size() / each), GridSize{rows, columns}));
     });
 }
 
@@ -510,8 +511,8 @@ val labSweepCommand(const val& options) {
 // answerSets, rows, pictures}.
 val labSweepBegin(const val& options) {
     return guarded(sweepWords, options, [&] {
-        const EngineCounts counts = engineSweepBegin(&sweep, sweepPlan(options), sweepTableMost,
-                                                     3, "the lab holds at most");
+        const EngineCounts counts = engineSweepBegin(&sweep, sweepPlan(options), sweepTableMost, 3,
+                                                     "the lab holds at most");
         val result = val::object();
         result.set("trials", static_cast<double>(counts.trials));
         result.set("answerSets", static_cast<double>(counts.answerSets));

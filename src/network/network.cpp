@@ -279,7 +279,8 @@ long recallSync(NeuroElement* element, long quietRun, const RunCall& call) {
                 call.watch->changed(call.watch->context, element, flipped[k]);
             }
         }
-        cycle = step > 1 && std::equal(element->state.get(), element->state + element->count, before);
+        cycle =
+            step > 1 && std::equal(element->state.get(), element->state + element->count, before);
         std::copy(previous, previous + element->count, before);
     }
     return step;
@@ -297,9 +298,7 @@ void initialSize(NeuroElement* element) {
 
 void initialElement(NeuroElement* element) {
     initialSize(element);
-    planThrow(planNetwork(element->rows, element->columns, element->choice.patternCount,
-                          {element->choice.rule, element->choice.degree, element->choice.update},
-                          ""));
+    planThrow(planRecord(element));
     const auto count = static_cast<std::size_t>(element->count);
     element->state.give(count, "cannot allocate the neuron states");
     element->threshold.give(count, "cannot allocate the neuron thresholds");

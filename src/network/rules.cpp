@@ -378,8 +378,7 @@ void patStorkey(const int* pictures, int count, int n, double* weight, const Run
     }
 }
 
-void patProjection(const int* pictures, int count, int n, double* projection,
-                   const RunPoll* poll) {
+void patProjection(const int* pictures, int count, int n, double* projection, const RunPoll* poll) {
     // An orthonormal basis of the span by Gram-Schmidt, each picture
     // orthogonalized twice; a picture that leaves (nearly) nothing is in the
     // span already. Basis vector b at b * n.
@@ -457,9 +456,7 @@ void patProjection(const int* pictures, int count, int n, double* projection,
 }
 
 void ruleTrain(NeuroElement* element, const RunPoll* poll) {
-    planThrow(planNetwork(element->rows, element->columns, element->choice.patternCount,
-                          {element->choice.rule, element->choice.degree, element->choice.update},
-                          ""));
+    planThrow(planRecord(element));
     giveStore(element);
     RuleStore* store = element->rules.get();
     const auto cells = static_cast<std::size_t>(element->count);

@@ -20,21 +20,21 @@ struct RuleStore {
     Owned<double> field;      // [count] sum over j of w(i, j) * state(j), kept current
     // dense and exp: the pictures' overlaps with the state, kept current.
     // Given when one of them first trains, and again for more pictures.
-    int pictures = 0;           // K, the pictures of inputStd that the arrays below hold
-    int room = 0;               // the pictures the arrays below have room for
-    int degree = 0;             // the n that the dense tables are for, 0 for none (yet, or
-                                // since training)
-    int pieces = 0;             // E(m) is summed as 1 value, or in this many 32-bit pieces
-    Owned<int> overlap;         // [room] m(mu) = sum over i of x_mu(i) * state(i)
-    Owned<std::int64_t> mask;   // [count * room] 0 or -1 for x_mu(i) +1 or -1; row i at i * K
-    Owned<std::int64_t> even;   // [4 * room] E(m) of each picture, or piece l of it at l * K
-    Energy oddSum = 0;          // sum over pictures of F(m + 2) - 2 F(m) + F(m - 2)
-    Owned<int> order;           // [room] exp: the pictures by overlap, largest first
-    Owned<int> start;           // [count + 2] exp: where each overlap begins in order
+    int pictures = 0;          // K, the pictures of inputStd that the arrays below hold
+    int room = 0;              // the pictures the arrays below have room for
+    int degree = 0;            // the n that the dense tables are for, 0 for none (yet, or
+                               // since training)
+    int pieces = 0;            // E(m) is summed as 1 value, or in this many 32-bit pieces
+    Owned<int> overlap;        // [room] m(mu) = sum over i of x_mu(i) * state(i)
+    Owned<std::int64_t> mask;  // [count * room] 0 or -1 for x_mu(i) +1 or -1; row i at i * K
+    Owned<std::int64_t> even;  // [4 * room] E(m) of each picture, or piece l of it at l * K
+    Energy oddSum = 0;         // sum over pictures of F(m + 2) - 2 F(m) + F(m - 2)
+    Owned<int> order;          // [room] exp: the pictures by overlap, largest first
+    Owned<int> start;          // [count + 2] exp: where each overlap begins in order
     // A neuron's target state holds until the next change: cached per change.
-    long epoch = 0;               // changes made since the state was loaded
-    Owned<long> checked;          // [count] the epoch in which target[i] was worked out
-    Owned<std::int8_t> target;    // [count] the state neuron i's field calls for
+    long epoch = 0;             // changes made since the state was loaded
+    Owned<long> checked;        // [count] the epoch in which target[i] was worked out
+    Owned<std::int8_t> target;  // [count] the state neuron i's field calls for
     // The dense tables, by (m + count) / 2 for the even overlaps m of -count..count.
     Owned<Energy> evenTable;   // [count + 1] E(m) = F(m + 2) - F(m - 2)
     Owned<Energy> oddTable;    // [count + 1] O(m) = F(m + 2) - 2 F(m) + F(m - 2)

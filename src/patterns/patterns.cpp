@@ -63,8 +63,7 @@ const std::string patternDefined[pictureCount][rowCount] = {
 void patReserve(NeuroElement* element) {
     initialSize(element);
     const RunChoice& choice = element->choice;
-    planThrow(planNetwork(element->rows, element->columns, choice.patternCount,
-                          {choice.rule, choice.degree, choice.update}, ""));
+    planThrow(planRecord(element));
     const int count = choice.patternCount;
     if (element->inputStd != nullptr && element->patternRoom >= count) {
         return;

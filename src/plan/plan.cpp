@@ -14,8 +14,9 @@ constexpr int degreeMax = 8;
 
 // The markers of the fields, in the order of PlanField.
 const char* const markers[planFieldCount] = {
-    "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}", "{seeds}",
-    "{pictures}",   "{randomPictures}", "{size}", "{rule}", "{update}", "{lists}",
+    "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}",
+    "{seeds}",      "{pictures}",   "{randomPictures}",  "{size}",
+    "{rule}",       "{update}",     "{lists}",
 };
 
 std::string marker(PlanField field) { return markers[static_cast<int>(field)]; }
@@ -79,14 +80,13 @@ std::optional<PlanFault> checkSize(const PlanSize& size) {
     }
     // Either side past neuronMax is past it whatever the other is; the
     // product is only formed below that, where it cannot overflow.
-    if (size.rows > neuronMax || size.columns > neuronMax ||
-        size.rows * size.columns > neuronMax) {
-        const std::string cells = size.rows > neuronMax || size.columns > neuronMax
-                                      ? "more than " + std::to_string(neuronMax)
-                                      : std::to_string(size.rows * size.columns);
-        return fault(PlanField::size, "{size}: " + text + " is " + cells +
-                                          " neurons, more than " + std::to_string(neuronMax) +
-                                          " (128x128)");
+    if (size.rows > neuronMax || size.columns > neuronMax || size.rows * size.columns > neuronMax) {
+        const std::string most = std::to_string(neuronMax);
+        const std::string neurons =
+            size.rows > neuronMax || size.columns > neuronMax
+                ? "more than " + most + " neurons"
+                : std::to_string(size.rows * size.columns) + " neurons, more than " + most;
+        return fault(PlanField::size, "{size}: " + text + " is " + neurons + " (128x128)");
     }
     return std::nullopt;
 }
@@ -111,10 +111,10 @@ std::optional<PlanFault> checkSources(bool given, bool random, bool sized) {
 std::optional<PlanFault> checkPictures(const PlanPictures& pictures) {
     if (pictures.rows < 1 || pictures.columns < 1 || pictures.rows > neuronMax ||
         pictures.columns > neuronMax || pictures.rows * pictures.columns > neuronMax) {
-        return fault(PlanField::pictures,
-                     "{pictures}: pictures of " + std::to_string(pictures.rows) + " x " +
-                         std::to_string(pictures.columns) + " are not 1 to " +
-                         std::to_string(neuronMax) + " cells (128x128)");
+        return fault(PlanField::pictures, "{pictures}: pictures of " +
+                                              std::to_string(pictures.rows) + " x " +
+                                              std::to_string(pictures.columns) + " are not 1 to " +
+                                              std::to_string(neuronMax) + " cells (128x128)");
     }
     const auto cells = static_cast<std::size_t>(pictures.rows * pictures.columns);
     if (pictures.cells.size() % cells != 0) {
@@ -157,8 +157,7 @@ std::string planFaultText(const PlanFault& fault, PlanWords words) {
     std::string text = fault.sentence;
     for (int f = 0; f < planFieldCount; ++f) {
         const std::string mark = markers[f];
-        for (std::size_t at = text.find(mark); at != std::string::npos;
-             at = text.find(mark, at)) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
             const std::string word = words(static_cast<PlanField>(f));
             text.replace(at, mark.size(), word);
             at += word.size();
@@ -169,8 +168,16 @@ std::string planFaultText(const PlanFault& fault, PlanWords words) {
 
 const char* planPlainWords(PlanField field) {
     static const char* const words[planFieldCount] = {
-        "the iterations", "the noise level", "the noise iterations", "the seed", "the seeds",
-        "the pictures",   "the random pictures", "the size", "the rule", "the update order",
+        "the iterations",
+        "the noise level",
+        "the noise iterations",
+        "the seed",
+        "the seeds",
+        "the pictures",
+        "the random pictures",
+        "the size",
+        "the rule",
+        "the update order",
         "the lists",
     };
     return words[static_cast<int>(field)];
@@ -232,17 +239,17 @@ void choiceApply(NeuroElement* element, const RecallChoice& choice) {
     element->choice.update = choice.update;
 }
 
-std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns,
-                                     std::int64_t pictures, const RecallChoice& choice,
-                                     const std::string& named) {
+std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
+                                     const RecallChoice& choice, const std::string& named) {
     if (auto bad = checkSize({rows, columns})) {
         return bad;
     }
-    if (pictures != 0 && (pictures < 1 || pictures > pictureMax)) {
-        return fault(named.empty() ? PlanField::randomPictures : PlanField::pictures,
-                     std::string(named.empty() ? "{randomPictures}" : "{pictures}") + ": " +
-                         std::to_string(pictures) + " pictures, more than " +
-                         std::to_string(pictureMax));
+    if (pictures < 1 || pictures > pictureMax) {
+        const PlanField field = named.empty() ? PlanField::randomPictures : PlanField::pictures;
+        return fault(field, marker(field) + ": " +
+                                (pictures < 1 ? std::string("no pictures to store")
+                                              : std::to_string(pictures) + " pictures, more than " +
+                                                    std::to_string(pictureMax)));
     }
     if (choice.rule == RecallRule::dense &&
         (choice.degree < degreeMin || choice.degree > degreeMax)) {
@@ -251,16 +258,22 @@ std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns,
     const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
     const std::int64_t neurons = rows * columns;
     if (real && neurons > realNeuronMax) {
-        const std::string network =
-            named.empty() ? "{size} " + sizeText(rows, columns) + " has"
-            : named == "pictures" ? std::string("the pictures have")
-                                  : "the pictures of " + named + " have";
+        const std::string network = named.empty() ? "{size} " + sizeText(rows, columns) + " has"
+                                    : named == "pictures" ? std::string("the pictures have")
+                                                          : "the pictures of " + named + " have";
         return fault(PlanField::rule, "{rule} " + choiceRuleName(choice) +
                                           " keeps real weights for at most " +
                                           std::to_string(realNeuronMax) + " neurons; " + network +
                                           " " + std::to_string(neurons));
     }
     return std::nullopt;
+}
+
+std::optional<PlanFault> planRecord(const NeuroElement* element) {
+    const RunChoice& choice = element->choice;
+    return planNetwork(element->rows, element->columns, choice.patternCount,
+                       {choice.rule, choice.degree, choice.update},
+                       choice.patternChosen != nullptr ? "pictures" : "");
 }
 
 std::optional<PlanFault> planRecall(std::int64_t iterations, std::int64_t seed) {
@@ -306,8 +319,7 @@ std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {
     }
     const PlanNetwork network =
         networkOf(plan.pictures, plan.size, plan.randomPictures.value_or(pictureCount));
-    return planNetwork(network.rows, network.columns, network.pictures, plan.choice,
-                       network.named);
+    return planNetwork(network.rows, network.columns, network.pictures, plan.choice, network.named);
 }
 
 std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
@@ -375,8 +387,8 @@ std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
     }
     const PlanNetwork network = networkOf(plan.pictures, plan.size, most);
     for (const RecallChoice& rule : plan.rules) {
-        if (auto bad = planNetwork(network.rows, network.columns, network.pictures, rule,
-                                   network.named)) {
+        if (auto bad =
+                planNetwork(network.rows, network.columns, network.pictures, rule, network.named)) {
             return bad;
         }
     }
@@ -415,8 +427,8 @@ void planApply(NeuroElement* element, const RunPlan& plan) {
         const PlanPictures& given = *plan.pictures;
         element->rows = static_cast<int>(given.rows);
         element->columns = static_cast<int>(given.columns);
-        choice.patternCount =
-            static_cast<int>(given.cells.size() / static_cast<std::size_t>(given.rows * given.columns));
+        choice.patternCount = static_cast<int>(
+            given.cells.size() / static_cast<std::size_t>(given.rows * given.columns));
         choice.patternChosen = given.cells.data();
     } else if (plan.randomPictures) {
         if (plan.size) {

@@ -109,14 +109,14 @@ struct PlanPictures {
 
 // One run: pat2d's run with these answers, seed and pictures.
 struct RunPlan {
-    std::int64_t iterations = 0;       // 1..20000
-    std::int64_t noiseLevel = 0;       // 0..100
-    std::int64_t noiseIterations = 1;  // 1..100
-    std::int64_t seed = randomSeed;    // 0..2^32 - 1
-    std::optional<PlanPictures> pictures{};         // pictures given, or
-    std::optional<std::int64_t> randomPictures{};   // K random ones (1..4000), or the table's six
-    std::optional<PlanSize> size{};                 // the random pictures' size (25 x 10 if not)
-    RecallChoice choice{};                          // the rule and the update order
+    std::int64_t iterations = 0;                   // 1..20000
+    std::int64_t noiseLevel = 0;                   // 0..100
+    std::int64_t noiseIterations = 1;              // 1..100
+    std::int64_t seed = randomSeed;                // 0..2^32 - 1
+    std::optional<PlanPictures> pictures{};        // pictures given, or
+    std::optional<std::int64_t> randomPictures{};  // K random ones (1..4000), or the table's six
+    std::optional<PlanSize> size{};                // the random pictures' size (25 x 10 if not)
+    RecallChoice choice{};                         // the rule and the update order
     bool choiceNamed = false;  // a rule or order was given: the outputs name them
 };
 
@@ -146,9 +146,9 @@ struct SweepPlan {
     PlanList noiseIterations{{1, 1, 1}};          // each 1..100
     std::int64_t firstSeed = 1;                   // seeds FIRST:LAST, 0..2^32 - 1
     std::int64_t lastSeed = 100;
-    std::optional<PlanPictures> pictures{};       // pictures given, or
-    std::optional<PlanList> randomPictures{};     // K random ones for each K listed, or the table's
-    std::optional<PlanSize> size{};               // the random pictures' size (25 x 10 if not)
+    std::optional<PlanPictures> pictures{};    // pictures given, or
+    std::optional<PlanList> randomPictures{};  // K random ones for each K listed, or the table's
+    std::optional<PlanSize> size{};            // the random pictures' size (25 x 10 if not)
     std::vector<RecallChoice> rules{RecallChoice{}};        // the rules (and degrees), as given
     std::vector<UpdateOrder> updates{UpdateOrder::random};  // the update orders, as given
     bool choiceNamed = false;  // a rule or order was given: the table names them
@@ -163,9 +163,13 @@ std::vector<int> planValues(const PlanList& list);
 // Checks the limits of one network: rows x columns neurons storing pictures
 // pictures (named as messages name them) under the choice's rule. What the
 // record's creation and training check, and every plan.
-std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns,
-                                     std::int64_t pictures, const RecallChoice& choice,
-                                     const std::string& named);
+std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
+                                     const RecallChoice& choice, const std::string& named);
+
+// Checks the limits of the record's own network as planNetwork does: its
+// size, its choice.patternCount pictures (given, or random or the table's),
+// its rule. What its creation, its pattern sets and a rule's training check.
+std::optional<PlanFault> planRecord(const NeuroElement* element);
 
 // Checks the answers of one recall on a network kept for recalls.
 std::optional<PlanFault> planRecall(std::int64_t iterations, std::int64_t seed);

@@ -66,4 +66,3 @@ bool userDialog(std::istream& in, std::ostream& out, int* iterations, int* noise
     *noise = noiseLevel * noiseIterations;
     return true;
 }
-

@@ -20,7 +20,9 @@ std::string replayCommands(const SweepSettings& s) {
         return std::to_string(values[values.size() / 2]);
     };
     const std::string size =
-        s.randomPictures && s.sizeColumn ? " --size " + std::to_string(s.rows) + "x" + std::to_string(s.columns) : std::string();
+        s.randomPictures && s.sizeColumn
+            ? " --size " + std::to_string(s.rows) + "x" + std::to_string(s.columns)
+            : std::string();
     const std::string stored = s.randomPictures ? size + " --random-pictures " + middle(s.pictures)
                                : s.pictureFile.empty()
                                    ? ""
@@ -55,4 +57,3 @@ std::string sweepPage(const SweepSettings& settings, const std::vector<SweepRow>
     json += ",\"replay\":" + pageJsonString(replayCommands(settings)) + "}";
     return pageBuild(parts, json);
 }
-

@@ -771,7 +771,10 @@ try {
       const worker = new Worker(url);
       const got = [];
       const all = new Promise((done) => {
+        // Progress messages come before a long request's reply; the
+        // replies are what each request is answered with.
         worker.onmessage = (e) => {
+          if (e.data.kind === "progress") return;
           got.push(e.data);
           if (got.length === requests.length) done();
         };

@@ -304,7 +304,8 @@ TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
         processNeuro(&element);
         EXPECT_EQ(element.steps, c.steps) << c.name;
         EXPECT_EQ(element.unstable, c.unstable) << c.name;
-        EXPECT_EQ(std::vector<int>(element.state.get(), element.state + cellCount) == picture, c.back)
+        EXPECT_EQ(std::vector<int>(element.state.get(), element.state + cellCount) == picture,
+                  c.back)
             << c.name;
         RandOwn fresh;
         randOwnSeed(&fresh, element.choice.seed);

@@ -145,13 +145,13 @@ const RunFault runFaults[] = {
          p.randomPictures = 3;
          p.size = PlanSize{16385, 1};
      },
-     PlanField::size, "--size: 16385x1 is more than 16384 neurons, more than 16384 (128x128)"},
+     PlanField::size, "--size: 16385x1 is more than 16384 neurons (128x128)"},
     {"SizeWithColumnsPastTheNeurons",
      [](RunPlan& p) {
          p.randomPictures = 3;
          p.size = PlanSize{1, 16385};
      },
-     PlanField::size, "--size: 1x16385 is more than 16384 neurons, more than 16384 (128x128)"},
+     PlanField::size, "--size: 1x16385 is more than 16384 neurons (128x128)"},
     // Sides whose product is past 64 bits: refused without forming it.
     {"SizeWhoseCellsPassSixtyFourBits",
      [](RunPlan& p) {
@@ -159,8 +159,7 @@ const RunFault runFaults[] = {
          p.size = PlanSize{int64Max, int64Max};
      },
      PlanField::size,
-     "--size: 9223372036854775807x9223372036854775807 is more than 16384 neurons, more than "
-     "16384 (128x128)"},
+     "--size: 9223372036854775807x9223372036854775807 is more than 16384 neurons (128x128)"},
     {"DenseDegreeBelow", [](RunPlan& p) { p.choice = ruleOf(RecallRule::dense, 1); },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "common/judge.h"
+#include "common/replay.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
-#include "common/replay.h"
 #include "support.h"
 #include "view/view.h"
 

@@ -16,10 +16,10 @@
 #include <random>
 #include <sstream>
 
+#include "common/replay.h"
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
-#include "common/replay.h"
 #include "support.h"
 
 namespace {
