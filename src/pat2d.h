@@ -108,6 +108,12 @@ struct RunChoice {
     RecallRule rule = RecallRule::hebb;  // the learning rule that sets the fields
     int degree = 2;                      // n of the dense rule's F(x) = x^degree, 2..8
     UpdateOrder update = UpdateOrder::random;  // the recall's update order
+    // Recall at a temperature: above 0, each step takes its neuron's state
+    // by chance, for sweeps sweeps of count steps; anneal above 0 cools from
+    // it to 0 over the sweeps, then recalls as at 0. 0 and 0: pat2d's recall.
+    double temperature = 0;
+    int sweeps = 100;
+    double anneal = 0;
     int threads = 1;  // threads that Hebbian training may use: a host's choice
 };
 

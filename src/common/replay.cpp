@@ -121,6 +121,36 @@ std::string replayNamed(const ReplayTrace& trace) {
                                      : "";
 }
 
+// The words for a recall at a temperature, or annealed, where the plan asks
+// for one: " at temperature 0.5 for 100 sweeps", " annealed from 1.2 over 100
+// sweeps"; nothing for pat2d's own recall.
+std::string replayHeat(const RunPlan& plan) {
+    const std::string sweeps = std::to_string(plan.sweeps.value_or(planSweepsDefault)) + " sweeps";
+    if (plan.anneal) {
+        return " annealed from " + planRealText(*plan.anneal) + " over " + sweeps;
+    }
+    if (plan.temperature && *plan.temperature > 0) {
+        return " at temperature " + planRealText(*plan.temperature) + " for " + sweeps;
+    }
+    return "";
+}
+
+// The plan's temperature, annealing and sweeps as JSON fields, where it
+// names them.
+std::string replayHeatJson(const RunPlan& plan) {
+    std::string json;
+    if (plan.temperature) {
+        json += ",\"temperature\":" + planRealText(*plan.temperature);
+    }
+    if (plan.anneal) {
+        json += ",\"anneal\":" + planRealText(*plan.anneal);
+    }
+    if (plan.temperature || plan.anneal) {
+        json += ",\"sweeps\":" + std::to_string(plan.sweeps.value_or(planSweepsDefault));
+    }
+    return json;
+}
+
 // The answers' rule, order and the energy's words, for a trace that names them.
 std::string replayChoiceJson(const ReplayTrace& trace) {
     const RecallChoice& c = trace.answers.choice;
@@ -403,7 +433,7 @@ std::string replaySummary(const ReplayTrace& trace) {
         }
         text += line + judgeEnergyText(p.energyPresented, trace.energyScale) + " -> " +
                 judgeEnergyText(p.energySettled, trace.energyScale) + ", settled into " +
-                judgeVerdictText(p.verdict) + replayNamed(trace) + "\n";
+                judgeVerdictText(p.verdict) + replayNamed(trace) + replayHeat(trace.answers) + "\n";
     }
     return text;
 }
@@ -414,7 +444,7 @@ std::string replayJson(const ReplayTrace& trace) {
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
                        ",\"seed\":" + std::to_string(a.seed) + replayChoiceJson(trace) +
-                       "},\"source\":" + pageJsonString(replaySource(trace)) +
+                       replayHeatJson(a) + "},\"source\":" + pageJsonString(replaySource(trace)) +
                        ",\"rows\":" + std::to_string(trace.rows) +
                        ",\"columns\":" + std::to_string(trace.columns) + ",\"stored\":[";
     for (int p = 0; p < trace.pictures; ++p) {

@@ -144,6 +144,12 @@ SweepSettings sweepSettle(const SweepPlan& plan) {
     } else {
         settings.pictures = {pictureCount};
     }
+    if (plan.temperatures) {
+        settings.temperatures = *plan.temperatures;
+        settings.temperatureColumn = true;
+    }
+    settings.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
+    settings.anneal = plan.anneal.value_or(0);
     settings.sizeColumn =
         plan.size.has_value() || settings.rows != rowCount || settings.columns != columnCount;
     return settings;
@@ -153,6 +159,7 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
                std::string* problem) {
     const double answerSets = static_cast<double>(settings.rules.size()) *
                               static_cast<double>(settings.updates.size()) *
+                              static_cast<double>(settings.temperatures.size()) *
                               static_cast<double>(settings.iterations.size()) *
                               static_cast<double>(settings.pictures.size()) *
                               static_cast<double>(settings.noiseLevels.size()) *
@@ -174,8 +181,9 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
     return static_cast<std::int64_t>(settings.rules.size() * settings.updates.size() *
-                                     settings.iterations.size() * settings.pictures.size() *
-                                     settings.noiseLevels.size() * settings.noiseIterations.size());
+                                     settings.temperatures.size() * settings.iterations.size() *
+                                     settings.pictures.size() * settings.noiseLevels.size() *
+                                     settings.noiseIterations.size());
 }
 
 std::int64_t sweepTrials(const SweepSettings& settings) {
@@ -198,6 +206,10 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     answers.noiseLevel = pick(settings.noiseLevels);
     answers.pictures = pick(settings.pictures);
     answers.iterations = pick(settings.iterations);
+    const auto temperatures = static_cast<std::int64_t>(settings.temperatures.size());
+    answers.temperatureAt = static_cast<int>(a % temperatures);
+    answers.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
+    a /= temperatures;
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
     answers.updateAt = static_cast<int>(a % updates);
     answers.ruleAt = static_cast<int>(a / updates);
@@ -224,6 +236,9 @@ void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepA
     choice.patternRandom = settings.randomPictures;
     choice.patternChosen = settings.chosen.empty() ? nullptr : settings.chosen.data();
     choiceApply(element, answers.choice);
+    choice.temperature = answers.temperature;
+    choice.sweeps = settings.sweeps;
+    choice.anneal = settings.anneal;
 }
 
 void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
@@ -264,6 +279,7 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
     const std::string size = settings.sizeColumn ? sizeName(settings) + "," : "";
     std::string csv = settings.sizeColumn ? "size," : "";
     csv += settings.choiceColumns ? "rule,update," : "";
+    csv += settings.temperatureColumn ? "temperature," : "";
     csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
@@ -279,6 +295,9 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         csv += size;
         if (settings.choiceColumns) {
             csv += choiceRuleName(a.choice) + "," + choiceUpdateName(a.choice.update) + ",";
+        }
+        if (settings.temperatureColumn) {
+            csv += planRealText(a.temperature) + ",";
         }
         csv += std::to_string(a.iterations) + "," + std::to_string(a.noiseLevel) + "," +
                std::to_string(a.noiseIterations) + "," + std::to_string(a.pictures) + "," +
@@ -331,9 +350,20 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                        "],\"limitWords\":[" + limitWords +
                        "],\"choiceNamed\":" + (settings.choiceColumns ? "true" : "false") +
                        ",\"size\":[" + std::to_string(settings.rows) + "," +
-                       std::to_string(settings.columns) + "]" +
-                       ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
-                       "\"picture\",\"pictures\",\"rule\",\"update\"";
+                       std::to_string(settings.columns) + "]";
+    // The temperatures, and a column of their places, only where the table
+    // names them.
+    std::string temperatures;
+    for (const double temperature : settings.temperatures) {
+        temperatures += (temperatures.empty() ? "" : ",") + planRealText(temperature);
+    }
+    if (settings.temperatureColumn) {
+        json += ",\"temperatures\":[" + temperatures + "]";
+    }
+    json +=
+        ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
+        "\"picture\",\"pictures\",\"rule\",\"update\"";
+    json += settings.temperatureColumn ? ",\"temperature\"" : "";
     for (const SweepSum& sum : sweepSums) {
         json += ",\"" + std::string(sum.name) + "\"";
     }
@@ -352,6 +382,9 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                 std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
                 std::to_string(picture) + "," + std::to_string(a.pictures) + "," +
                 std::to_string(a.ruleAt) + "," + std::to_string(a.updateAt);
+        if (settings.temperatureColumn) {
+            json += "," + std::to_string(a.temperatureAt);
+        }
         for (const SweepSum& sum : sweepSums) {
             json += "," + std::to_string(sum.of(r));
         }

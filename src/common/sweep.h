@@ -29,6 +29,12 @@ struct SweepSettings {
     int rows = rowCount;        // the pictures' and the network's size: --size for random
     int columns = columnCount;  // pictures, a file's own for the file's
     bool sizeColumn = false;    // the table begins with the column size
+    // Temperatures of recall, each 0..10, in the order given (0 alone when
+    // none are given); with temperatureColumn the table names them.
+    std::vector<double> temperatures{0.0};
+    bool temperatureColumn = false;
+    int sweeps = 100;   // sweeps of a recall above 0
+    double anneal = 0;  // the temperature an annealed recall starts from, or 0
 };
 
 // One answer set.
@@ -40,6 +46,8 @@ struct SweepAnswers {
     RecallChoice choice{};  // the rule and the update order
     int ruleAt = 0;         // where they stand in the settings' lists
     int updateAt = 0;
+    double temperature = 0;  // the temperature of recall
+    int temperatureAt = 0;   // where it stands in the settings' list
 };
 
 // What one trial did to one picture p.
@@ -100,8 +108,8 @@ std::int64_t sweepTrials(const SweepSettings& settings);
 // random pictures one per answer set.
 std::int64_t sweepRows(const SweepSettings& settings);
 
-// Returns answer set a: rules outermost, then update orders, iterations,
-// pictures, noise levels, noise iterations innermost.
+// Returns answer set a: rules outermost, then update orders, temperatures,
+// iterations, pictures, noise levels, noise iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 
 // Gives a zero-filled record the storage of a network of the settings' size,

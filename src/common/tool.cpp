@@ -138,6 +138,15 @@ CLI::Validator toolWhole(long long low, long long high) {
         "", "whole number");
 }
 
+CLI::Validator toolReal(PlanField field) {
+    return CLI::Validator(
+        [field](std::string& text) -> std::string {
+            double value = 0;
+            return wordsReal(text, &value) ? "" : wordsNotReal(text, field);
+        },
+        "", "number");
+}
+
 CLI::Validator toolSize() {
     return CLI::Validator(
         [](std::string& text) -> std::string {

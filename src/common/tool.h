@@ -42,6 +42,10 @@ CLI::Validator toolWhole(PlanField field);
 // for an option of the tool's own (--jobs) that no plan holds.
 CLI::Validator toolWhole(long long low, long long high);
 
+// Returns a validator that accepts a decimal number, as wordsReal reads it,
+// for a real field of the plan (its limit is the plan's check).
+CLI::Validator toolReal(PlanField field);
+
 // Returns a validator that accepts a size "RxC" as wordsSize reads it.
 CLI::Validator toolSize();
 

@@ -1,6 +1,7 @@
 // The forms of the hosts' words: whole numbers, sizes, lists and seeds.
 #include "common/words.h"
 
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -130,4 +131,76 @@ std::string wordsListText(const PlanList& list) {
         }
     }
     return text;
+}
+
+bool wordsReal(const std::string& text, double* value) {
+    const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::string digits = text.substr(start);
+    const std::size_t point = digits.find('.');
+    const std::string whole = digits.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+    const auto allDigits = [](const std::string& part) {
+        return part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (whole.empty() && fraction.empty()) {
+        return false;
+    }
+    if (!allDigits(whole) || !allDigits(fraction)) {
+        return false;
+    }
+    // Digits alone, read with the decimal point of the C locale's reading.
+    *value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+std::string wordsNotReal(const std::string& text, PlanField field) {
+    const PlanRealLimit limit = planRealLimit(field);
+    return "'" + text + "' is not a number (" + planRealText(limit.low) + " to " +
+           planRealText(limit.high) + ")";
+}
+
+bool wordsRealList(const std::string& text, PlanField field, std::vector<double>* values,
+                   std::string* problem) {
+    values->clear();
+    for (const std::string& item : split(text, ',')) {
+        const std::vector<std::string> parts = split(item, ':');
+        if (item.empty() || (parts.size() != 1 && parts.size() != 3)) {
+            *problem = "'" + item;
+            *problem += "' in '" + text + "' is not a number or FIRST:LAST:STEP";
+            return false;
+        }
+        double bounds[3] = {0, 0, 0};
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (!wordsReal(parts[k], &bounds[k])) {
+                *problem = wordsNotReal(parts[k], field) + " in '" + text + "'";
+                return false;
+            }
+        }
+        if (parts.size() == 1) {
+            values->push_back(bounds[0]);
+            continue;
+        }
+        const double first = bounds[0];
+        const double last = bounds[1];
+        const double step = bounds[2];
+        if (!(step > 0)) {
+            *problem = "step " + parts[2] + " in '" + text + "' is not above 0";
+            return false;
+        }
+        if (first > last) {
+            *problem = "'" + item + "' runs backwards: FIRST is above LAST";
+            return false;
+        }
+        // Each value from first by whole steps, so that no error adds up;
+        // the last one may fall short of last by a rounding.
+        const double slack = step * 1e-9;
+        for (long k = 0; first + static_cast<double>(k) * step <= last + slack; ++k) {
+            if (k >= 100000) {
+                *problem = "'" + item + "' in '" + text + "' makes more than 100000 values";
+                return false;
+            }
+            values->push_back(first + static_cast<double>(k) * step);
+        }
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plan/plan.h"
 
@@ -17,6 +18,21 @@ bool wordsWhole(const std::string& text, std::int64_t* value);
 // The sentence for text that wordsWhole does not read, as a value of field:
 // "'ten' is not a whole number (1 to 20000)".
 std::string wordsNotWhole(const std::string& text, PlanField field);
+
+// Reads text as a decimal number into *value: an optional sign, digits with
+// a decimal point anywhere or none ("0.5", ".5", "2"), no exponent. Returns
+// false for anything else.
+bool wordsReal(const std::string& text, double* value);
+
+// The sentence for text that wordsReal does not read, as a value of field:
+// "'warm' is not a number (0 to 10)".
+std::string wordsNotReal(const std::string& text, PlanField field);
+
+// Reads text as a list of real values of field: comma-separated items, each
+// a number or FIRST:LAST:STEP (first, first + step, ... while not past
+// last). Returns false, with *problem saying what is wrong, otherwise.
+bool wordsRealList(const std::string& text, PlanField field, std::vector<double>* values,
+                   std::string* problem);
 
 // Reads text as a size "RxC" (as 28x28), R and C decimal digits. Returns
 // false, with *problem saying why, for anything else.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,8 @@ constexpr int degreeMax = 8;
 const char* const markers[planFieldCount] = {
     "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}",
     "{seeds}",      "{pictures}",   "{randomPictures}",  "{size}",
-    "{rule}",       "{update}",     "{lists}",
+    "{rule}",       "{update}",     "{lists}",           "{temperature}",
+    "{sweeps}",     "{anneal}",
 };
 
 std::string marker(PlanField field) { return markers[static_cast<int>(field)]; }
@@ -130,6 +132,62 @@ std::optional<PlanFault> checkPictures(const PlanPictures& pictures) {
     return std::nullopt;
 }
 
+// A real value of field beyond its limit (not a number included), as
+// "{field}: V is outside L to H".
+std::optional<PlanFault> checkReal(PlanField field, double value, bool inList = false) {
+    const PlanRealLimit limit = planRealLimit(field);
+    const bool above = limit.lowOpen ? value > limit.low : value >= limit.low;
+    if (above && value <= limit.high) {
+        return std::nullopt;
+    }
+    return fault(field,
+                 marker(field) + ": " + planRealText(value) + " is outside " +
+                     planRealText(limit.low) + (limit.lowOpen ? " (not included)" : "") + " to " +
+                     planRealText(limit.high),
+                 inList);
+}
+
+// A recall's heat: temperatures within their limit, or an annealing one,
+// not both; sweeps within theirs, and only where there is heat; no heat
+// under a rule whose energies have no usable scale (exp: some 500 bits).
+std::optional<PlanFault> checkHeat(const std::vector<double>& temperatures, bool listed,
+                                   const std::optional<std::int64_t>& sweeps,
+                                   const std::optional<double>& anneal,
+                                   const std::vector<RecallChoice>& rules) {
+    bool hot = false;
+    for (const double temperature : temperatures) {
+        if (auto bad = checkReal(PlanField::temperature, temperature, listed)) {
+            return bad;
+        }
+        hot = hot || temperature > 0;
+    }
+    if (anneal) {
+        if (!temperatures.empty()) {
+            return fault(PlanField::temperature, "{temperature} excludes {anneal}");
+        }
+        if (auto bad = checkReal(PlanField::anneal, *anneal)) {
+            return bad;
+        }
+        hot = true;
+    }
+    if (sweeps) {
+        if (temperatures.empty() && !anneal) {
+            return fault(PlanField::sweeps, "{sweeps} requires {temperature} or {anneal}");
+        }
+        if (auto bad = checkWhole(PlanField::sweeps, *sweeps)) {
+            return bad;
+        }
+    }
+    for (const RecallChoice& rule : rules) {
+        if (hot && rule.rule == RecallRule::exp) {
+            return fault(PlanField::rule,
+                         "{rule} exp recalls at no temperature above 0: its energies, some 500 "
+                         "bits, have no scale that a temperature could take");
+        }
+    }
+    return std::nullopt;
+}
+
 // The network of a plan: its size, its pictures' count and name.
 struct PlanNetwork {
     std::int64_t rows;
@@ -179,6 +237,9 @@ const char* planPlainWords(PlanField field) {
         "the rule",
         "the update order",
         "the lists",
+        "the temperature",
+        "the sweeps",
+        "the annealing temperature",
     };
     return words[static_cast<int>(field)];
 }
@@ -201,11 +262,23 @@ PlanLimit planLimit(PlanField field) {
             return {1, neuronMax};
         case PlanField::rule:
             return {degreeMin, degreeMax};
+        case PlanField::sweeps:
+            return {1, 100000};
         case PlanField::update:
         case PlanField::lists:
+        case PlanField::temperature:
+        case PlanField::anneal:
             break;
     }
     return {0, 1};
+}
+
+PlanRealLimit planRealLimit(PlanField field) { return {0, 10, field == PlanField::anneal}; }
+
+std::string planRealText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
 }
 
 std::string choiceRuleName(const RecallChoice& choice) {
@@ -297,6 +370,11 @@ std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {
             return bad;
         }
     }
+    const std::vector<double> temperatures =
+        plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
+    if (auto bad = checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.choice})) {
+        return bad;
+    }
     if (plan.size) {
         if (auto bad = checkSize(*plan.size)) {
             return bad;
@@ -351,6 +429,13 @@ std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
         return fault(PlanField::seeds, "{seeds}: seeds '" + std::to_string(plan.firstSeed) + ":" +
                                            std::to_string(plan.lastSeed) +
                                            "' run backwards: FIRST is above LAST");
+    }
+    if (plan.temperatures && plan.temperatures->empty()) {
+        return fault(PlanField::temperature, "{temperature}: the list is empty");
+    }
+    if (auto bad = checkHeat(plan.temperatures.value_or(std::vector<double>{}), true, plan.sweeps,
+                             plan.anneal, plan.rules)) {
+        return bad;
     }
     if (plan.size) {
         if (auto bad = checkSize(*plan.size)) {
@@ -439,4 +524,7 @@ void planApply(NeuroElement* element, const RunPlan& plan) {
         choice.patternRandom = true;
     }
     choiceApply(element, plan.choice);
+    choice.temperature = plan.temperature.value_or(0);
+    choice.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
+    choice.anneal = plan.anneal.value_or(0);
 }

@@ -32,8 +32,11 @@ enum class PlanField {
     rule,             // the learning rule
     update,           // the update order
     lists,            // a sweep's lists as a whole: what they make together
+    temperature,      // the temperature of recall, or a sweep's list of them
+    sweeps,           // the sweeps a recall makes at a temperature above 0
+    anneal,           // the temperature that an annealed recall starts from
 };
-constexpr int planFieldCount = 11;
+constexpr int planFieldCount = 14;
 
 // A plan refused: its first fault.
 struct PlanFault {
@@ -91,6 +94,21 @@ std::string planNoRule(const std::string& name);
 // Makes the choice the one that the record's runs use.
 void choiceApply(NeuroElement* element, const RecallChoice& choice);
 
+// The sweeps of a recall above 0 when none are given.
+constexpr int planSweepsDefault = 100;
+
+// Returns a temperature as the outputs write it: "0.5", "1.25", "10".
+std::string planRealText(double value);
+
+// The range of a real-valued field, both ends included unless open: what a
+// host may quote in its words, and what the check holds a value to.
+struct PlanRealLimit {
+    double low;
+    double high;
+    bool lowOpen;  // the low end itself is outside
+};
+PlanRealLimit planRealLimit(PlanField field);
+
 // A size of pictures, rows x columns, as given.
 struct PlanSize {
     std::int64_t rows = 0;
@@ -118,6 +136,11 @@ struct RunPlan {
     std::optional<PlanSize> size{};                // the random pictures' size (25 x 10 if not)
     RecallChoice choice{};                         // the rule and the update order
     bool choiceNamed = false;  // a rule or order was given: the outputs name them
+    // Recall at a temperature (0..10; 0, or none: pat2d's own recall), or
+    // annealed from one (0 < T0 <= 10), each over sweeps sweeps (1..100000).
+    std::optional<double> temperature{};
+    std::optional<std::int64_t> sweeps{};
+    std::optional<double> anneal{};
 };
 
 // Returns the first fault of the plan, or none. With read false, pictures
@@ -152,6 +175,11 @@ struct SweepPlan {
     std::vector<RecallChoice> rules{RecallChoice{}};        // the rules (and degrees), as given
     std::vector<UpdateOrder> updates{UpdateOrder::random};  // the update orders, as given
     bool choiceNamed = false;  // a rule or order was given: the table names them
+    // Temperatures (each 0..10; given: the table names them), the sweeps of
+    // a recall above 0 and the temperature of an annealed one, as for a run.
+    std::optional<std::vector<double>> temperatures{};
+    std::optional<std::int64_t> sweeps{};
+    std::optional<double> anneal{};
 };
 
 // Returns the first fault of the plan, or none; read as for a RunPlan.

@@ -37,6 +37,12 @@ const char* replayWords(PlanField field) {
             return "--rule";
         case PlanField::update:
             return "--update";
+        case PlanField::temperature:
+            return "--temperature";
+        case PlanField::sweeps:
+            return "--sweeps";
+        case PlanField::anneal:
+            return "--anneal";
         case PlanField::lists:
             break;
     }
@@ -68,8 +74,9 @@ const char* const usage =
     "  --seed S          seed of the random source, 0 to 4294967295 (default 4711,\n"
     "                    pat2d's own)\n"
     "  --pictures FILE   store the pictures of FILE instead of pat2d's six: 1 to 4000\n"
-    "                    grids of 25 lines of 10 characters '0' or '1', each followed\n"
-    "                    by an empty line, as in a report\n"
+    "                    grids of R lines of C characters '0' or '1' (R x C at most\n"
+    "                    16384, the same for every grid), each followed by an empty\n"
+    "                    line, as in a report\n"
     "  --random-pictures K\n"
     "                    store K random pictures (1 to 4000), drawn from the seed\n"
     "                    before the noise\n"
@@ -80,6 +87,13 @@ const char* const usage =
     "                    projection, dense:N (N from 2 to 8) or exp\n"
     "  --update U        the update order: random (pat2d's, the default), one drawn\n"
     "                    neuron a step, or sync, every neuron at once\n"
+    "  --temperature T   recall at temperature T, 0 to 10 (default 0, pat2d's own):\n"
+    "                    above 0 a neuron takes +1 by chance, 1 / (1 + e^(-dE/(cT))),\n"
+    "                    for --sweeps sweeps, and ITERATIONS is not read\n"
+    "  --anneal T0       in place of --temperature: --sweeps sweeps cooling from T0\n"
+    "                    (above 0, up to 10) to 0, then recall as at 0\n"
+    "  --sweeps S        sweeps of a recall above 0, 1 to 100000 (default 100): in\n"
+    "                    the random order a sweep is as many steps as neurons\n"
     "  --report FILE     also write the report, as pat2d writes 0pattern.txt\n"
     "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
     "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
@@ -119,6 +133,16 @@ int replayMain(int argc, char** argv) {
         app.add_option("--rule", rule)->type_name("R")->check(choiceValidator(false));
     CLI::Option* updateOption =
         app.add_option("--update", update)->type_name("U")->check(choiceValidator(true));
+    std::string temperature;
+    std::string anneal;
+    std::string sweeps;
+    CLI::Option* heated = app.add_option("--temperature", temperature)
+                              ->type_name("T")
+                              ->check(toolReal(PlanField::temperature));
+    CLI::Option* annealed =
+        app.add_option("--anneal", anneal)->type_name("T0")->check(toolReal(PlanField::anneal));
+    CLI::Option* swept =
+        app.add_option("--sweeps", sweeps)->type_name("S")->check(toolWhole(PlanField::sweeps));
     app.add_option("--report", report)->type_name("FILE");
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -149,6 +173,18 @@ int replayMain(int argc, char** argv) {
     choiceReadRule(rule, &plan.choice, &problem);
     choiceReadUpdate(update, &plan.choice, &problem);
     plan.choiceNamed = ruleOption->count() > 0 || updateOption->count() > 0;
+    double real = 0;
+    if (heated->count() > 0) {
+        wordsReal(temperature, &real);
+        plan.temperature = real;
+    }
+    if (annealed->count() > 0) {
+        wordsReal(anneal, &real);
+        plan.anneal = real;
+    }
+    if (swept->count() > 0) {
+        plan.sweeps = toolNumber(sweeps);
+    }
     // Refused before the picture file is read, as far as it can be without it.
     if (const auto fault = planCheck(plan, false)) {
         toolRefuse(*fault, replayWords);

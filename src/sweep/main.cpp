@@ -40,6 +40,12 @@ const char* sweepWords(PlanField field) {
             return "--rule";
         case PlanField::update:
             return "--update";
+        case PlanField::temperature:
+            return "--temperature";
+        case PlanField::sweeps:
+            return "--sweeps";
+        case PlanField::anneal:
+            return "--anneal";
         case PlanField::lists:
             break;
     }
@@ -56,11 +62,16 @@ struct SweepTexts {
     std::string size;
     std::string rules = "hebb";
     std::string updates = "random";
+    std::string temperatures;
+    std::string anneal;
+    std::string sweeps;
 };
 
 // Reads the texts' lists into *plan; ends the run with status 2, naming the
-// option, for a list whose form is wrong.
-void readLists(const SweepTexts& texts, SweepPlan* plan, bool random, bool sized) {
+// option, for a list whose form is wrong. heated, annealed and swept: those
+// options were given.
+void readLists(const SweepTexts& texts, SweepPlan* plan, bool random, bool sized, bool heated,
+               bool annealed, bool swept) {
     std::string problem;
     for (const auto& [text, field, list] :
          {std::tuple{&texts.iterations, PlanField::iterations, &plan->iterations},
@@ -97,6 +108,21 @@ void readLists(const SweepTexts& texts, SweepPlan* plan, bool random, bool sized
         plan->size.emplace();
         wordsSize(texts.size, &*plan->size, &problem);
     }
+    if (heated) {
+        plan->temperatures.emplace();
+        if (!wordsRealList(texts.temperatures, PlanField::temperature, &*plan->temperatures,
+                           &problem)) {
+            toolMisuse("--temperature: " + problem);
+        }
+    }
+    if (annealed) {
+        double anneal = 0;
+        wordsReal(texts.anneal, &anneal);
+        plan->anneal = anneal;
+    }
+    if (swept) {
+        plan->sweeps = toolNumber(texts.sweeps);
+    }
 }
 
 // The text of the list that a fault speaks of, as given.
@@ -110,6 +136,8 @@ std::string listText(const SweepTexts& texts, PlanField field) {
             return texts.noiseIterations;
         case PlanField::randomPictures:
             return texts.randomPictures;
+        case PlanField::temperature:
+            return texts.temperatures;
         default:
             return "";
     }
@@ -119,6 +147,7 @@ const char* const usage =
     "usage: pat2d-sweep [--iterations LIST] [--noise LIST] [--noise-iterations LIST]\n"
     "                   [--pictures FILE | [--size RxC] --random-pictures LIST]\n"
     "                   [--seeds FIRST:LAST] [--rule LIST] [--update LIST]\n"
+    "                   [--temperature LIST | --anneal T0] [--sweeps S]\n"
     "                   [--jobs N] [--csv FILE] [--html FILE] [--quiet]\n"
     "Runs pat2d's run for every answer set of the lists with every seed, without a\n"
     "report, and counts per answer set and picture where its noisy copy settled.\n"
@@ -141,6 +170,13 @@ const char* const usage =
     "  --update LIST            update orders: random (pat2d's, the default), sync\n"
     "                           (every neuron at once); with --rule or --update the\n"
     "                           table begins with the columns rule and update\n"
+    "  --temperature LIST       temperatures of recall, 0 to 10, each a number or\n"
+    "                           FIRST:LAST:STEP (default 0, pat2d's own recall); above 0\n"
+    "                           a recall makes --sweeps sweeps and ITERATIONS is not\n"
+    "                           read; the table then has the column temperature\n"
+    "  --anneal T0              in place of --temperature: --sweeps sweeps cooling from\n"
+    "                           T0 (above 0, up to 10) to 0, then recall as at 0\n"
+    "  --sweeps S               sweeps of a recall above 0, 1 to 100000 (default 100)\n"
     "  --seeds FIRST:LAST       seeds of the random source, 0 to 4294967295 (default 1:100);\n"
     "                           seed 4711 is pat2d's own run\n"
     "  --jobs N                 worker processes, 1 to 1024 (default: the number of cores)\n"
@@ -208,6 +244,13 @@ int sweepMain(int argc, char** argv) {
     app.add_option("--seeds", texts.seeds)->type_name("FIRST:LAST");
     CLI::Option* rules = app.add_option("--rule", texts.rules)->type_name("LIST");
     CLI::Option* updates = app.add_option("--update", texts.updates)->type_name("LIST");
+    CLI::Option* heated = app.add_option("--temperature", texts.temperatures)->type_name("LIST");
+    CLI::Option* annealed = app.add_option("--anneal", texts.anneal)
+                                ->type_name("T0")
+                                ->check(toolReal(PlanField::anneal));
+    CLI::Option* swept = app.add_option("--sweeps", texts.sweeps)
+                             ->type_name("S")
+                             ->check(toolWhole(PlanField::sweeps));
     app.add_option("--jobs", jobs)->type_name("N")->check(toolWhole(1, 1024));
     app.add_option("--csv", csv)->type_name("FILE");
     app.add_option("--html", html)->type_name("FILE");
@@ -218,7 +261,8 @@ int sweepMain(int argc, char** argv) {
     }
 
     SweepPlan plan;
-    readLists(texts, &plan, random->count() > 0, size->count() > 0);
+    readLists(texts, &plan, random->count() > 0, size->count() > 0, heated->count() > 0,
+              annealed->count() > 0, swept->count() > 0);
     plan.choiceNamed = rules->count() > 0 || updates->count() > 0;
     if (pictures->count() > 0) {
         plan.pictures = PlanPictures{pictureFile};
