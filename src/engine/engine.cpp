@@ -50,6 +50,28 @@ void addOption(std::string* command, const char* name, const std::string& value)
     *command += std::string(" ") + name + " " + value;
 }
 
+// Appends the options of a recall's heat that are given: --temperature
+// (one, or a sweep's list as text), --anneal, --sweeps.
+void addHeat(std::string* command, const std::optional<std::string>& temperature,
+             const std::optional<double>& anneal, const std::optional<std::int64_t>& sweeps) {
+    if (temperature) {
+        addOption(command, "--temperature", *temperature);
+    }
+    if (anneal) {
+        addOption(command, "--anneal", planRealText(*anneal));
+    }
+    if (sweeps) {
+        addOption(command, "--sweeps", std::to_string(*sweeps));
+    }
+}
+
+void addHeat(std::string* command, const std::optional<double>& temperature,
+             const std::optional<double>& anneal, const std::optional<std::int64_t>& sweeps) {
+    addHeat(command,
+            temperature ? std::optional<std::string>(planRealText(*temperature)) : std::nullopt,
+            anneal, sweeps);
+}
+
 }  // namespace
 
 std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, int focus,
@@ -108,11 +130,23 @@ bool sameNetwork(const RunPlan& a, const RunPlan& b) {
            a.choice.degree == b.choice.degree;
 }
 
+// Gives the record the answers of the plan that a recall takes: the quiet
+// run, the seed, the update order and the heat (its rule stays the record's).
+void answerWith(NeuroElement* element, const RunPlan& plan) {
+    element->trainIter = static_cast<int>(plan.iterations);
+    element->choice.seed = static_cast<unsigned>(plan.seed);
+    element->choice.update = plan.choice.update;
+    element->choice.temperature = plan.temperature.value_or(0);
+    element->choice.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
+    element->choice.anneal = plan.anneal.value_or(0);
+}
+
 // Whether two plans make the same run, to the draw.
 bool sameRun(const RunPlan& a, const RunPlan& b) {
     return sameNetwork(a, b) && a.iterations == b.iterations && a.noiseLevel == b.noiseLevel &&
            a.noiseIterations == b.noiseIterations && a.seed == b.seed &&
            a.choice.update == b.choice.update && a.choiceNamed == b.choiceNamed &&
+           a.temperature == b.temperature && a.sweeps == b.sweeps && a.anneal == b.anneal &&
            (a.pictures ? a.pictures->name : "") == (b.pictures ? b.pictures->name : "");
 }
 
@@ -173,9 +207,7 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
     // The recall takes the plan's answers; the kept run's come back after it.
     train(kept, poll);
     NeuroElement& element = kept->element;
-    element.trainIter = static_cast<int>(plan.iterations);
-    element.choice.seed = static_cast<unsigned>(plan.seed);
-    element.choice.update = plan.choice.update;
+    answerWith(&element, plan);
     replayRecallOn(&element, presented.data(), picture, trace, poll);
     trace->answers = plan;
     if (trace->answers.pictures) {
@@ -183,9 +215,7 @@ std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan
     }
     std::string json = replayJson(*trace);
     // The kept run's answers again, for a presentation shown next.
-    element.trainIter = static_cast<int>(kept->plan.iterations);
-    element.choice.seed = static_cast<unsigned>(kept->plan.seed);
-    element.choice.update = kept->plan.choice.update;
+    answerWith(&element, kept->plan);
     return json;
 }
 
@@ -239,6 +269,7 @@ std::string engineReplayCommand(const RunPlan& plan) {
         addOption(&command, "--rule", choiceRuleName(plan.choice));
         addOption(&command, "--update", choiceUpdateName(plan.choice.update));
     }
+    addHeat(&command, plan.temperature, plan.anneal, plan.sweeps);
     for (const std::int64_t answer : {plan.iterations, plan.noiseLevel, plan.noiseIterations}) {
         command += " " + std::to_string(answer);
     }
@@ -289,6 +320,14 @@ std::string engineSweepCommand(const SweepPlan& plan) {
     if (otherUpdates) {
         addOption(&command, "--update", updates);
     }
+    std::optional<std::string> temperatures;
+    if (plan.temperatures) {
+        temperatures = "";
+        for (const double temperature : *plan.temperatures) {
+            *temperatures += (temperatures->empty() ? "" : ",") + planRealText(temperature);
+        }
+    }
+    addHeat(&command, temperatures, plan.anneal, plan.sweeps);
     return command;
 }
 
@@ -436,13 +475,14 @@ void engineNetworkBegin(EngineNetwork* network, PlanPictures pictures, const Rec
 }
 
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
-                                   std::int64_t iterations, std::int64_t seed, UpdateOrder update,
-                                   int* settled, ReplayTrace* trace, const RunPoll* poll) {
-    planThrow(planRecall(iterations, seed));
+                                   const RunPlan& recall, int* settled, ReplayTrace* trace,
+                                   const RunPoll* poll) {
+    RunPlan answers = recall;
+    answers.choice.rule = network->plan.choice.rule;
+    answers.choice.degree = network->plan.choice.degree;
+    planThrow(planRecall(answers));
     NeuroElement& element = network->element;
-    element.trainIter = static_cast<int>(iterations);
-    element.choice.seed = static_cast<unsigned>(seed);
-    element.choice.update = update;
+    answerWith(&element, answers);
     EngineRecalled recalled{0, 0};
     if (trace != nullptr) {
         replayRecallOn(&element, presented, 0, trace, poll);

@@ -179,15 +179,16 @@ struct EngineRecalled {
 };
 
 // Recalls presented ([count] bipolar) on *network as a copy damaged by hand
-// is recalled: after training, its draws start at seed's first value, with
-// no noise drawn, over a quiet run of iterations * count steps in the
-// update order. Writes the settled state into settled ([count]) and, unless
-// trace is null, records the recall as the trace's one presentation. poll,
-// unless null, may stop it. Throws PlanRefused for iterations or a seed
-// past their limits.
+// is recalled: after training, its draws start at the seed's first value,
+// with no noise drawn, under the recall's answers (iterations, seed, the
+// update order of its choice, temperature, annealing and sweeps; its rule is
+// the network's). Writes the settled state into settled ([count]) and,
+// unless trace is null, records the recall as the trace's one presentation.
+// poll, unless null, may stop it. Throws PlanRefused for answers past their
+// limits.
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
-                                   std::int64_t iterations, std::int64_t seed, UpdateOrder update,
-                                   int* settled, ReplayTrace* trace, const RunPoll* poll = nullptr);
+                                   const RunPlan& recall, int* settled, ReplayTrace* trace,
+                                   const RunPoll* poll = nullptr);
 
 // Loads state ([count] bipolar) into *network and returns its energy, in
 // units of energyScale.

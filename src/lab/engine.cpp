@@ -58,6 +58,12 @@ const char* runWords(PlanField field) {
             return "rule";
         case PlanField::update:
             return "update";
+        case PlanField::temperature:
+            return "temperature";
+        case PlanField::sweeps:
+            return "sweeps";
+        case PlanField::anneal:
+            return "anneal from";
         case PlanField::lists:
             break;
     }
@@ -75,6 +81,8 @@ const char* sweepWords(PlanField field) {
             return "rules";
         case PlanField::update:
             return "orders";
+        case PlanField::temperature:
+            return "temperatures";
         default:
             return runWords(field);
     }
@@ -109,6 +117,9 @@ val guarded(PlanWords words, const val& options, Work work) {
                 break;
             case PlanField::randomPictures:
                 key = "randomPictures";
+                break;
+            case PlanField::temperature:
+                key = "temperature";
                 break;
             default:
                 break;
@@ -149,6 +160,31 @@ std::int64_t wholeOf(const val& value, PlanField field, PlanWords words) {
         text = given(value) ? "?" : "";
     }
     throw Refused(std::string(words(field)) + ": " + wordsNotWhole(text, field));
+}
+
+// A real number of field from the page: a number, or a field's text.
+double realOf(const val& value, PlanField field, PlanWords words) {
+    if (value.isNumber()) {
+        return value.as<double>();
+    }
+    const std::string text = value.isString() ? value.as<std::string>() : "";
+    double number = 0;
+    if (!wordsReal(text, &number)) {
+        throw Refused(std::string(words(field)) + ": " + wordsNotReal(text, field));
+    }
+    return number;
+}
+
+// A recall's heat from the fields temperature (for a run; a sweep's is a
+// list), sweeps and anneal, into the plan.
+template <typename Plan>
+void heatOf(const val& options, Plan* plan, PlanWords words) {
+    if (given(options["sweeps"])) {
+        plan->sweeps = wholeOf(options["sweeps"], PlanField::sweeps, words);
+    }
+    if (given(options["anneal"])) {
+        plan->anneal = realOf(options["anneal"], PlanField::anneal, words);
+    }
 }
 
 // A size: "RxC" or [rows, columns].
@@ -259,6 +295,10 @@ RunPlan runPlan(const val& options, bool named = false) {
         plan.size = sizeOf(options["size"], words);
     }
     choiceOf(options, &plan.choice, &plan.choiceNamed, words);
+    if (given(options["temperature"])) {
+        plan.temperature = realOf(options["temperature"], PlanField::temperature, words);
+    }
+    heatOf(options, &plan, words);
     return plan;
 }
 
@@ -349,6 +389,24 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
             plan.rules = choices;
         }
     }
+    const val temperatures = options["temperature"];
+    if (temperatures.isString()) {
+        plan.temperatures.emplace();
+        std::string problem;
+        if (!wordsRealList(temperatures.as<std::string>(), PlanField::temperature,
+                           &*plan.temperatures, &problem)) {
+            throw Refused(std::string(words(PlanField::temperature)) + ": " + problem);
+        }
+    } else if (temperatures.isNumber()) {
+        plan.temperatures = std::vector<double>{temperatures.as<double>()};
+    } else if (given(temperatures)) {
+        plan.temperatures.emplace();
+        const auto length = temperatures["length"].as<unsigned>();
+        for (unsigned k = 0; k < length; ++k) {
+            plan.temperatures->push_back(realOf(temperatures[k], PlanField::temperature, words));
+        }
+    }
+    heatOf(options, &plan, words);
     return plan;
 }
 

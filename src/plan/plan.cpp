@@ -349,11 +349,16 @@ std::optional<PlanFault> planRecord(const NeuroElement* element) {
                        choice.patternChosen != nullptr ? "pictures" : "");
 }
 
-std::optional<PlanFault> planRecall(std::int64_t iterations, std::int64_t seed) {
-    if (auto bad = checkWhole(PlanField::iterations, iterations)) {
+std::optional<PlanFault> planRecall(const RunPlan& recall) {
+    if (auto bad = checkWhole(PlanField::iterations, recall.iterations)) {
         return bad;
     }
-    return checkWhole(PlanField::seed, seed);
+    if (auto bad = checkWhole(PlanField::seed, recall.seed)) {
+        return bad;
+    }
+    const std::vector<double> temperatures =
+        recall.temperature ? std::vector<double>{*recall.temperature} : std::vector<double>{};
+    return checkHeat(temperatures, false, recall.sweeps, recall.anneal, {recall.choice});
 }
 
 std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {

@@ -199,8 +199,9 @@ std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, st
 // its rule. What its creation, its pattern sets and a rule's training check.
 std::optional<PlanFault> planRecord(const NeuroElement* element);
 
-// Checks the answers of one recall on a network kept for recalls.
-std::optional<PlanFault> planRecall(std::int64_t iterations, std::int64_t seed);
+// Checks the answers of one recall on a network kept for recalls: the
+// plan's iterations, seed, temperature, annealing and sweeps, under its rule.
+std::optional<PlanFault> planRecall(const RunPlan& recall);
 
 // Throws PlanRefused with fault, if there is one.
 void planThrow(const std::optional<PlanFault>& fault);

@@ -54,6 +54,12 @@ const char* runWords(PlanField field) {
             return "rule";
         case PlanField::update:
             return "update";
+        case PlanField::temperature:
+            return "temperature";
+        case PlanField::sweeps:
+            return "sweeps";
+        case PlanField::anneal:
+            return "anneal";
         case PlanField::lists:
             break;
     }
@@ -279,6 +285,19 @@ UpdateOrder updateOf(const std::string& name) {
     return choice.update;
 }
 
+// A recall's heat from the keywords temperature, sweeps and anneal, as the
+// package gives them (a real number, a whole number, a real number; None:
+// not given), into the plan.
+template <typename Plan>
+void heatOf(const py::dict& options, Plan* plan) {
+    if (!options["sweeps"].is_none()) {
+        plan->sweeps = whole(options["sweeps"]);
+    }
+    if (!options["anneal"].is_none()) {
+        plan->anneal = options["anneal"].cast<double>();
+    }
+}
+
 // The plan of one run from report()'s and trace()'s keywords, as the package
 // gives them: whole numbers (None: not given), pictures, random_pictures, a
 // size, and rule and update names.
@@ -303,6 +322,10 @@ RunPlan runPlan(const py::dict& options) {
         plan.choice.update = updateOf(options["update"].cast<std::string>());
         plan.choiceNamed = true;
     }
+    if (!options["temperature"].is_none()) {
+        plan.temperature = options["temperature"].cast<double>();
+    }
+    heatOf(options, &plan);
     return plan;
 }
 
@@ -329,6 +352,7 @@ std::string listTextOf(const py::dict& options, PlanField field) {
                       : field == PlanField::noiseLevel      ? "noise"
                       : field == PlanField::noiseIterations ? "noise_iterations"
                       : field == PlanField::randomPictures  ? "random_pictures"
+                      : field == PlanField::temperature     ? "temperature"
                                                             : nullptr;
     if (key == nullptr || !py::isinstance<py::str>(options[key])) {
         return "";
@@ -400,6 +424,21 @@ SweepPlan sweepPlan(const py::dict& options) {
             plan.rules = choices;
         }
     }
+    const py::object temperatures = options["temperature"];
+    if (py::isinstance<py::str>(temperatures)) {
+        plan.temperatures.emplace();
+        std::string problem;
+        if (!wordsRealList(temperatures.cast<std::string>(), PlanField::temperature,
+                           &*plan.temperatures, &problem)) {
+            valueError("temperature: " + problem);
+        }
+    } else if (!temperatures.is_none()) {
+        plan.temperatures.emplace();
+        for (const py::handle item : temperatures.cast<py::tuple>()) {
+            plan.temperatures->push_back(item.cast<double>());
+        }
+    }
+    heatOf(options, &plan);
     if (const auto fault = planCheck(plan)) {
         refuse(*fault, sweepWords, listTextOf(options, fault->field));
     }
@@ -607,14 +646,21 @@ public:
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
     // trace columns, the row as the presentation.
-    py::tuple recall(const py::object& given, const py::object& iterations, const py::object& seed,
-                     const std::string& update, bool trace) {
+    py::tuple recall(const py::object& given, const py::dict& options, bool trace) {
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
-        const UpdateOrder order = updateOf(update);
-        const std::int64_t quiet = whole(iterations);
-        const std::int64_t first = whole(seed);
-        if (const auto fault = planRecall(quiet, first)) {
+        // The recall's answers: iterations, seed, update and its heat.
+        RunPlan answers;
+        answers.iterations = whole(options["iterations"]);
+        answers.seed = whole(options["seed"]);
+        answers.choice.update = updateOf(options["update"].cast<std::string>());
+        if (!options["temperature"].is_none()) {
+            answers.temperature = options["temperature"].cast<double>();
+        }
+        heatOf(options, &answers);
+        answers.choice.rule = network.plan.choice.rule;
+        answers.choice.degree = network.plan.choice.degree;
+        if (const auto fault = planRecall(answers)) {
             refuse(*fault, runWords);
         }
         const auto n = static_cast<std::size_t>(count());
@@ -632,8 +678,8 @@ public:
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(in + b * n, in + (b + 1) * n, presented.begin());
                 const EngineRecalled r =
-                    engineNetworkRecall(&network, presented.data(), quiet, first, order,
-                                        state.data(), trace ? &recorded : nullptr, poll);
+                    engineNetworkRecall(&network, presented.data(), answers, state.data(),
+                                        trace ? &recorded : nullptr, poll);
                 std::copy(state.begin(), state.end(), out + b * n);
                 steps[b] = r.steps;
                 changes[b] = r.changes;

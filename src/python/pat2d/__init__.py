@@ -81,6 +81,40 @@ def _whole(value, name):
     raise TypeError(f"{name} must be a whole number, not {type(value).__name__}")
 
 
+def _real(value, name):
+    """A temperature: a real number (Python's or numpy's, whole ones too) as
+    a float, or None when not given. Texts and other kinds are refused; its
+    range is the engine's check."""
+    if value is None:
+        return None
+    if isinstance(value, numbers.Real) and not isinstance(value, bool):
+        return float(value)
+    if isinstance(value, (str, bytes)):
+        raise ValueError(f"{name} must be a number, not {value!r}")
+    raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+
+
+def _heat(temperature, sweeps, anneal):
+    """The keywords of a recall's heat as the engine takes them."""
+    return {"temperature": _real(temperature, "temperature"), "sweeps": _whole(sweeps, "sweeps"),
+            "anneal": _real(anneal, "anneal")}
+
+
+def _temperatures(value):
+    """A sweep's temperatures: the tool's text as it stands, a number, or a
+    sequence of numbers as a tuple of floats."""
+    if value is None or isinstance(value, str):
+        return value
+    if isinstance(value, numbers.Real) and not isinstance(value, bool):
+        return (float(value),)
+    try:
+        items = list(value)
+    except TypeError:
+        raise TypeError(f"temperature must be a list in the tool's syntax or a sequence of "
+                        f"numbers, not {type(value).__name__}") from None
+    return tuple(_real(item, "temperature") for item in items)
+
+
 def _required(value, name):
     """An answer that must be given: a whole number."""
     if value is None:
@@ -227,8 +261,9 @@ def _bipolar_rows(ones):
 
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
-         rule, update, size):
+         rule, update, size, temperature=None, sweeps=None, anneal=None):
     options = _pictures(pictures, random_pictures, size, False)
+    options.update(_heat(temperature, sweeps, anneal))
     options.update(iterations=_required(iterations, "iterations"),
                    noise_level=_required(noise_level, "noise_level"),
                    noise_iterations=_required(noise_iterations, "noise_iterations"),
@@ -244,7 +279,8 @@ def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random
 
 
 def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
-           random_pictures=None, rule=None, update=None, size=None):
+           random_pictures=None, rule=None, update=None, size=None, temperature=None,
+           sweeps=None, anneal=None):
     """What ``pat2d-replay --report`` writes: every presented and settled
     picture of the run as grids of 1 and 0.
 
@@ -255,14 +291,19 @@ def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=Non
     or an array of shape (K, R, C) of 0/1 or booleans, of any size up to
     128 x 128; random_pictures K random pictures instead, of size ("RxC" or
     (R, C); 25 x 10 when not given); rule and update the learning rule and
-    update order, as in the tool.
+    update order, as in the tool. temperature (0 to 10; 0, pat2d's own
+    recall, by default) makes each step take its neuron's state by chance,
+    for sweeps sweeps (1 to 100000, default 100), the iterations unread;
+    anneal (above 0, up to 10), in its place, cools from it to 0 over the
+    sweeps and then recalls as at 0.
     """
     return _run("report", iterations, noise_level, noise_iterations, seed, pictures,
-                random_pictures, rule, update, size)
+                random_pictures, rule, update, size, temperature, sweeps, anneal)
 
 
 def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
-          random_pictures=None, rule=None, update=None, size=None, csv=False):
+          random_pictures=None, rule=None, update=None, size=None, temperature=None,
+          sweeps=None, anneal=None, csv=False):
     """Every step of the run that changed a neuron: the rows of
     ``pat2d-replay --csv`` as a numpy structured array with its columns
     presentation, step, neuron, state and energy, or with csv=True its
@@ -271,11 +312,12 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
     are reals (storkey, projection, exp; the CSV writes them with six
     decimals). Options as for report().
     """
+    heat = (temperature, sweeps, anneal)
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
-                    random_pictures, rule, update, size)
+                    random_pictures, rule, update, size, *heat)
     return _trace_rows(_run("trace", iterations, noise_level, noise_iterations, seed, pictures,
-                            random_pictures, rule, update, size))
+                            random_pictures, rule, update, size, *heat))
 
 
 def _trace_rows(columns):
@@ -407,8 +449,8 @@ def _table(text):
 
 
 def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pictures=None,
-          random_pictures=None, size=None, rule=None, update=None, jobs=None, executor=None,
-          progress=True, csv=False):
+          random_pictures=None, size=None, rule=None, update=None, temperature=None,
+          sweeps=None, anneal=None, jobs=None, executor=None, progress=True, csv=False):
     """Recall measured over many answer sets and seeds: the table of
     ``pat2d-sweep --csv`` as a mapping from its column names to numpy arrays
     (``pandas.DataFrame(table)`` makes a frame of it), or with csv=True its
@@ -416,8 +458,12 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
 
     Lists take the tool's syntax ("0:100:5", "10,100") or a sequence of
     whole numbers; seeds "FIRST:LAST", a range or a pair; rule and update a
-    comma list or a sequence of names. The trials run in jobs worker
-    processes (by default one per core; with 1, in this process), or as
+    comma list or a sequence of names; temperature a list of temperatures
+    (0 to 10) in the tool's syntax (numbers or FIRST:LAST:STEP), a number or
+    a sequence of numbers, with the column temperature in the table; sweeps
+    and anneal single values, as for report(). The trials run in jobs
+    threads of this process (by default one per core; with 1, in this
+    thread), or as
     pieces handed to executor (any
     concurrent.futures.Executor, a cluster's included); the table is the
     same for any. progress=False hides the progress bar.
@@ -425,7 +471,9 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     options = _pictures(pictures, random_pictures, size, True)
     options.update(iterations=_list(iterations, "iterations"), noise=_list(noise, "noise"),
                    noise_iterations=_list(noise_iterations, "noise_iterations"),
-                   seeds=_seeds(seeds), rule=_names(rule, "rule"), update=_names(update, "update"))
+                   seeds=_seeds(seeds), rule=_names(rule, "rule"), update=_names(update, "update"),
+                   temperature=_temperatures(temperature), sweeps=_whole(sweeps, "sweeps"),
+                   anneal=_real(anneal, "anneal"))
     if executor is not None and jobs is not None:
         raise ValueError("jobs= and executor= exclude each other: the executor decides how "
                          "many pieces run at once")
@@ -617,7 +665,8 @@ class Network:
         ones, kind = _binary(cells, name)
         return _bipolar_rows(ones), kind, batch, cells.dtype
 
-    def recall(self, state, update="random", seed=4711, iterations=10, trace=False):
+    def recall(self, state, update="random", seed=4711, iterations=10, trace=False,
+               temperature=None, sweeps=None, anneal=None):
         """Recalls state, a damaged copy of shape (R, C), or each of a batch
         of shape (B, R, C), alone: as the lab recalls a copy damaged by
         hand, from the network as trained, its random draws beginning at the
@@ -626,16 +675,21 @@ class Network:
         until a fixed point or a 2-cycle). Every state of a batch is
         recalled with the same seed and choices, exactly as if alone.
         Values are 0/1, -1/+1 or booleans, and the settled states come back
-        in the same shape, kind and dtype (all ones read as 0/1). Returns a
-        Recalled: state, changes, steps, and with trace=True trace."""
+        in the same shape, kind and dtype (all ones read as 0/1). With
+        temperature above 0 (up to 10) each step takes its neuron's state by
+        chance, for sweeps sweeps (default 100) of R * C steps, the
+        iterations unread; anneal in its place cools from it to 0 over the
+        sweeps, then recalls as at 0. Returns a Recalled: state, changes,
+        steps, and with trace=True trace."""
         np = _numpy()
         bipolar, kind, batch, dtype = self._states(state)
         seed = _required(seed, "seed")
         iterations = _required(iterations, "iterations")
         if not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
-        settled, steps, changes, columns = self._net.recall(bipolar, iterations, seed, update,
-                                                            bool(trace))
+        answers = {"iterations": iterations, "seed": seed, "update": update,
+                   **_heat(temperature, sweeps, anneal)}
+        settled, steps, changes, columns = self._net.recall(bipolar, answers, bool(trace))
         ones = settled.reshape((-1,) + self._shape) > 0
         if kind == "bool":
             out = ones
