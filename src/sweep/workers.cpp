@@ -44,7 +44,7 @@ void writeAll(int fd, const void* data, std::size_t size) {
     }
 }
 
-// Runs trials worker, worker + jobs, ... and sends their records to fd.
+// Runs the worker-th of every jobs trials and sends their records to fd.
 void work(const SweepSettings& settings, int worker, int jobs, int fd) {
     NeuroElement element{};
     sweepPrepare(&element, settings);
@@ -53,7 +53,13 @@ void work(const SweepSettings& settings, int worker, int jobs, int fd) {
     std::vector<SweepOutcome> outcome(pictureMax);
     TrialRecord batch[recordsPerWrite];
     int filled = 0;
-    for (std::int64_t t = worker; t < all; t += jobs) {
+    // Trials go seed by seed over the answer sets (the u-th is answer set
+    // u % sets with the (u / sets)-th seed), so that whatever part of the
+    // sweep is done holds every answer set alike, and the time it took
+    // tells the time the rest will take, whatever the sets' costs.
+    const std::int64_t sets = sweepAnswerSets(settings);
+    for (std::int64_t u = worker; u < all; u += jobs) {
+        const std::int64_t t = u % sets * seeds + u / sets;  // answer set t / seeds, seed t % seeds
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
         const auto started = std::chrono::steady_clock::now();
         sweepTrial(&element, settings, answers,

@@ -382,3 +382,54 @@ TEST(Pat2dSweep, UnwritableFileNamesItselfAndTheReason) {
 }
 
 }  // namespace
+
+// The time left weighs the trials left by their cost at each rule's pace so
+// far: given costs and measured seconds, never a clock.
+TEST(SweepTimeLeft, WeighsWhatIsLeftAtEachRulesPace) {
+    const struct {
+        const char* name;
+        SweepPace pace;
+        double elapsed;
+        double left;
+    } cases[] = {
+        {"nothing done yet", {{0, 0}, {10, 10}, {0, 0}}, 1, -1},
+        // One rule: cost left at the seconds a unit took, the workers side by side.
+        {"one rule, one worker", {{10}, {30}, {5}}, 5, 15},
+        {"one rule, two workers", {{10}, {30}, {5}}, 2.5, 7.5},
+        // Each rule at its own pace; a rule not begun at all rules' pace together.
+        {"two rules", {{10, 10}, {10, 20}, {1, 4}}, 5, 1 + 8},
+        {"a rule not begun", {{10, 0}, {10, 20}, {2, 0}}, 2, 2 + 4},
+        {"all done", {{10, 10}, {0, 0}, {1, 4}}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(sweepTimeLeft(c.pace, c.elapsed), c.left) << c.name;
+    }
+}
+
+// The model of a trial's cost grows with the pictures and the neurons, and
+// the pace of a sweep begun counts every trial left.
+TEST(SweepCost, GrowsWithTheLoadAndCountsEveryTrial) {
+    SweepPlan plan;
+    plan.randomPictures = PlanList{{10, 10, 1}, {40, 40, 1}};
+    plan.size = PlanSize{16, 16};
+    plan.rules = {RecallChoice{}, RecallChoice{RecallRule::storkey, 2, UpdateOrder::random}};
+    plan.firstSeed = 1;
+    plan.lastSeed = 3;
+    const SweepSettings settings = sweepSettle(plan);
+    const SweepPace pace = sweepPace(settings);
+    double left = 0;
+    for (std::int64_t a = 0; a < sweepAnswerSets(settings); ++a) {
+        const SweepAnswers answers = sweepAnswers(settings, a);
+        left += 3 * sweepCost(settings, answers);
+        if (answers.pictures == 40) {
+            SweepAnswers fewer = answers;
+            fewer.pictures = 10;
+            EXPECT_GT(sweepCost(settings, answers), sweepCost(settings, fewer));
+        }
+    }
+    EXPECT_DOUBLE_EQ(pace.costLeft[0] + pace.costLeft[1], left);
+    SweepPace after = pace;
+    sweepPaced(settings, 0, 2.0, &after);
+    EXPECT_DOUBLE_EQ(after.secondsDone[0] + after.secondsDone[1], 2.0);
+    EXPECT_LT(after.costLeft[0] + after.costLeft[1], left);
+}
