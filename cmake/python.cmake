@@ -60,7 +60,7 @@ target_compile_definitions(pat2d_python PRIVATE PAT2D_VERSION="${PROJECT_VERSION
 set_target_properties(pat2d_python PROPERTIES OUTPUT_NAME _pat2d
                                               LIBRARY_OUTPUT_DIRECTORY ${PAT2D_PYTHON_PACKAGE}/pat2d)
 set(pythonFiles)
-foreach(file __init__.py)
+foreach(file __init__.py theory.py)
   configure_file(src/python/pat2d/${file} ${PAT2D_PYTHON_PACKAGE}/pat2d/${file} COPYONLY)
   list(APPEND pythonFiles ${PAT2D_PYTHON_PACKAGE}/pat2d/${file})
 endforeach()

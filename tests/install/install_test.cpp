@@ -54,8 +54,8 @@ const char* const programs[] = {"pat2d", "pat2d-view", "pat2d-replay", "pat2d-sw
 // holds the package: none where the module is not built.
 std::set<std::string> pythonFiles(const std::string& python) {
 #ifdef PAT2D_PYTHON_MODULE
-    return {python + "/pat2d/__init__.py", python + "/pat2d/" + PAT2D_PYTHON_MODULE,
-            "share/doc/python3-pat2d/copyright"};
+    return {python + "/pat2d/__init__.py", python + "/pat2d/theory.py",
+            python + "/pat2d/" + PAT2D_PYTHON_MODULE, "share/doc/python3-pat2d/copyright"};
 #else
     (void)python;
     return {};

@@ -57,6 +57,12 @@ def __getattr__(name):
         pictures.flags.writeable = False
         globals()["PICTURES"] = pictures
         return pictures
+    # theory: the replica-symmetric solution of the model (pat2d.theory),
+    # imported at first use, as it needs numpy.
+    if name == "theory":
+        import importlib
+
+        return importlib.import_module(".theory", __name__)
     raise AttributeError(f"module 'pat2d' has no attribute '{name}'")
 
 
