@@ -15,6 +15,7 @@ import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSiz
   from "./lab-editor.js";
 import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
 import { copyLink, forget, keep, kept, readFragment, writeFragment } from "./lab-link.js";
+import { heatInit, heatOptions, setHeat } from "./lab-heat.js";
 import { drawLoupe, loupeInit, setPainting } from "./lab-loupe.js";
 import { measureFromLink, measureInit } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, pictureCount, sizeOption } from "./lab-state.js";
@@ -22,12 +23,13 @@ import { record, recording, startRecorder } from "./lab-workers.js";
 
 // ---- the engine's answers ---------------------------------------------------
 
-// The answers in the form, as the engine's options name them.
+// The answers in the form, as the engine's options name them: the heat
+// only above temperature 0.
 function answers() {
   const value = (id) => $(id).value.trim();
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
     noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
-    update: value("update") };
+    update: value("update"), ...heatOptions() };
 }
 
 // The engine's options for the stored pictures: none for pat2d's six, K for
@@ -141,6 +143,7 @@ function openTrial(trial) {
   if (trial.rows) setSize(trial.rows, trial.columns);
   if (trial.pictures) lab.pictures = trial.pictures;
   for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
+  setHeat(trial.heat);
   lab.current = trial.picture;
   changed(false);
   $("picture").scrollIntoView({ block: "center" });
@@ -195,6 +198,9 @@ async function start() {
   playerInit();
   $("busy").hidden = false;
   loupeInit({ recall: () => rerun(0, 0) });
+  // The heat changes the recall alone: the network and a copy damaged by
+  // hand stay.
+  heatInit(() => rerun(player.n, 0));
   editorInit({ changed: () => changed(false),
     showPicture: (p) => showPresentation(pictureCount() + p, 0) });
   const saved = kept();
@@ -214,6 +220,7 @@ async function start() {
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
     $("seed").value = "4711";
+    setHeat();
     await changed(false);
     $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's).";
   }
