@@ -161,13 +161,20 @@ function showCommand() {
       "recall draws from seed " + a.seed + " as the first presentation of a replay would.";
     return;
   }
-  // The rule and order are named where they are not pat2d's.
-  const command = lab.engine.replayCommand({ ...a,
-    rule: a.rule !== "hebb" ? a.rule : undefined,
-    update: a.update !== "random" ? a.update : undefined,
-    pictures: lab.source.kind === "random" ? lab.source.count
-      : lab.source.kind === "drawn" ? "" : undefined,
-    size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
+  // The rule and order are named where they are not pat2d's. Answers that
+  // the engine refuses (a field being typed) make no command.
+  let command;
+  try {
+    command = lab.engine.replayCommand({ ...a,
+      rule: a.rule !== "hebb" ? a.rule : undefined,
+      update: a.update !== "random" ? a.update : undefined,
+      pictures: lab.source.kind === "random" ? lab.source.count
+        : lab.source.kind === "drawn" ? "" : undefined,
+      size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
+  } catch (e) {
+    $("command").textContent = "# No command for the answers as they stand:\n# " + e.message;
+    return;
+  }
   $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
     p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
     "pictures.txt" : "");
@@ -213,24 +220,22 @@ async function start() {
   measureInit(openTrial, () => writeFragment(answers()));
   player.onShow = () => { writeFragment(answers()); showCommand(); showStatus(); drawLoupe(); };
   player.onMissing = (n) => showPresentation(n, 0);
+  // What the link could not give, said once the lab is shown: a
+  // presentation recorded after the first clears the line.
+  const said = [];
   if ((await changed(false)) === false) {
     // A link with answers the engine refuses: say so, and start from pat2d's.
-    const refused = $("answerMessage").textContent;
+    said.push($("answerMessage").textContent + " (the link's answers; these are pat2d's).");
     $("iterations").value = "10";
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
     $("seed").value = "4711";
     setHeat();
     await changed(false);
-    $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's).";
   }
   const count = lab.pictures.length;
   // A presentation the link names that the run does not have: say so.
-  const saySkipped = (what) => {
-    const before = $("answerMessage").textContent;
-    $("answerMessage").textContent = (before ? before + " " : "") + "The link's " + what +
-      "; this is noisy 0.";
-  };
+  const saySkipped = (what) => said.push("The link's " + what + "; this is noisy 0.");
   if (at.copy && at.copy.of < count) {
     lab.current = at.copy.of;
     lab.handPicture = at.copy.of;
@@ -251,11 +256,8 @@ async function start() {
   } else if (at.k) {
     playerGo(at.k);
   }
-  at.refused.push(...measureFromLink(at.params));
-  if (at.refused.length > 0) {
-    $("answerMessage").textContent = [$("answerMessage").textContent].concat(at.refused)
-      .filter((line) => line !== "").join(" ");
-  }
+  said.push(...at.refused, ...measureFromLink(at.params));
+  if (said.length > 0) $("answerMessage").textContent = said.join(" ");
 
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
