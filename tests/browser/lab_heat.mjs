@@ -355,8 +355,9 @@ try {
   await fill("damage", { ...lists, mTemperatures: "0,0.5" });
   await measured();
   await measure.selectOption("#damageChoiceTemperature", "1");
-  check((await text(measure, "perIterations")).includes("Iterations 5 at temperature 0.5: not read"),
-    "the menu's temperature heads the charts: " + await text(measure, "perIterations"));
+  check((await text(measure, "perIterations"))
+    .includes("Iterations 5 at temperature 0.5: not read"),
+  "the menu's temperature heads the charts: " + await text(measure, "perIterations"));
   const option = await measure.$eval("#pointSet", (s) => [...s.options].map((o) =>
     [o.value, o.textContent]).find(([value]) => value.endsWith(",1")));
   check(option !== undefined && option[1].endsWith(", temperature 0.5"),

@@ -73,8 +73,9 @@ export function showHeat() {
     : h.anneal
       ? "Annealed: the recall cools from " + h.temperature + " to 0 over " + h.sweeps +
         " sweeps of N steps, then goes on as pat2d's own recall."
-      : "At T = " + h.temperature + " a neuron takes +1 with the chance 1 / (1 + e^(\u22122h/T)): " +
-        "the state fluctuates for " + h.sweeps + " sweeps of N steps, and iterations are not read.";
+      : "At T = " + h.temperature + " a neuron takes +1 with the chance " +
+        "1 / (1 + e^(\u22122h/T)): the state fluctuates for " + h.sweeps + " sweeps of N " +
+        "steps, and iterations are not read.";
   $("heatSays").textContent = says;
   $("heatSays").title = says;
 }
