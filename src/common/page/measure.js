@@ -3,6 +3,9 @@
 // that came back against the damage, and where the rest settled; then the
 // share of recalls that stopped before a fixed point. For random pictures:
 // the same shares against the load, the number of pictures stored per neuron.
+// Where the table has a temperature column, every chart above is of one
+// temperature, chosen in a menu, and with two temperatures or more the
+// overlaps are drawn against the temperature.
 // measureDraw(data) draws the table that the engine wrote as JSON, and draws
 // it again, in place, as a running sweep's table grows.
 import { $, pageChart, pageColours } from "./base.js";
@@ -11,6 +14,7 @@ export const measure = {
   data: null,     // the table being drawn
   rule: 0,        // the rule and update order (indexes into data.rules and data.updates)
   update: 0,      // whose rows the charts of one choice draw
+  temperature: 0, // and the temperature (an index into data.temperatures), where it has them
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
@@ -22,8 +26,19 @@ const outcomeColours = ["#009e73", "#0072b2", "#e69f00", "#cc79a7"];
 // Where each row field stands, by the names of the JSON's columns.
 export const F = {};
 
+// Whether a row is of the temperature chosen, where the table has them.
+const atHeat = (row) => F.temperature === undefined || row[F.temperature] === measure.temperature;
+
+// The temperature chosen, or null where the table names none.
+const heatChosen = () => (F.temperature === undefined ? null
+  : measure.data.temperatures[measure.temperature]);
+
+// Words for the temperature chosen: " at temperature 0.5", or none.
+const heatWords = () => (heatChosen() === null ? "" : " at temperature " + heatChosen());
+
 // Whether a row is of the rule and update order chosen for the charts of one choice.
-const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update;
+const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update &&
+  atHeat(row);
 
 // The name of rule k with update order u: "storkey", "dense:3 sync".
 const choiceName = (k, u) => measure.data.rules[k] +
@@ -122,7 +137,12 @@ function restoredNames() {
 
 // The answers of answer set s at iterations it, and picture p (-1: any).
 const setPoint = (it, s, p) => ({ iterations: it, noiseLevel: s.nl, noiseIterations: s.ni,
-  pictures: measurePictures(), picture: p, ruleAt: measure.rule, updateAt: measure.update });
+  pictures: measurePictures(), picture: p, ruleAt: measure.rule, updateAt: measure.update,
+  ...heatPoint() });
+
+// The temperature of a point, where the table has them: its index and value.
+const heatPoint = () => (heatChosen() === null ? {}
+  : { temperatureAt: measure.temperature, temperature: heatChosen() });
 
 // Share restored per picture (or pooled over all pictures), with its Wilson
 // band. A click picks the answer set and the picture whose line is nearest.
@@ -235,6 +255,7 @@ function damageView() {
   ruleChoice("damageChoice", () => {
     forgetCharts();
     damageView();
+    heatView();
   });
   glance();
   const holder = $("perIterations");
@@ -250,14 +271,17 @@ function damageView() {
         "<div class='chart restored'></div><div class='legend'></div></div><div><h3>Where the " +
         "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
         "</div></div>";
-      card.querySelector("h2").textContent = "Iterations " + it + ": a quiet run of " +
-        (measureCells * it).toLocaleString("en") + " steps";
       if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
       holder.appendChild(card);
       const legends = card.querySelectorAll(".legend");
       legend(legends[0], restoredNames(), pageColours);
       legend(legends[1], outcomeNames, outcomeColours);
     }
+    // Above temperature 0 a recall makes its sweeps, and the iterations are not read.
+    card.querySelector("h2").textContent = heatChosen() > 0
+      ? "Iterations " + it + heatWords() + ": not read, as the recall makes its sweeps"
+      : "Iterations " + it + ": a quiet run of " + (measureCells * it).toLocaleString("en") +
+        " steps" + heatWords();
     restoredChart(card.querySelector(".restored"), it, sets);
     outcomeChart(card.querySelector(".outcomes"), it, sets);
   }
@@ -281,7 +305,7 @@ const hebbOverlap = 0.967;
 // The rows of one choice of answers, by growing K.
 function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) {
   return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl &&
-    r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update)
+    r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update && atHeat(r))
     .sort((a, b) => a[F.pictures] - b[F.pictures]);
 }
 
@@ -403,7 +427,7 @@ function drawCapacity() {
     scales: { x, y: { range: [0, 1] } }, axes: loadAxes(yLabel, log) });
   const point = (idx) => ({ iterations: it, noiseLevel: nl, noiseIterations: ni,
     pictures: rows[idx][F.pictures], picture: -1, ruleAt: measure.rule,
-    updateAt: measure.update });
+    updateAt: measure.update, ...heatPoint() });
   measureChart($("capacityChart"), options(capacityNames, capacityColours, "share"),
     [xs].concat(lines), point);
   measureChart($("settledChart"), options(outcomeNames, outcomeColours, "share"),
@@ -433,7 +457,7 @@ function drawCapacity() {
   $("capacitySummary").textContent = (measure.data.choiceNamed ? "Under " +
     choiceName(measure.rule, measure.update) + ", with" : "With") + " iterations " + it +
     ", noise level " + nl +
-    " and noise iterations " + ni + ": " + say(fixedUpTo, "clean pictures were fixed points") +
+    " and noise iterations " + ni + heatWords() + ": " + say(fixedUpTo, "clean pictures were fixed points") +
     "; " + say(noisyUpTo, "noisy copies came back") + ".";
   $("capacitySummary").dataset.fixed = fixedUpTo == null ? "" : String(fixedUpTo);
 }
@@ -445,13 +469,15 @@ function drawCapacity() {
 function choice(id, label, values, holder = "capacityChoice", names = null, onPick = null) {
   const old = $(id);
   const once = distinct(values);
-  if (old && old.dataset.values === once.join(",")) return;
+  // The values and their words: a menu of other names is made again.
+  const key = once.join(",") + (names ? "|" + once.map((v) => names[v]).join(",") : "");
+  if (old && old.dataset.values === key) return;
   if (old) old.parentElement.remove();
   if (once.length < 2) return;
   const wrap = document.createElement("label");
   const select = document.createElement("select");
   select.id = id;
-  select.dataset.values = once.join(",");
+  select.dataset.values = key;
   for (const v of once) {
     const option = document.createElement("option");
     option.value = String(v);
@@ -466,8 +492,9 @@ function choice(id, label, values, holder = "capacityChoice", names = null, onPi
   $(holder).appendChild(wrap);
 }
 
-// Menus for the rule and the update order, where the sweep tried several,
-// in holder; a pick draws the charts of one choice again with redraw.
+// Menus for the rule, the update order and the temperature, where the
+// sweep tried several, in holder; a pick draws the charts of one choice
+// again with redraw.
 function ruleChoice(holder, redraw) {
   const data = measure.data;
   const rules = data.rules.map((_, k) => k);
@@ -480,6 +507,13 @@ function ruleChoice(holder, redraw) {
     measure.update = v;
     redraw();
   });
+  if (data.temperatures) {
+    choice(holder + "Temperature", "temperature", data.temperatures.map((_, k) => k), holder,
+      data.temperatures, (v) => {
+        measure.temperature = v;
+        redraw();
+      });
+  }
 }
 
 // ---- rules compared, with random pictures -------------------------------------
@@ -512,7 +546,7 @@ function compareView() {
       (best < 0 || Math.abs(shares[j][idx] - y) < Math.abs(shares[best][idx] - y)) ? j : best), -1);
     if (near < 0) return null;
     return { iterations: it, noiseLevel: nl, noiseIterations: ni, pictures: xs[idx], picture: -1,
-      ruleAt: lines[near].k, updateAt: lines[near].u };
+      ruleAt: lines[near].k, updateAt: lines[near].u, ...heatPoint() };
   };
   const draw = (el, share, yLabel) => {
     const series = [{ label: "load" }].concat(lines.map((l) => ({ label: l.name,
@@ -537,12 +571,15 @@ function compareView() {
     name + ", " + data.limitWords[k]).join("; ") + ".";
   const menus = $("choiceIt") || $("choiceNl") || $("choiceNi");
   $("compareAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
-    " and noise iterations " + ni + (menus ? ", as chosen in the capacity charts' menus" : "") +
-    ".";
+    " and noise iterations " + ni + heatWords() +
+    (menus ? ", as chosen in the capacity charts' menus" : "") + ".";
 }
 
 function capacityView() {
-  ruleChoice("capacityChoice", () => { drawCapacity(); });
+  ruleChoice("capacityChoice", () => {
+    drawCapacity();
+    heatView();
+  });
   choice("choiceIt", "iterations", measure.data.iterations);
   choice("choiceNl", "noise level", measure.data.noiseLevels);
   choice("choiceNi", "noise iterations", measure.data.noiseIterations);
@@ -550,6 +587,137 @@ function capacityView() {
   legend($("settledLegend"), outcomeNames, outcomeColours);
   legend($("capacityOverlapLegend"), overlapNames, overlapColours);
   drawCapacity();
+}
+
+// ---- against the temperature ---------------------------------------------------
+
+// The overlap that theory gives for Hebb's rule as the load K / N goes to
+// 0: the largest root of m = tanh(m / T), 1 at T = 0 and 0 from T = 1 on.
+function hebbOverlapAt(t) {
+  if (t <= 0) return 1;
+  if (t >= 1) return 0;
+  let low = 0, high = 1;  // m - tanh(m / T) is below 0 short of the root, above it past it
+  for (let k = 0; k < 60; k++) {
+    const m = (low + high) / 2;
+    if (m < Math.tanh(m / t)) low = m;
+    else high = m;
+  }
+  return (low + high) / 2;
+}
+
+// Draws theory's overlap for Hebb's rule across the chart, dashed, when shown() says so.
+function hebbCurve(shown) {
+  return {
+    hooks: {
+      draw: [(u) => {
+        if (!shown()) return;
+        const ctx = u.ctx;
+        const x0 = u.scales.x.min, x1 = u.scales.x.max;
+        ctx.save();
+        ctx.strokeStyle = "#6b7280";
+        ctx.setLineDash([6 * devicePixelRatio, 4 * devicePixelRatio]);
+        ctx.lineWidth = 1.5 * devicePixelRatio;
+        ctx.beginPath();
+        for (let k = 0; k <= 200; k++) {
+          const t = x0 + ((x1 - x0) * k) / 200;
+          const x = u.valToPos(t, "x", true), y = u.valToPos(hebbOverlapAt(t), "y", true);
+          if (k === 0) ctx.moveTo(x, y);
+          else ctx.lineTo(x, y);
+        }
+        ctx.stroke();
+        ctx.restore();
+      }],
+    },
+  };
+}
+
+// A sequence of colours for lines in order, as loads are: from dark blue
+// through green to yellow.
+const sequenceStops = [[13, 8, 135], [0, 114, 178], [0, 158, 115], [200, 170, 0]];
+function sequenceColour(k, count) {
+  const f = count < 2 ? 0 : (k / (count - 1)) * (sequenceStops.length - 1);
+  const at = Math.min(sequenceStops.length - 2, Math.floor(f));
+  const w = f - at;
+  const channel = (c) => Math.round(sequenceStops[at][c] * (1 - w) + sequenceStops[at + 1][c] * w)
+    .toString(16).padStart(2, "0");
+  return "#" + channel(0) + channel(1) + channel(2);
+}
+
+// The lines of the charts against the temperature: with random pictures of
+// several loads, one per load under the rule chosen; else one per rule and
+// update order.
+function heatLines() {
+  const data = measure.data;
+  const loads = distinct(data.pictures).sort((a, b) => a - b);
+  if (data.random && loads.length > 1) {
+    return loads.map((k, j) => ({ name: "K = " + k + " (load " + (k / measureCells).toFixed(3) +
+      ")", colour: sequenceColour(j, loads.length), hebb: data.rules[measure.rule] === "hebb",
+    of: (r) => r[F.pictures] === k && r[F.rule] === measure.rule &&
+      r[F.update] === measure.update }));
+  }
+  const lines = [];
+  data.rules.forEach((rule, k) => data.updates.forEach((_, u) => {
+    lines.push({ name: choiceName(k, u), colour: pageColours[k % 6], hebb: rule === "hebb",
+      dash: data.updates[u] === "sync" ? [7, 5] : undefined,
+      of: (r) => r[F.rule] === k && r[F.update] === u });
+  }));
+  return lines;
+}
+
+// The mean overlap m = 1 - 2d/N against the temperature, after the clean
+// pictures and after the noisy copies, where the table has two
+// temperatures or more; at the iterations and noise chosen in its menus.
+function heatView() {
+  const data = measure.data;
+  const temperatures = data.temperatures || [];
+  $("heatView").hidden = distinct(temperatures).length < 2;
+  if ($("heatView").hidden) return;
+  choice("heatIt", "iterations", data.iterations, "heatChoice", null, heatView);
+  choice("heatNl", "noise level", data.noiseLevels, "heatChoice", null, heatView);
+  choice("heatNi", "noise iterations", data.noiseIterations, "heatChoice", null, heatView);
+  const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
+  const it = pick("heatIt", data.iterations);
+  const nl = pick("heatNl", data.noiseLevels);
+  const ni = pick("heatNi", data.noiseIterations);
+  const xs = distinct(temperatures).sort((a, b) => a - b);
+  const lines = heatLines();
+  // Each line's sums by temperature, over the rows of its answers (every
+  // picture, for stored ones).
+  const sums = lines.map(() => xs.map(() => ({ trials: 0, clean: 0, noisy: 0 })));
+  for (const r of data.rows) {
+    if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni) continue;
+    const x = xs.indexOf(temperatures[r[F.temperature]]);
+    lines.forEach((line, j) => {
+      if (!line.of(r)) return;
+      const sum = sums[j][x];
+      sum.trials += r[F.trials];
+      sum.clean += r[F.cleanDistance];
+      sum.noisy += r[F.distance];
+    });
+  }
+  const overlap = (sum, d) => (sum.trials === 0 ? null
+    : 1 - (2 * sum[d]) / (measureCells * sum.trials));
+  const hebb = lines.some((l) => l.hebb);
+  for (const [id, d] of [["heatClean", "clean"], ["heatNoisy", "noisy"]]) {
+    const values = [xs].concat(sums.map((line) => line.map((sum) => overlap(sum, d))));
+    const low = Math.min(0, ...values.slice(1).flat().filter((v) => v !== null));
+    measureChart($(id), { height: 260, legend: { show: false }, plugins: [hebbCurve(() => hebb)],
+      series: [{ label: "temperature" }].concat(lines.map((l) => ({ label: l.name,
+        stroke: l.colour, width: 2, dash: l.dash, spanGaps: true,
+        value: (u, v) => (v == null ? "\u2013" : v.toFixed(4)) }))),
+      scales: { x: { time: false }, y: { range: [low, 1] } },
+      axes: [{ label: "temperature T", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
+        { label: "overlap m", stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
+          values: (u, vals) => vals.map((v) => v.toFixed(1)) }] }, values);
+  }
+  legend($("heatLegend"), lines.map((l) => l.name + (l.dash ? " (dashed)" : ""))
+    .concat(hebb ? ["theory for Hebb's rule as K / N \u2192 0 (grey, dashed)"] : []),
+  lines.map((l) => l.colour).concat(hebb ? ["#6b7280"] : []));
+  const loads = lines.length > 0 && data.random && distinct(data.pictures).length > 1;
+  $("heatAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
+    " and noise iterations " + ni + (loads ? ", under " + choiceName(measure.rule,
+      measure.update) + ", one line per load" : ", one line per rule and update order") + ".";
+  $("heatTheory").hidden = !hebb;
 }
 
 // Removes every chart drawn, and the cards made for them.
@@ -568,11 +736,14 @@ export function measureDraw(data) {
   const shape = JSON.stringify([data.size, data.iterations, data.pictures, data.random,
     data.pictureFile,
     data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
-    data.updates]);
+    data.updates, data.temperatures]);
   if (shape !== measure.shape) {
     forgetCharts();
+    // The menus start again at their first values, as the choices do.
+    for (const el of document.querySelectorAll(".measure .choice")) el.textContent = "";
     measure.rule = 0;
     measure.update = 0;
+    measure.temperature = 0;
   }
   measure.shape = shape;
   measure.data = data;
@@ -589,4 +760,5 @@ export function measureDraw(data) {
   $("capacityView").hidden = !data.random;
   if (data.random) capacityView();
   else damageView();
+  heatView();
 }

@@ -136,7 +136,25 @@ function playerChartWords(p, last, many, shown) {
       " other stored pictures that come nearest"
     : "Overlap m(q) with each stored picture";
   const quiet = p.steps - last;
-  $("quiet").textContent = p.ended
+  // Above temperature 0 the state fluctuates for the sweeps asked for, and
+  // the recall ends there; annealed, it cools to 0 over them first.
+  const heat = player.data.answers || {};
+  const sweeps = Number(heat.sweeps || 0).toLocaleString("en");
+  const hot = heat.temperature > 0 && !p.ended;
+  const prefix = heat.temperature > 0
+    ? "At temperature " + heat.temperature + " the state fluctuates: the recall made " +
+      sweeps + " sweeps and ended there, and every change drawn is " +
+      "a flip of the state. "
+    : heat.anneal > 0
+      ? "Annealed: the temperature fell from " + heat.anneal + " to 0 over " +
+        sweeps + " sweeps, and the recall then went on as at 0. "
+      : "";
+  $("quiet").textContent = prefix + (hot
+    ? (p.changes.length === 0 ? "No step of the " + p.steps.toLocaleString("en") +
+      " changed a neuron."
+      : "The last flip came at step " + last.toLocaleString("en") + " of " +
+        p.steps.toLocaleString("en") + ".")
+    : p.ended
     ? "Every step updates all " + player.cellCount + " neurons at once, and the player moves a whole step at a " +
       "time; the recall ended at step " + p.steps.toLocaleString("en") + ", at " + p.ended +
       (p.ended === "a 2-cycle"
@@ -147,7 +165,7 @@ function playerChartWords(p, last, many, shown) {
     ? "No step changed a neuron: the " + p.steps.toLocaleString("en") +
       " steps of the quiet run left the picture as it was."
     : "The last change came at step " + last.toLocaleString("en") + "; the quiet run of " +
-      quiet.toLocaleString("en") + " steps after it changed nothing and is not drawn.";
+      quiet.toLocaleString("en") + " steps after it changed nothing and is not drawn.");
 }
 
 // Draws the state: black and white, the cells that differ from the

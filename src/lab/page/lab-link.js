@@ -6,6 +6,7 @@
 import { $ } from "../../common/page/base.js";
 import { player } from "../../common/page/player.js";
 import { setSize } from "./lab-editor.js";
+import { heatFromLink, heatLink, heatWords } from "./lab-heat.js";
 import { measureLink } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, mostSide, pictureCount, sizeOption } from "./lab-state.js";
 
@@ -127,6 +128,7 @@ export function writeFragment(a) {
   if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
   if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
   if (a.update !== "random") fragment += "&update=" + a.update;
+  fragment += heatLink();
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
   }
@@ -154,7 +156,7 @@ function sayLink(a, measureWords) {
     : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at change " + player.k;
   const holds = pictures + "; iterations " + a.iterations + ", noise level " + a.noiseLevel +
     ", noise iterations " + a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " +
-    a.update + " order; " + where + (measureWords ? "; " + measureWords : "") + ".";
+    a.update + " order" + (heatWords() ? ", " + heatWords() : "") + "; " + where + (measureWords ? "; " + measureWords : "") + ".";
   const long = length > longLink;
   $("linkSays").textContent = (long
     ? "The link is " + length.toLocaleString("en") + " characters, too long for many " +
@@ -203,11 +205,13 @@ export async function copyLink() {
 // Reads "#seed=S&a=I,N,M&p=P&k=C" (k=end: the last), with &random=K or
 // &pics=... for other pictures than pat2d's six, &size=RxC for pictures of
 // another size than 25 x 10 (packed or random), &rule=R&update=U for
-// another rule and order, and &copy=...&of=Q for a copy of picture Q
+// another rule and order, &temperature=T or &anneal=T0 and &sweeps=S for
+// a recall above 0, and &copy=...&of=Q for a copy of picture Q
 // damaged by hand (packed as the pictures are; p is then 0), into the form
 // and the lab's pictures; returns where to start, and a sentence for each
 // part of the link that cannot be taken (for a rule or order, the engine's
-// line; the page keeps its own).
+// line; the page keeps its own; for the heat, the engine's line, and the
+// page at 0).
 export function readFragment() {
   const params = new URLSearchParams(location.hash.slice(1));
   // The measure view's choices are read once that view is set up (measureFromLink).
@@ -226,6 +230,7 @@ export function readFragment() {
       refused.push(e.message + " (the link's; this is " + (id === "rule" ? "hebb)." : "random)."));
     }
   }
+  refused.push(...heatFromLink(params, lab.engine));
   if (params.has("seed")) $("seed").value = params.get("seed");
   const a = (params.get("a") || "").split(",");
   if (a.length === 3) {
@@ -266,7 +271,8 @@ export function readFragment() {
       : null,
     p: params.get("p"),
     given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
-      params.has("rule") || params.has("update") || params.has("size"),
+      params.has("rule") || params.has("update") || params.has("size") ||
+      params.has("temperature") || params.has("anneal") || params.has("sweeps"),
     n: Number.parseInt(params.get("p"), 10),
     k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
   };

@@ -63,6 +63,12 @@ function measureOptions() {
     options.rule = ticked("mRules");
     options.update = ticked("mUpdates");
   }
+  // The heat, where its fields are filled in: else pat2d's own recall, and
+  // the table as before.
+  for (const [key, id] of [["temperature", "mTemperatures"], ["anneal", "mAnneal"],
+    ["sweeps", "mSweeps"]]) {
+    if (value(id).trim() !== "") options[key] = value(id).trim();
+  }
   if (measureKind() === "capacity") {
     options.randomPictures = value("mPictures");
     options.size = sizeOption();
@@ -304,12 +310,17 @@ function saveTable() {
 
 // ---- the trials of a point ----------------------------------------------------
 
+// A point's answers as the menu's value; its temperature only where the table has them.
 const pointKey = (p) => [p.iterations, p.noiseLevel, p.noiseIterations, p.pictures,
-  p.ruleAt || 0, p.updateAt || 0].join(",");
+  p.ruleAt || 0, p.updateAt || 0].concat(p.temperatureAt === undefined ? []
+  : [p.temperatureAt]).join(",");
 
 // The words for a point's rule and order, where the sweep tried several.
 const pointChoice = (p) => (measure.data.rules.length * measure.data.updates.length > 1
   ? ", " + measure.data.rules[p.ruleAt || 0] + " " + measure.data.updates[p.updateAt || 0] : "");
+// The words for a point's temperature, where the table has them.
+const pointHeat = (p) => (measure.data.temperatures
+  ? ", temperature " + measure.data.temperatures[p.temperatureAt || 0] : "");
 const outcomeWords = ["restored", "inverse", "other picture", "spurious"];
 
 // The menu of answer sets that trials have reached, kept while it is the same.
@@ -320,6 +331,10 @@ function fillPointSets() {
     const p = { iterations: r[F.iterations], noiseLevel: r[F.noiseLevel],
       noiseIterations: r[F.noiseIterations], pictures: r[F.pictures], ruleAt: r[F.rule],
       updateAt: r[F.update] };
+    if (F.temperature !== undefined) {
+      p.temperatureAt = r[F.temperature];
+      p.temperature = data.temperatures[p.temperatureAt];
+    }
     seen.set(pointKey(p), p);
   }
   const select = $("pointSet");
@@ -332,7 +347,7 @@ function fillPointSets() {
       option.value = key;
       option.textContent = "iterations " + p.iterations + ", noise level " + p.noiseLevel +
         ", noise iterations " + p.noiseIterations + (data.random ? ", K = " + p.pictures : "") +
-        pointChoice(p);
+        pointChoice(p) + pointHeat(p);
       select.appendChild(option);
     }
     select.dataset.keys = keys.join(";");
@@ -407,7 +422,7 @@ function listTrials(point, trials) {
     (point.picture < 0 ? "all pictures" : "picture " + point.picture) + " at iterations " +
     point.iterations + ", noise level " + point.noiseLevel + ", noise iterations " +
     point.noiseIterations + (measuring.kind === "capacity" ? ", K = " + point.pictures : "") +
-    pointChoice(point) + ". A trial opens the noisy copy of " + (point.picture < 0 ? "its first lost picture" :
+    pointChoice(point) + pointHeat(point) + ". A trial opens the noisy copy of " + (point.picture < 0 ? "its first lost picture" :
       "the picture") + ".";
 }
 
@@ -425,18 +440,25 @@ function openTrial(point, seed, p) {
     source = { kind: "drawn" };
     pictures = measuring.source.pictures.slice();
   }
+  // The heat of the point: its temperature, or the sweep's annealing, and
+  // the sweep's sweeps.
+  const options = measuring.options;
+  const heat = { temperature: options.anneal ?? (measure.data.temperatures
+    ? measure.data.temperatures[point.temperatureAt || 0] : 0),
+  anneal: options.anneal !== undefined, sweeps: options.sweeps };
   measuring.open({ source, pictures, rows: measuring.source.rows,
     columns: measuring.source.columns, picture: p, answers: { iterations: point.iterations,
     noiseLevel: point.noiseLevel, noiseIterations: point.noiseIterations, seed,
     rule: measure.data.rules[point.ruleAt || 0],
-    update: measure.data.updates[point.updateAt || 0] } });
+    update: measure.data.updates[point.updateAt || 0] }, heat });
 }
 
 // ---- the choices in the link --------------------------------------------------
 
 // The form's fields and the link's names for them.
 const linkFields = [["mi", "mIterations"], ["mn", "mNoise"], ["mni", "mNoiseIterations"],
-  ["ms", "mSeeds"], ["mk", "mPictures"]];
+  ["ms", "mSeeds"], ["mk", "mPictures"], ["mt", "mTemperatures"], ["ma", "mAnneal"],
+  ["msw", "mSweeps"]];
 const linkBoxes = [["mr", "mRules"], ["mu", "mUpdates"]];
 const ticked = (id, which) => [...$(id).querySelectorAll("input")].filter(which)
   .map((c) => c.value).join(",");
@@ -497,7 +519,7 @@ export function measureFromLink(params) {
 }
 
 // Sets the measure view up; open(trial) opens a listed trial in the recall
-// view, trial being { source, pictures (or null), picture, answers };
+// view, trial being { source, pictures (or null), picture, answers, heat };
 // changed() is told when its choices change, for the link.
 export function measureInit(open, changed) {
   measuring.open = open;
@@ -507,7 +529,7 @@ export function measureInit(open, changed) {
     measuring.shown = false;
     changed();
   };
-  for (const id of ["mIterations", "mNoise", "mNoiseIterations", "mSeeds", "mPictures"]) {
+  for (const [, id] of linkFields) {
     $(id).addEventListener("input", edited);
   }
   for (const id of ["mRules", "mUpdates"]) $(id).addEventListener("change", edited);
@@ -523,10 +545,12 @@ export function measureInit(open, changed) {
   $("measureCancel").addEventListener("click", () => finishMeasure(true));
   $("measureSave").addEventListener("click", saveTable);
   const pointFromMenus = () => {
-    const [iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt] =
+    const [iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt, temperatureAt] =
       $("pointSet").value.split(",").map(Number);
     if (!iterations) return;
-    showPoint({ iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt,
+    const heat = measure.data.temperatures
+      ? { temperatureAt, temperature: measure.data.temperatures[temperatureAt] } : {};
+    showPoint({ iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt, ...heat,
       picture: Number($("pointPicture").value) });
   };
   $("pointSet").addEventListener("change", pointFromMenus);

@@ -15,6 +15,7 @@ import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSiz
   from "./lab-editor.js";
 import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
 import { copyLink, forget, keep, kept, readFragment, writeFragment } from "./lab-link.js";
+import { heatInit, heatOptions, setHeat } from "./lab-heat.js";
 import { drawLoupe, loupeInit, setPainting } from "./lab-loupe.js";
 import { measureFromLink, measureInit } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, pictureCount, sizeOption } from "./lab-state.js";
@@ -22,12 +23,13 @@ import { record, recording, startRecorder } from "./lab-workers.js";
 
 // ---- the engine's answers ---------------------------------------------------
 
-// The answers in the form, as the engine's options name them.
+// The answers in the form, as the engine's options name them: the heat
+// only above temperature 0.
 function answers() {
   const value = (id) => $(id).value.trim();
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
     noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
-    update: value("update") };
+    update: value("update"), ...heatOptions() };
 }
 
 // The engine's options for the stored pictures: none for pat2d's six, K for
@@ -141,6 +143,7 @@ function openTrial(trial) {
   if (trial.rows) setSize(trial.rows, trial.columns);
   if (trial.pictures) lab.pictures = trial.pictures;
   for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
+  setHeat(trial.heat);
   lab.current = trial.picture;
   changed(false);
   $("picture").scrollIntoView({ block: "center" });
@@ -158,13 +161,20 @@ function showCommand() {
       "recall draws from seed " + a.seed + " as the first presentation of a replay would.";
     return;
   }
-  // The rule and order are named where they are not pat2d's.
-  const command = lab.engine.replayCommand({ ...a,
-    rule: a.rule !== "hebb" ? a.rule : undefined,
-    update: a.update !== "random" ? a.update : undefined,
-    pictures: lab.source.kind === "random" ? lab.source.count
-      : lab.source.kind === "drawn" ? "" : undefined,
-    size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
+  // The rule and order are named where they are not pat2d's. Answers that
+  // the engine refuses (a field being typed) make no command.
+  let command;
+  try {
+    command = lab.engine.replayCommand({ ...a,
+      rule: a.rule !== "hebb" ? a.rule : undefined,
+      update: a.update !== "random" ? a.update : undefined,
+      pictures: lab.source.kind === "random" ? lab.source.count
+        : lab.source.kind === "drawn" ? "" : undefined,
+      size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
+  } catch (e) {
+    $("command").textContent = "# No command for the answers as they stand:\n# " + e.message;
+    return;
+  }
   $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
     p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
     "pictures.txt" : "");
@@ -195,6 +205,9 @@ async function start() {
   playerInit();
   $("busy").hidden = false;
   loupeInit({ recall: () => rerun(0, 0) });
+  // The heat changes the recall alone: the network and a copy damaged by
+  // hand stay.
+  heatInit(() => rerun(player.n, 0));
   editorInit({ changed: () => changed(false),
     showPicture: (p) => showPresentation(pictureCount() + p, 0) });
   const saved = kept();
@@ -207,23 +220,22 @@ async function start() {
   measureInit(openTrial, () => writeFragment(answers()));
   player.onShow = () => { writeFragment(answers()); showCommand(); showStatus(); drawLoupe(); };
   player.onMissing = (n) => showPresentation(n, 0);
+  // What the link could not give, said once the lab is shown: a
+  // presentation recorded after the first clears the line.
+  const said = [];
   if ((await changed(false)) === false) {
     // A link with answers the engine refuses: say so, and start from pat2d's.
-    const refused = $("answerMessage").textContent;
+    said.push($("answerMessage").textContent + " (the link's answers; these are pat2d's).");
     $("iterations").value = "10";
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
     $("seed").value = "4711";
+    setHeat();
     await changed(false);
-    $("answerMessage").textContent = refused + " (the link's answers; these are pat2d's).";
   }
   const count = lab.pictures.length;
   // A presentation the link names that the run does not have: say so.
-  const saySkipped = (what) => {
-    const before = $("answerMessage").textContent;
-    $("answerMessage").textContent = (before ? before + " " : "") + "The link's " + what +
-      "; this is noisy 0.";
-  };
+  const saySkipped = (what) => said.push("The link's " + what + "; this is noisy 0.");
   if (at.copy && at.copy.of < count) {
     lab.current = at.copy.of;
     lab.handPicture = at.copy.of;
@@ -244,11 +256,8 @@ async function start() {
   } else if (at.k) {
     playerGo(at.k);
   }
-  at.refused.push(...measureFromLink(at.params));
-  if (at.refused.length > 0) {
-    $("answerMessage").textContent = [$("answerMessage").textContent].concat(at.refused)
-      .filter((line) => line !== "").join(" ");
-  }
+  said.push(...at.refused, ...measureFromLink(at.params));
+  if (said.length > 0) $("answerMessage").textContent = said.join(" ");
 
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
