@@ -419,13 +419,15 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
         !listed(settings.pictures, point.pictures) || first < 0 || count < 0 || count > 1000 ||
         first + count - 1 > UINT32_MAX || point.ruleAt < 0 ||
         point.ruleAt >= static_cast<int>(settings.rules.size()) || point.updateAt < 0 ||
-        point.updateAt >= static_cast<int>(settings.updates.size())) {
+        point.updateAt >= static_cast<int>(settings.updates.size()) || point.temperatureAt < 0 ||
+        point.temperatureAt >= static_cast<int>(settings.temperatures.size())) {
         progFail("no such point in the sweep begun", 0);
     }
     sweepReady(sweep);
     SweepAnswers answers = point;
     answers.choice = settings.rules[static_cast<std::size_t>(point.ruleAt)];
     answers.choice.update = settings.updates[static_cast<std::size_t>(point.updateAt)];
+    answers.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
     std::vector<SweepOutcome> outcome(pictureMax);
     std::vector<EngineTrial> trials;
     for (int k = 0; k < count; ++k) {

@@ -651,6 +651,8 @@ val labSweepPoint(const val& answers, double first, int count) {
         point.pictures = answers["pictures"].as<int>();
         point.ruleAt = given(answers["ruleAt"]) ? answers["ruleAt"].as<int>() : 0;
         point.updateAt = given(answers["updateAt"]) ? answers["updateAt"].as<int>() : 0;
+        point.temperatureAt =
+            given(answers["temperatureAt"]) ? answers["temperatureAt"].as<int>() : 0;
         const std::int64_t seed = trialsOf(first);
         if (seed < 0) {
             throw Refused("no such point in the sweep begun");
