@@ -132,7 +132,7 @@ std::vector<std::pair<unsigned, long>> sweepDraws(const SweepSettings& settings)
     return draws;
 }
 
-void noProgress(std::int64_t /*done*/, std::int64_t /*all*/, bool /*over*/) {}
+void noProgress(std::int64_t /*done*/, std::int64_t /*all*/, double /*left*/, bool /*over*/) {}
 
 void BM_Sweep(benchmark::State& state) {
     const SweepSettings settings = sweepSettings(static_cast<int>(state.range(0)));
