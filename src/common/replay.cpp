@@ -172,12 +172,18 @@ std::string replayChoiceJson(const ReplayTrace& trace) {
 }
 
 // How a sync recall of the trace ended: "a fixed point", "a 2-cycle" or
-// "the last step allowed".
+// "the last step allowed"; at a temperature, "the last sweep".
 const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
+    const RunPlan& plan = trace.answers;
+    if (plan.temperature && *plan.temperature > 0) {
+        return "the last sweep";
+    }
     if (p.unstableSettled == 0) {
         return "a fixed point";
     }
-    return p.steps < static_cast<long>(trace.count) * trace.answers.iterations
+    // After annealing the quiet run counts from the sweeps' end.
+    const long hot = plan.anneal ? plan.sweeps.value_or(planSweepsDefault) : 0;
+    return p.steps - hot < static_cast<long>(trace.count) * plan.iterations
                ? "a 2-cycle"
                : "the last step allowed";
 }
@@ -330,15 +336,15 @@ void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace,
 }
 
 std::vector<long> replayStarts(const NeuroElement* element, const ReplayTrace& trace) {
-    // The random pictures' values, then two values a noise draw, then one a step
-    // of each recall in the random order; the sync order draws nothing.
+    // The random pictures' values, then two values a noise draw, then each
+    // recall's draws.
     const long pictures = element->choice.patternCount;
     long start = (element->choice.patternRandom ? pictures * element->count : 0) +
                  2 * pictures * patNoiseCount(element);
     std::vector<long> starts;
     for (const ReplayPresentation& p : trace.presentation) {
         starts.push_back(start);
-        start += element->choice.update == UpdateOrder::random ? p.steps : 0;
+        start += processDraws(element, p.steps);
     }
     return starts;
 }

@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "network/chance.h"
 #include "network/rules.h"
 #include "plan/plan.h"
 #include "report/report.h"
@@ -215,12 +216,13 @@ bool rulePixData(NeuroElement* element, int r) {
 }
 
 // The random order: updates drawn neurons until quietRun updates in a row
-// have changed nothing; returns the steps made. Hebb's rule gets a loop of
-// its own, with its update inline.
+// have changed nothing; returns the steps made, counted on from the start
+// steps made before. Hebb's rule gets a loop of its own, with its update
+// inline.
 template <bool Hebb>
-long recallRandom(NeuroElement* element, long quietRun, const RunCall& call) {
-    long step = 0;        // steps made, the current one included
-    long lastChange = 0;  // the last step that changed a neuron, 0 for none
+long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
+    long step = start;        // steps made, the current one included
+    long lastChange = start;  // the last step that changed a neuron, start for none
     while (step - lastChange < quietRun) {
         if (element->unstable <= 0) {
             if (element->unstable < 0 && step - lastChange >= element->count) {
@@ -253,13 +255,14 @@ long recallRandom(NeuroElement* element, long quietRun, const RunCall& call) {
 
 // The sync order: updates every neuron at once, from the state of the step
 // before, until a step changes nothing, brings back the state of two steps
-// before, or is step quietRun; returns the steps made.
-long recallSync(NeuroElement* element, long quietRun, const RunCall& call) {
+// before, or is step quietRun after the start steps made before; returns
+// the steps made, those before included.
+long recallSync(NeuroElement* element, long quietRun, long start, const RunCall& call) {
     int* before = element->spare;                    // the state two steps back, once there is one
     int* flipped = element->spare + element->count;  // the neurons the step changed
     int* previous = element->spare + 2 * element->count;  // the state of the step before
-    long step = 0;
-    for (bool cycle = false; step < quietRun && !cycle;) {
+    long step = start;
+    for (bool cycle = false; step - start < quietRun && !cycle;) {
         std::copy(element->state.get(), element->state + element->count, previous);
         ++step;
         int flips = 0;
@@ -279,9 +282,103 @@ long recallSync(NeuroElement* element, long quietRun, const RunCall& call) {
                 call.watch->changed(call.watch->context, element, flipped[k]);
             }
         }
-        cycle =
-            step > 1 && std::equal(element->state.get(), element->state + element->count, before);
+        cycle = step - start > 1 &&
+                std::equal(element->state.get(), element->state + element->count, before);
         std::copy(previous, previous + element->count, before);
+    }
+    return step;
+}
+
+// ---- recall at a temperature --------------------------------------------
+
+// The gain of neuron r's +1 state over its -1 state and the scale it is
+// read in: 2 (field - threshold) in units of the count under Hebb's weights,
+// where the field does not hold the neuron itself; the rule's otherwise.
+double heatGain(const NeuroElement* element, int r) {
+    return element->choice.rule == RecallRule::hebb
+               ? 2.0 * (element->field[r] - element->threshold[r])
+               : ruleGain(element, r);
+}
+
+// Neuron r takes target, other than its state: its change is passed on to
+// the fields as processPixData passes it on, and unstable is left to be
+// counted when the sweeps end.
+void heatChange(NeuroElement* element, int r, int target) {
+    if (element->choice.rule == RecallRule::hebb) {
+        element->state[r] = target;
+        addWeightRow(element, r, 2 * target);
+    } else {
+        ruleChange(element, r, target);
+    }
+}
+
+// The state that a neuron of gain gain takes at the temperature for the
+// draw draw of the random source.
+int heatTarget(double gain, double scale, double temperature, int draw) {
+    return chanceTakesPlus(draw, chancePlus(gain, scale, temperature)) ? 1 : -1;
+}
+
+// One sweep at temperature in the random order: count steps, each of which
+// draws its neuron, then the value that decides its state. step is the
+// steps made before; returns it with the sweep's steps added.
+long sweepRandom(NeuroElement* element, double temperature, long step, const RunCall& call) {
+    const double scale = processScale(element);
+    for (int k = 0; k < element->count; ++k) {
+        ++step;
+        const int r = randScan(element, 0, element->count - 1);
+        const int target = heatTarget(heatGain(element, r), scale, temperature, randNext(element));
+        if (target != element->state[r]) {
+            heatChange(element, r, target);
+            if (call.watch != nullptr) {
+                element->steps = step;
+                call.watch->changed(call.watch->context, element, r);
+            }
+        }
+    }
+    return step;
+}
+
+// One sweep at temperature in the sync order: one step in which every
+// neuron, in turn, draws the value that decides its state from the state
+// before the step; all change at once.
+long sweepSync(NeuroElement* element, double temperature, long step, const RunCall& call) {
+    const double scale = processScale(element);
+    int* flipped = element->spare + element->count;
+    int flips = 0;
+    ++step;
+    for (int i = 0; i < element->count; ++i) {
+        if (heatTarget(heatGain(element, i), scale, temperature, randNext(element)) !=
+            element->state[i]) {
+            flipped[flips++] = i;
+        }
+    }
+    changeAll(element, flipped, flips);
+    if (call.watch != nullptr) {
+        element->steps = step;
+        for (int k = 0; k < flips; ++k) {
+            call.watch->changed(call.watch->context, element, flipped[k]);
+        }
+    }
+    return step;
+}
+
+// The sweeps of a recall at a temperature: choice.sweeps of them, at
+// choice.temperature, or cooling from choice.anneal by equal parts towards
+// 0; returns the steps made. unstable is exact again at the end.
+long recallHot(NeuroElement* element, const RunCall& call) {
+    const RunChoice& choice = element->choice;
+    long step = 0;
+    for (int s = 0; s < choice.sweeps; ++s) {
+        const double temperature =
+            choice.anneal > 0 ? choice.anneal * (1.0 - static_cast<double>(s) / choice.sweeps)
+                              : choice.temperature;
+        step = choice.update == UpdateOrder::sync ? sweepSync(element, temperature, step, call)
+                                                  : sweepRandom(element, temperature, step, call);
+        processPoll(call.poll);
+    }
+    if (choice.rule == RecallRule::hebb) {
+        element->unstable =
+            countUnstable(element->field, element->threshold, element->state, element->count);
     }
     return step;
 }
@@ -484,18 +581,44 @@ int processWeightSum(const NeuroElement* element, int i, const int* state) {
 }
 
 void processNeuro(NeuroElement* element, const RunCall& call) {
-    const long quietRun = static_cast<long>(element->count) * element->trainIter;
+    const RunChoice& choice = element->choice;
     long steps = 0;
-    if (element->choice.update == UpdateOrder::sync) {
-        steps = recallSync(element, quietRun, call);
-    } else if (element->choice.rule == RecallRule::hebb) {
-        steps = recallRandom<true>(element, quietRun, call);
-    } else {
-        steps = recallRandom<false>(element, quietRun, call);
+    if (choice.temperature > 0 || choice.anneal > 0) {
+        steps = recallHot(element, call);
+    }
+    if (choice.temperature <= 0) {
+        // At 0, or after annealing: until a quiet run.
+        const long quietRun = static_cast<long>(element->count) * element->trainIter;
+        if (choice.update == UpdateOrder::sync) {
+            steps = recallSync(element, quietRun, steps, call);
+        } else if (choice.rule == RecallRule::hebb) {
+            steps = recallRandom<true>(element, quietRun, steps, call);
+        } else {
+            steps = recallRandom<false>(element, quietRun, steps, call);
+        }
     }
     processCheck(element);
     element->steps = steps;
 }
+
+long processDraws(const NeuroElement* element, long steps) {
+    const RunChoice& choice = element->choice;
+    const bool sync = choice.update == UpdateOrder::sync;
+    long hot = 0;  // the steps at a temperature
+    if (choice.temperature > 0 || choice.anneal > 0) {
+        hot = sync ? choice.sweeps : static_cast<long>(choice.sweeps) * element->count;
+    }
+    // A hot step draws a value for each neuron it updates, and in the random
+    // order one more for the neuron; a cold step, one in the random order.
+    const long hotDraws = sync ? hot * element->count : 2 * hot;
+    return hotDraws + (sync ? 0 : steps - hot);
+}
+
+double processScale(const NeuroElement* element) {
+    return element->choice.rule == RecallRule::hebb ? element->count : ruleScale(element);
+}
+
+double processGain(const NeuroElement* element, int r) { return heatGain(element, r); }
 
 bool processPixData(NeuroElement* element, int r) {
     return element->choice.rule == RecallRule::hebb ? hebbPixData(element, r)

@@ -57,7 +57,27 @@ void processFields(NeuroElement* element);
 // once, and the recall ends at a step that changes nothing, at one that
 // brings back the state of two steps before, or after count * trainIter
 // steps.
+// At a temperature T (choice.temperature above 0) each update instead
+// draws one more value r of the random source, and the neuron takes +1
+// when r / 2^31 < 1 / (1 + e^(-gain / (scale T))) (processGain,
+// processScale), else -1; the recall makes choice.sweeps sweeps and ends:
+// count steps each in the random order, one step each in the sync order.
+// With choice.anneal above 0 sweep s is made at anneal * (1 - s / sweeps),
+// and a recall as at 0 follows, its quiet run counted from the sweeps' end.
 void processNeuro(NeuroElement* element, const RunCall& call = {});
+
+// Returns the values of the random source that a recall of steps steps
+// (processNeuro's steps) took under the record's choice.
+long processDraws(const NeuroElement* element, long steps);
+
+// Returns neuron r's gain: the energy of the state with r at -1 less that
+// with r at +1 (processEnergy, in units of one), whatever r's state.
+double processGain(const NeuroElement* element, int r);
+
+// Returns the scale that gains are read in at a temperature: the count
+// under Hebb's weights, so that gain / scale is twice the field over N;
+// see ruleScale for the other rules.
+double processScale(const NeuroElement* element);
 
 // Returns the state that neuron r's local field calls for under the rule:
 // -1 or +1, or its present state when the field equals the threshold.

@@ -192,8 +192,8 @@ void denseRenew(NeuroElement* element, bool exp) {
     store->oddSum = odd;
 }
 
-// The sign of neuron r's dense field: -1, 0 or +1.
-int denseSign(const NeuroElement* element, int r) {
+// Twice neuron r's dense field, exactly: see the top of the file.
+Energy denseTwice(const NeuroElement* element, int r) {
     const RuleStore* store = element->rules.get();
     const int pictures = store->pictures;
     const std::int64_t* row = store->mask + std::size_t{static_cast<unsigned>(r)} * pictures;
@@ -203,6 +203,12 @@ int denseSign(const NeuroElement* element, int r) {
                  (Energy{1} << (pieceBits * l));
     }
     twice -= element->state[r] * store->oddSum;
+    return twice;
+}
+
+// The sign of neuron r's dense field: -1, 0 or +1.
+int denseSign(const NeuroElement* element, int r) {
+    const Energy twice = denseTwice(element, r);
     return twice > 0 ? 1 : (twice < 0 ? -1 : 0);
 }
 
@@ -561,6 +567,33 @@ void ruleChangeAll(NeuroElement* element, const int* flipped, int count) {
                 2.0 * element->state[i], element->count);
     }
     element->unstable = realUnstable(element);
+}
+
+double ruleGain(const NeuroElement* element, int r) {
+    if (realRule(element)) {
+        // The energy -1/2 s . w s holds w(r, r) once whatever s(r) is: only
+        // the rest of the field tells the two states apart.
+        const double self = realWeight(element)[static_cast<std::size_t>(r) * element->count + r];
+        return 2.0 * (element->rules->field[r] - self * element->state[r]);
+    }
+    // F(x_mu(r) + a) - F(-x_mu(r) + a) summed over the pictures is half the
+    // exact twice; halving a double is exact.
+    return static_cast<double>(denseTwice(element, r)) * 0.5;
+}
+
+double ruleScale(const NeuroElement* element) {
+    if (realRule(element)) {
+        return 1.0;
+    }
+    // A picture the state matches changes its F(m) = m^n by about
+    // 2 n N^(n - 1) when one of its cells flips: n N^(n - 1) makes the gain
+    // of such a neuron about 2, as Hebb's 2 h.
+    const int degree = element->choice.degree;
+    double scale = degree;
+    for (int k = 1; k < degree; ++k) {
+        scale *= element->count;
+    }
+    return scale;
 }
 
 void ruleCheck(NeuroElement* element) {

@@ -64,6 +64,16 @@ void ruleChange(NeuroElement* element, int r, int target);
 // once, and brings the fields and unstable up to date.
 void ruleChangeAll(NeuroElement* element, const int* flipped, int count);
 
+// Returns neuron r's gain under storkey, projection or dense: the energy
+// (ruleEnergy, in units of one) of the state with r at -1 less that with r
+// at +1, whatever r's state; exact for dense up to the double's rounding.
+double ruleGain(const NeuroElement* element, int r);
+
+// Returns the rule's scale of gains at a temperature: 1 for storkey and
+// projection, whose weights already carry the 1 / N; n * N^(n - 1) for
+// dense:n.
+double ruleScale(const NeuroElement* element);
+
 // Makes unstable exact where it is not known, by working out every
 // neuron's target state.
 void ruleCheck(NeuroElement* element);
