@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -26,7 +27,8 @@ const char* flagWords(PlanField field) {
     static const char* const words[planFieldCount] = {
         "--iterations", "--noise-level", "--noise-iterations", "--seed",
         "--seeds",      "--pictures",    "--random-pictures",  "--size",
-        "--rule",       "--update",      "the lists",
+        "--rule",       "--update",      "the lists",          "--temperature",
+        "--sweeps",     "--anneal",
     };
     return words[static_cast<int>(field)];
 }
@@ -223,6 +225,53 @@ const RunFault runFaults[] = {
          p.pictures = PlanPictures{"pictures", 2, 2, {1, -1, 0, 1}};
      },
      PlanField::pictures, "--pictures: a cell is neither +1 nor -1"},
+    // A recall's heat.
+    {"TemperatureBelow", [](RunPlan& p) { p.temperature = -0.5; }, PlanField::temperature,
+     "--temperature: -0.5 is outside 0 to 10"},
+    {"TemperatureAbove", [](RunPlan& p) { p.temperature = 10.5; }, PlanField::temperature,
+     "--temperature: 10.5 is outside 0 to 10"},
+    {"TemperatureNotANumber", [](RunPlan& p) { p.temperature = std::nan(""); },
+     PlanField::temperature, "--temperature: nan is outside 0 to 10"},
+    {"AnnealFromZero", [](RunPlan& p) { p.anneal = 0; }, PlanField::anneal,
+     "--anneal: 0 is outside 0 (not included) to 10"},
+    {"AnnealAbove", [](RunPlan& p) { p.anneal = 11; }, PlanField::anneal,
+     "--anneal: 11 is outside 0 (not included) to 10"},
+    {"AnnealWithTemperature",
+     [](RunPlan& p) {
+         p.temperature = 0.5;
+         p.anneal = 1;
+     },
+     PlanField::temperature, "--temperature excludes --anneal"},
+    {"SweepsWithoutHeat", [](RunPlan& p) { p.sweeps = 10; }, PlanField::sweeps,
+     "--sweeps requires --temperature or --anneal"},
+    {"SweepsBelow",
+     [](RunPlan& p) {
+         p.temperature = 0.5;
+         p.sweeps = 0;
+     },
+     PlanField::sweeps, "--sweeps: 0 is outside 1 to 100000"},
+    {"SweepsAbove",
+     [](RunPlan& p) {
+         p.anneal = 1;
+         p.sweeps = 100001;
+     },
+     PlanField::sweeps, "--sweeps: 100001 is outside 1 to 100000"},
+    {"ExpWhenHot",
+     [](RunPlan& p) {
+         p.choice = ruleOf(RecallRule::exp);
+         p.temperature = 0.1;
+     },
+     PlanField::rule,
+     "--rule exp recalls at no temperature above 0: its energies, some 500 "
+     "bits, have no scale that a temperature could take"},
+    {"ExpWhenAnnealed",
+     [](RunPlan& p) {
+         p.choice = ruleOf(RecallRule::exp);
+         p.anneal = 1;
+     },
+     PlanField::rule,
+     "--rule exp recalls at no temperature above 0: its energies, some 500 "
+     "bits, have no scale that a temperature could take"},
     // The first fault in the order of the fields is the one given.
     {"FirstOfTwoFaults",
      [](RunPlan& p) {
@@ -305,6 +354,22 @@ const Accepted acceptedRuns[] = {
     {"PicturesHigh", [](RunPlan& p) { p.pictures = picturesOf(1, 1, 4000); }},
     {"PicturesOfTheLargestSize", [](RunPlan& p) { p.pictures = picturesOf(128, 128, 1); }},
     {"SyncUpdate", [](RunPlan& p) { p.choice.update = UpdateOrder::sync; }},
+    {"TemperatureZero", [](RunPlan& p) { p.temperature = 0; }},
+    {"ExpAtTemperatureZero",
+     [](RunPlan& p) {
+         p.choice = ruleOf(RecallRule::exp);
+         p.temperature = 0;
+     }},
+    {"TemperatureHighWithSweepsLow",
+     [](RunPlan& p) {
+         p.temperature = 10;
+         p.sweeps = 1;
+     }},
+    {"AnnealHighWithSweepsHigh",
+     [](RunPlan& p) {
+         p.anneal = 10;
+         p.sweeps = 100000;
+     }},
 };
 
 class RunPlanAcceptedTest : public ::testing::TestWithParam<Accepted> {};

@@ -97,6 +97,72 @@ TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplayTraceTest, ::testing::ValuesIn(traced));
 
+// A run of random pictures at some heat, in an order.
+RunPlan heated(UpdateOrder update, double temperature, double anneal) {
+    RunPlan plan{2, 30, 1, 5};
+    plan.randomPictures = 5;
+    plan.size = PlanSize{6, 7};
+    plan.choice.update = update;
+    if (temperature >= 0) {
+        plan.temperature = temperature;
+    }
+    if (anneal > 0) {
+        plan.anneal = anneal;
+    }
+    if (temperature > 0 || anneal > 0) {
+        plan.sweeps = 4;
+    }
+    return plan;
+}
+
+class ReplayAgainTest : public ::testing::TestWithParam<RunPlan> {};
+
+// A kept run shows any presentation again from where the whole run began
+// its recall in the random sequence: the same changes and settled state,
+// however many values its recalls drew.
+TEST_P(ReplayAgainTest, EachPresentationAgainIsTheWholeRunsOwn) {
+    NeuroElement element{};
+    ReplayTrace whole;
+    replayRunOn(&element, GetParam(), &whole);
+    const std::vector<long> starts = replayStarts(&element, whole);
+    ReplayTrace again = whole;
+    for (int n = 0; n < static_cast<int>(whole.presentation.size()); ++n) {
+        SCOPED_TRACE("presentation " + std::to_string(n));
+        replayPresentation(&element, n, starts[n], &again);
+        const ReplayPresentation& a = again.presentation[n];
+        const ReplayPresentation& w = whole.presentation[n];
+        EXPECT_EQ(a.steps, w.steps);
+        EXPECT_EQ(a.settled, w.settled);
+        ASSERT_EQ(a.changes.size(), w.changes.size());
+        for (std::size_t k = 0; k < a.changes.size(); ++k) {
+            ASSERT_EQ(a.changes[k].step, w.changes[k].step);
+            ASSERT_EQ(a.changes[k].neuron, w.changes[k].neuron);
+        }
+    }
+    freeElement(&element);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heat, ReplayAgainTest,
+    ::testing::Values(heated(UpdateOrder::random, -1, 0), heated(UpdateOrder::sync, -1, 0),
+                      heated(UpdateOrder::random, 0.7, 0), heated(UpdateOrder::sync, 0.7, 0),
+                      heated(UpdateOrder::random, -1, 1.4), heated(UpdateOrder::sync, -1, 1.4)));
+
+// Giving a temperature of 0 changes nothing: the report, the table and the
+// summary are today's.
+TEST(Pat2dReplay, TemperatureZeroIsTheRecallWithout) {
+    TempDir dir;
+    const std::string run = "3 40 2 --random-pictures 5 --size 6x7 --update sync ";
+    const RunResult plain =
+        runProgram(PAT2D_REPLAY_EXE, dir.path(), "", run + "--report plain.txt --csv plain.csv");
+    const RunResult zero = runProgram(PAT2D_REPLAY_EXE, dir.path(), "",
+                                      run + "--temperature 0 --report zero.txt --csv zero.csv");
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    EXPECT_EQ(zero.out, plain.out);
+    EXPECT_EQ(readFile(dir.path() / "zero.txt"), readFile(dir.path() / "plain.txt"));
+    EXPECT_EQ(readFile(dir.path() / "zero.csv"), readFile(dir.path() / "plain.csv"));
+}
+
 // ---- the real executable ---------------------------------------------------
 
 RunResult runReplay(const TempDir& dir, const std::string& args) {
@@ -449,6 +515,14 @@ const BadArguments badArguments[] = {
     {"SizeNegative", "1 0 1 --size -3x4", "--size: '-3x4' is not a size RxC"},
     {"SizeWithPictures", "1 0 1 --size 5x5 --pictures p.txt", "--pictures excludes --size"},
     {"SizeWithoutRandom", "1 0 1 --size 5x5", "--size requires --random-pictures"},
+    {"TemperatureNegative", "1 0 1 --temperature -1", "--temperature: -1 is outside 0 to 10"},
+    {"TemperatureWord", "1 0 1 --temperature hot", "--temperature: 'hot' is not a number"},
+    {"AnnealFromZero", "1 0 1 --anneal 0", "--anneal: 0 is outside 0 (not included) to 10"},
+    {"AnnealWithTemperature", "1 0 1 --temperature 0.5 --anneal 1",
+     "--temperature excludes --anneal"},
+    {"SweepsZero", "1 0 1 --temperature 0.5 --sweeps 0", "--sweeps: 0 is outside 1 to 100000"},
+    {"ExpWhenAnnealed", "1 0 1 --rule exp --anneal 1",
+     "--rule exp recalls at no temperature above 0"},
     {"StorkeyPastItsMost", "1 0 1 --size 65x64 --random-pictures 3 --rule storkey",
      "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
     {"ProjectionPastItsMost", "1 0 1 --size 1x4097 --random-pictures 3 --rule projection",

@@ -15,6 +15,26 @@
 
 namespace {
 
+// The tables of HotTablesAreExactWhateverTheJobs, as the tools gave them.
+const char* const hotTable =
+    "size,rule,update,temperature,iterations,noise_level,noise_iterations,pictures,picture,trials,"
+    "restored,inverse,other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_"
+    "mean,clean_overlap_mean,overlap_mean\n"
+    "8x8,hebb,random,0.4,1,20,1,4,all,16,10,0,0,6,6,6.062,25.438,5,0.000,0.9609,0.9727\n"
+    "8x8,hebb,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,214.625,0,0.000,0.3203,0.2871\n"
+    "8x8,hebb,sync,0.4,1,20,1,4,all,16,3,0,0,13,13,6.062,29.375,4,0.000,0.9531,0.9590\n"
+    "8x8,hebb,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,229.812,0,0.000,0.3320,0.2227\n"
+    "8x8,storkey,random,0.4,1,20,1,4,all,16,12,0,0,4,4,6.062,18.000,12,0.000,0.9922,0.9902\n"
+    "8x8,storkey,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,224.000,0,0.000,0.2402,0.1660\n"
+    "8x8,storkey,sync,0.4,1,20,1,4,all,16,6,0,0,10,10,6.062,21.250,8,0.000,0.9785,0.9746\n"
+    "8x8,storkey,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,239.812,0,0.000,0.2559,0.1953\n";
+const char* const annealedTable =
+    "size,rule,update,iterations,noise_level,noise_iterations,pictures,picture,trials,restored,"
+    "inverse,other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
+    "clean_overlap_mean,overlap_mean\n"
+    "8x8,hebb,random,1,20,1,4,all,16,2,0,7,7,6,6.062,152.812,8,0.000,0.6504,0.3242\n"
+    "8x8,dense:3,random,1,20,1,4,all,16,3,0,6,7,7,6.062,291.938,4,0.000,0.3945,0.3789\n";
+
 // Judged from pat2d's own report with the shared judging code, and from the
 // replay of the same run: what a seed-4711 trial counts.
 TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
@@ -63,43 +83,78 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
     }
 }
 
+// A recall's heat in a trial: a temperature (0 for none) or an annealing.
+struct TrialHeat {
+    double temperature;
+    double anneal;
+    UpdateOrder update;
+};
+
 // A trial of random pictures counts what the replay of the same run shows,
-// at pat2d's size and at an odd one.
+// at pat2d's size and at an odd one, cold, hot and annealed.
 TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
     constexpr int count = 9;
-    for (const GridSize size : {GridSize{}, GridSize{7, 9}}) {
-        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
-        static ReplayTrace trace;
-        RunPlan answers{2, 40, 1, 77};
-        answers.randomPictures = count;
-        answers.size = PlanSize{size.rows, size.columns};
-        replayRun(answers, nullptr, &trace);
+    const TrialHeat heats[] = {{0, 0, UpdateOrder::random},
+                               {0.6, 0, UpdateOrder::random},
+                               {0.6, 0, UpdateOrder::sync},
+                               {0, 1.5, UpdateOrder::random}};
+    for (const GridSize size : {GridSize{}, GridSize{7, 9}})
+        for (const TrialHeat heat : heats) {
+            SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) + " at " +
+                         std::to_string(heat.temperature) + ", annealed from " +
+                         std::to_string(heat.anneal));
+            static ReplayTrace trace;
+            RunPlan answers{2, 40, 1, 77};
+            answers.randomPictures = count;
+            answers.size = PlanSize{size.rows, size.columns};
+            answers.choice.update = heat.update;
+            SweepPlan plan;
+            plan.randomPictures = PlanList{{count, count, 1}};
+            plan.size = PlanSize{size.rows, size.columns};
+            plan.updates = {heat.update};
+            if (heat.temperature > 0) {
+                answers.temperature = heat.temperature;
+                plan.temperatures = std::vector<double>{heat.temperature};
+            }
+            if (heat.anneal > 0) {
+                answers.anneal = heat.anneal;
+                plan.anneal = heat.anneal;
+            }
+            if (heat.temperature > 0 || heat.anneal > 0) {
+                answers.sweeps = 6;
+                plan.sweeps = 6;
+            }
+            replayRun(answers, nullptr, &trace);
 
-        SweepPlan plan;
-        plan.randomPictures = PlanList{{count, count, 1}};
-        plan.size = PlanSize{size.rows, size.columns};
-        const SweepSettings settings = sweepSettle(plan);
-        NeuroElement element{};
-        sweepPrepare(&element, settings);
-        SweepOutcome outcome[count];
-        sweepTrial(&element, settings, {2, count, 40, 1}, 77, outcome);
-        const int cells = size.rows * size.columns;
-        for (int p = 0; p < count; ++p) {
-            SCOPED_TRACE("picture " + std::to_string(p));
-            const ReplayPresentation& clean = trace.presentation[p];
-            const ReplayPresentation& noisy = trace.presentation[count + p];
-            const int* stored = trace.stored.data() + p * cells;
-            EXPECT_EQ(outcome[p].noisyOutcome, static_cast<int>(judgeOutcome(noisy.verdict, p)));
-            EXPECT_EQ(outcome[p].cleanRestored,
-                      judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
-            EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-            EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), stored, cells));
-            EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
-            EXPECT_EQ(outcome[p].cleanDistance, judgeDistance(clean.settled.data(), stored, cells));
-            EXPECT_EQ(outcome[p].distance, judgeDistance(noisy.settled.data(), stored, cells));
+            const SweepSettings settings = sweepSettle(plan);
+            NeuroElement element{};
+            sweepPrepare(&element, settings);
+            SweepOutcome outcome[count];
+            SweepAnswers swept{2, count, 40, 1};
+            swept.choice.update = heat.update;
+            swept.temperature = heat.temperature;
+            sweepTrial(&element, settings, swept, 77, outcome);
+            const int cells = size.rows * size.columns;
+            for (int p = 0; p < count; ++p) {
+                SCOPED_TRACE("picture " + std::to_string(p));
+                const ReplayPresentation& clean = trace.presentation[p];
+                const ReplayPresentation& noisy = trace.presentation[count + p];
+                const int* stored = trace.stored.data() + p * cells;
+                EXPECT_EQ(outcome[p].noisyOutcome,
+                          static_cast<int>(judgeOutcome(noisy.verdict, p)));
+                EXPECT_EQ(outcome[p].cleanRestored,
+                          judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
+                if (heat.temperature == 0 && heat.anneal == 0) {
+                EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
+            }
+                EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), stored, cells));
+                EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
+                EXPECT_EQ(outcome[p].cleanDistance,
+                          judgeDistance(clean.settled.data(), stored, cells));
+                EXPECT_EQ(outcome[p].distance, judgeDistance(noisy.settled.data(), stored, cells));
+            }
+            freeElement(&element);
         }
-        freeElement(&element);
-    }
 }
 
 // ---- the real executable ---------------------------------------------------
@@ -187,6 +242,72 @@ TEST(Pat2dSweep, RulesAndOrdersAreTwoMoreAxes) {
                 EXPECT_EQ(rest, hebb.substr(hebb.find(',', 5) + 1)) << "dense:2 as hebb";
             }
         }
+    }
+}
+
+// A temperature of 0 is today's recall: the option only adds its column.
+TEST(Pat2dSweep, TemperatureZeroOnlyAddsItsColumn) {
+    TempDir dir;
+    const std::string lists =
+        "--random-pictures 6 --size 7x8 --iterations 2 --noise 20 "
+        "--seeds 1:5 --update random,sync --csv - ";
+    const RunResult plain = runSweep(dir, lists);
+    const RunResult zero = runSweep(dir, lists + "--temperature 0");
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    const std::vector<std::string> base = splitLines(plain.out);
+    const std::vector<std::string> rows = splitLines(zero.out);
+    ASSERT_EQ(rows.size(), base.size());
+    const std::string columns = "size,rule,update,";
+    ASSERT_EQ(base[0].find(columns), 0u);
+    EXPECT_EQ(rows[0], columns + "temperature," + base[0].substr(columns.size()));
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        std::size_t cut = 0;
+        for (int comma = 0; comma < 3; ++comma) {
+            cut = base[k].find(',', cut) + 1;
+        }
+        EXPECT_EQ(rows[k], base[k].substr(0, cut) + "0," + base[k].substr(cut));
+    }
+}
+
+// Hot and annealed tables, exactly as the tools give them on every
+// platform: the chance of a state is computed by the project's own
+// arithmetic, and every draw comes from its own source.
+TEST(Pat2dSweep, HotTablesAreExactWhateverTheJobs) {
+    TempDir dir;
+    const std::string hot =
+        "--random-pictures 4 --size 8x8 --iterations 1 --noise 20 "
+        "--seeds 1:4 --rule hebb,storkey --update random,sync --sweeps 10 "
+        "--temperature 0.4,1 --csv - --jobs ";
+    const RunResult one = runSweep(dir, hot + "1");
+    const RunResult two = runSweep(dir, hot + "2");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.out, one.out);
+    EXPECT_EQ(one.out, hotTable);
+    const RunResult annealed =
+        runSweep(dir,
+                 "--random-pictures 4 --size 8x8 --iterations 1 --noise 20 --seeds 1:4 "
+                 "--rule hebb,dense:3 --anneal 1.2 --sweeps 10 --csv -");
+    ASSERT_EQ(annealed.status, 0) << annealed.err;
+    EXPECT_EQ(annealed.out, annealedTable);
+}
+
+// One random picture of 64 x 64 at a temperature: its mean overlap is the
+// root of m = tanh(m / T), the mean field being exact for one picture; a
+// few seeds keep the test short, and the margins wide enough for them.
+TEST(Pat2dSweep, OnePictureMeltsAsTheMeanFieldSays) {
+    TempDir dir;
+    const RunResult run = runSweep(dir,
+                                   "--size 64x64 --random-pictures 1 --noise 0 --seeds 1:4 "
+                                   "--iterations 1 --temperature 0.5,0.9,1.2 --csv -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = splitLines(run.out);
+    ASSERT_EQ(rows.size(), 4u);
+    const double roots[] = {0.9575, 0.5254, 0};
+    const double margins[] = {0.03, 0.03, 0.06};
+    for (int k = 0; k < 3; ++k) {
+        const std::string& row = rows[k + 1];
+        const double overlap = std::stod(row.substr(row.rfind(',') + 1));
+        EXPECT_NEAR(overlap, roots[k], margins[k]) << row;
     }
 }
 
@@ -347,6 +468,12 @@ const BadSweep badSweeps[] = {
     {"RuleEmptyItem", "--rule hebb,,exp", "--rule: an empty item in 'hebb,,exp'"},
     {"UnknownUpdate", "--update random,async", "--update: 'async' is not an update order"},
     {"UpdateEmpty", "--update ''", "--update: an empty item in ''"},
+    {"TemperatureOutOfRange", "--temperature 0.5,11",
+     "--temperature: 11 is outside 0 to 10 in '0.5,11'"},
+    {"AnnealAsAList", "--anneal 1,2", "--anneal: '1,2' is not a number (0 to 10)"},
+    {"ExpWhenHot", "--rule hebb,exp --temperature 0,0.5",
+     "--rule exp recalls at no temperature above 0"},
+    {"SweepsWithoutHeat", "--sweeps 3", "--sweeps requires --temperature or --anneal"},
     {"TableBeyondMemory", "--iterations 1:20000 --noise 0:100 --noise-iterations 1:100",
      "the lists make 202000000 answer sets, whose table would take"},
     {"LongListsBeyondMemory",
