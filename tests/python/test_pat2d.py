@@ -52,6 +52,12 @@ RUNS = [
     ((5, 40, 2), ["--rule", "dense:8", "--seed", "3"], {"rule": "dense:8", "seed": 3}),
     ((4, 25, 2), ["--rule", "exp", "--update", "random", "--random-pictures", "60"],
      {"rule": "exp", "update": "random", "pictures": 60}),
+    ((1, 30, 1), ["--temperature", "0.6", "--sweeps", "5"], {"temperature": 0.6, "sweeps": 5}),
+    ((2, 30, 1), ["--rule", "storkey", "--update", "sync", "--temperature", "0.3"],
+     {"rule": "storkey", "update": "sync", "temperature": 0.3}),
+    ((2, 40, 1), ["--rule", "dense:3", "--anneal", "1.2", "--sweeps", "7"],
+     {"rule": "dense:3", "anneal": 1.2, "sweeps": 7}),
+    ((3, 20, 1), ["--temperature", "0"], {"temperature": 0}),
 ]
 
 
@@ -216,6 +222,15 @@ SWEEPS = [
       "--update", "random,sync"]),
     ({"random_pictures": "10,40", "noise": 20, "seeds": (1, 4), "rule": "storkey"},
      ["--random-pictures", "10,40", "--noise", "20", "--seeds", "1:4", "--rule", "storkey"]),
+    ({"random_pictures": 8, "size": (9, 9), "noise": 20, "iterations": 1, "seeds": (1, 3),
+      "temperature": [0, 0.5, 1.25], "sweeps": 6, "update": "random,sync"},
+     ["--random-pictures", "8", "--size", "9x9", "--noise", "20", "--iterations", "1",
+      "--seeds", "1:3", "--temperature", "0,0.5,1.25", "--sweeps", "6", "--update",
+      "random,sync"]),
+    ({"random_pictures": 8, "size": (9, 9), "noise": 20, "iterations": 1, "seeds": (1, 3),
+      "anneal": 1, "sweeps": 6}, ["--random-pictures", "8", "--size", "9x9", "--noise", "20",
+                                  "--iterations", "1", "--seeds", "1:3", "--anneal", "1",
+                                  "--sweeps", "6"]),
 ]
 
 
@@ -382,14 +397,14 @@ def test_sizes_the_tools_refuse_raise_value_error(call, message):
 # ---- a network of one's own -------------------------------------------------------
 
 
-def tool_recall(tmp_path, pictures, seed, rule, update, iterations=3):
+def tool_recall(tmp_path, pictures, seed, rule, update, iterations=3, heat=()):
     """What pat2d-replay does with stored picture 0 presented clean, no
     noise drawn: its draws begin at the seed's first value, as a Network's
     recall does. Returns the settled grid and the CSV's rows of it."""
     file = tmp_path / "p.txt"
     file.write_text(grids_text(pictures))
     args = [iterations, 0, 1, "--pictures", file, "--seed", seed, "--rule", rule,
-            "--update", update]
+            "--update", update, *heat]
     settled = pat2d.read_report(replay_report(tmp_path, *args))[0, 1]
     csv = tool(REPLAY, *args, "--csv", "-").stdout.splitlines()[1:]
     return settled, [line.split(",")[1:] for line in csv if line.startswith("0,")]
@@ -403,13 +418,20 @@ RECALLS = [
     ("exp", "random", (80, 4, 5)),
 ]
 
+# The same at a temperature, or annealed: the tool's options, the keywords.
+HOT = [(["--temperature", "0.5", "--sweeps", "4"], {"temperature": 0.5, "sweeps": 4}),
+       (["--anneal", "1.5", "--sweeps", "3"], {"anneal": 1.5, "sweeps": 3})]
 
+
+@pytest.mark.parametrize("heat,keywords", [([], {})] + HOT)
 @pytest.mark.parametrize("rule,update,shape", RECALLS)
-def test_network_recall_equals_the_tools(tmp_path, rule, update, shape):
+def test_network_recall_equals_the_tools(tmp_path, rule, update, shape, heat, keywords):
+    if rule == "exp" and heat:
+        pytest.skip("exp recalls at no temperature")
     pictures = random_pictures(*shape)
     net = pat2d.Network(pictures, rule=rule)
-    settled, rows = tool_recall(tmp_path, pictures, 7, rule, update)
-    got = net.recall(pictures[0], update=update, seed=7, iterations=3, trace=True)
+    settled, rows = tool_recall(tmp_path, pictures, 7, rule, update, heat=heat)
+    got = net.recall(pictures[0], update=update, seed=7, iterations=3, trace=True, **keywords)
     assert (got.state == settled).all()
     assert got.changes == len(rows)
     assert [[str(v) for v in (r["step"], r["neuron"], r["state"])] for r in got.trace] == \
