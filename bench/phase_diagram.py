@@ -136,7 +136,23 @@ axes.legend(fontsize=8)
 figure.tight_layout()
 figure.savefig(os.path.join(folder, "phase-cuts.svg"))
 
+# One sweep of N steps at T = 0.5, N = 16384, K = 800, from a stored
+# picture: the difference of recalls of 11 and of 1 sweep, over 10, median
+# of five.
+stored = pictures(800, 128, seed=2)
+net = pat2d.Network(stored)
+costs = []
+for _ in range(5):
+    lap = []
+    for sweeps in (1, 11):
+        started = time.monotonic()
+        net.recall(stored[0], seed=7, temperature=0.5, sweeps=sweeps)
+        lap.append(time.monotonic() - started)
+    costs.append((lap[1] - lap[0]) / 10)
+sweep_ms = 1000 * sorted(costs)[2]
+
 print(f"the diagram at N = 4096 ({len(LOADS)} loads x {len(TEMPERATURES)} temperatures, "
       f"24 recalls a point): {grid_seconds:.0f} s")
 print(f"the cuts at N = 16384 ({len(CUT_LOADS)} loads x {len(CUT_TEMPERATURES)} temperatures, "
       f"8 recalls a point): {cut_seconds:.0f} s")
+print(f"a sweep of 16384 steps at T = 0.5 with 800 pictures, median of five: {sweep_ms:.1f} ms")

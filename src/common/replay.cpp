@@ -122,15 +122,15 @@ std::string replayNamed(const ReplayTrace& trace) {
 }
 
 // The words for a recall at a temperature, or annealed, where the plan asks
-// for one: " at temperature 0.5 for 100 sweeps", " annealed from 1.2 over 100
+// for one: ", at temperature 0.5 for 100 sweeps", ", annealed from 1.2 over 100
 // sweeps"; nothing for pat2d's own recall.
 std::string replayHeat(const RunPlan& plan) {
     const std::string sweeps = std::to_string(plan.sweeps.value_or(planSweepsDefault)) + " sweeps";
     if (plan.anneal) {
-        return " annealed from " + planRealText(*plan.anneal) + " over " + sweeps;
+        return ", annealed from " + planRealText(*plan.anneal) + " over " + sweeps;
     }
     if (plan.temperature && *plan.temperature > 0) {
-        return " at temperature " + planRealText(*plan.temperature) + " for " + sweeps;
+        return ", at temperature " + planRealText(*plan.temperature) + " for " + sweeps;
     }
     return "";
 }
