@@ -98,7 +98,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
                                {0.6, 0, UpdateOrder::random},
                                {0.6, 0, UpdateOrder::sync},
                                {0, 1.5, UpdateOrder::random}};
-    for (const GridSize size : {GridSize{}, GridSize{7, 9}})
+    for (const GridSize size : {GridSize{}, GridSize{7, 9}}) {
         for (const TrialHeat heat : heats) {
             SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) + " at " +
                          std::to_string(heat.temperature) + ", annealed from " +
@@ -145,8 +145,8 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
                 EXPECT_EQ(outcome[p].cleanRestored,
                           judgeOutcome(clean.verdict, p) == JudgeOutcome::restored ? 1 : 0);
                 if (heat.temperature == 0 && heat.anneal == 0) {
-                EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
-            }
+                    EXPECT_EQ(outcome[p].cleanFlips == 0, clean.changes.empty()) << "a fixed point";
+                }
                 EXPECT_EQ(outcome[p].damage, judgeDistance(noisy.presented.data(), stored, cells));
                 EXPECT_EQ(outcome[p].changes, static_cast<int>(noisy.changes.size()));
                 EXPECT_EQ(outcome[p].cleanDistance,
@@ -155,6 +155,7 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
             }
             freeElement(&element);
         }
+    }
 }
 
 // ---- the real executable ---------------------------------------------------
