@@ -196,7 +196,9 @@ bool wordsRealList(const std::string& text, PlanField field, std::vector<double>
         const double slack = step * 1e-9;
         for (long k = 0; first + static_cast<double>(k) * step <= last + slack; ++k) {
             if (k >= 100000) {
-                *problem = "'" + item + "' in '" + text + "' makes more than 100000 values";
+                *problem = "'" + item + "' in '";
+                *problem += text;
+                *problem += "' makes more than 100000 values";
                 return false;
             }
             values->push_back(first + static_cast<double>(k) * step);
