@@ -146,10 +146,12 @@ struct NeuroElement {
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     Owned<int> field;  // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable = 0;  // neurons whose field would change their state
-    int trained = 0;   // the first `trained` vectors of inputStd set the weights, by
-                       // training; 0 when the weights were set otherwise
-    long steps = 0;    // update steps of the last recall; while a recallWatch looks on, also
-                       // the number of the step that just changed a neuron
+    bool signs = false;    // every state +1 or -1 and every threshold 0, as processFields
+                           // found them: a flip then counts unstable by signs alone
+    int trained = 0;       // the first `trained` vectors of inputStd set the weights, by
+                           // training; 0 when the weights were set otherwise
+    long steps = 0;        // update steps of the last recall; while a recallWatch looks on, also
+                           // the number of the step that just changed a neuron
     unsigned learned = 0;  // the rules (bit ruleKey()) trained on the pictures of inputStd
     std::unique_ptr<RuleStore, RuleRelease> rules;  // what the rules other than Hebb's keep,
                                                     // or null until one is used

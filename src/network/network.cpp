@@ -79,6 +79,85 @@ void addWeightRow(NeuroElement* element, int r, int factor) {
     }
 }
 
+// Adds factor * row[i] to field[i] for every i below count and returns how
+// many neurons the new fields leave unstable, as countUnstable counts them:
+// one pass over the fields instead of two. Inline in each build of its
+// callers below.
+template <typename Weight>
+__attribute__((always_inline)) inline int addCountingBody(int* __restrict field,
+                                                          const Weight* __restrict row, int factor,
+                                                          const int* __restrict threshold,
+                                                          const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        const int above = static_cast<int>(f > threshold[i]);
+        const int below = static_cast<int>(f < threshold[i]);
+        const int notUp = static_cast<int>(state[i] != 1);
+        const int notDown = static_cast<int>(state[i] != -1);
+        unstable += (above & notUp) | (below & notDown);
+    }
+    return unstable;
+}
+
+// The same where every state is +1 or -1 and every threshold 0: a neuron is
+// unstable where its field has the other sign than its state, that is where
+// their product is below 0. Half the work, and no thresholds to read.
+template <typename Weight>
+__attribute__((always_inline)) inline int addSignsBody(int* __restrict field,
+                                                       const Weight* __restrict row, int factor,
+                                                       const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        // With m = 0 for +1 and -1 for -1, f ^ m is f or -f - 1: below m
+        // where f and the state differ in sign. No multiplication.
+        const int m = state[i] >> 1;
+        unstable += static_cast<int>((f ^ m) < m);
+    }
+    return unstable;
+}
+
+PAT2D_WIDE int addCounting(int* field, const int* row, int factor, const int* threshold,
+                           const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addNarrowCounting(int* field, const std::int16_t* row, int factor,
+                                 const int* threshold, const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addSigns(int* field, const int* row, int factor, const int* state, int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, const int* state,
+                              int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+// Adds factor times the Hebbian weight row r to every field and sets
+// unstable from the new fields, in the same pass.
+void addWeightRowCounting(NeuroElement* element, int r, int factor) {
+    int* field = element->field;
+    const int count = element->count;
+    if (element->signs) {
+        element->unstable =
+            element->narrow != nullptr
+                ? addNarrowSigns(field, element->narrow[r], factor, element->state, count)
+                : addSigns(field, element->weight[r], factor, element->state, count);
+    } else {
+        element->unstable = element->narrow != nullptr
+                                ? addNarrowCounting(field, element->narrow[r], factor,
+                                                    element->threshold, element->state, count)
+                                : addCounting(field, element->weight[r], factor, element->threshold,
+                                              element->state, count);
+    }
+}
+
 // Sets row[j], for every j below count, to pictures less twice the bits in
 // which the words words of own differ from those of neuron j in bits.
 PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int words,
@@ -169,6 +248,17 @@ PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* 
     return unstable;
 }
 
+// Returns whether every state is +1 or -1 and every threshold 0, as
+// loaded states and the record's thresholds are: recall keeps them so.
+PAT2D_WIDE bool plainSigns(const int* state, const int* threshold, int count) {
+    int other = 0;
+    for (int i = 0; i < count; ++i) {
+        other |=
+            (static_cast<int>(state[i] != 1) & static_cast<int>(state[i] != -1)) | threshold[i];
+    }
+    return other == 0;
+}
+
 // Sets every neuron listed in flipped to the other state at once, and
 // brings the fields and unstable up to date.
 void changeAll(NeuroElement* element, const int* flipped, int count) {
@@ -179,12 +269,18 @@ void changeAll(NeuroElement* element, const int* flipped, int count) {
     for (int k = 0; k < count; ++k) {
         element->state[flipped[k]] = -element->state[flipped[k]];
     }
-    for (int k = 0; k < count; ++k) {
+    if (count == 0) {
+        element->unstable =
+            countUnstable(element->field, element->threshold, element->state, element->count);
+        return;
+    }
+    // Every state is new before the last row is added: its pass counts.
+    for (int k = 0; k + 1 < count; ++k) {
         const int i = flipped[k];
         addWeightRow(element, i, 2 * element->state[i]);
     }
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
+    const int last = flipped[count - 1];
+    addWeightRowCounting(element, last, 2 * element->state[last]);
 }
 
 // processPixData under Hebb's weights: kept apart, small, so that the recall
@@ -199,9 +295,7 @@ bool hebbPixData(NeuroElement* element, int r) {
     // Neuron r enters every field through its column of the weights, which
     // equals its row, as training makes the weights symmetric: the row lies
     // in one piece of memory and the loop vectorizes.
-    addWeightRow(element, r, change);
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
+    addWeightRowCounting(element, r, change);
     return true;
 }
 
@@ -419,6 +513,7 @@ void initialElement(NeuroElement* element) {
     element->field.give(count, "cannot allocate the local fields");
     element->spare.give(4 * count, "cannot allocate the recall's working states");
     element->unstable = 0;
+    element->signs = false;
     element->trained = 0;
     element->steps = 0;
     element->learned = 0;
@@ -435,6 +530,7 @@ void freeElement(NeuroElement* element) {
     element->state.free();
     element->learned = 0;
     element->trained = 0;
+    element->signs = false;
     element->rules.reset();
     if (element->ownStd != nullptr) {
         element->ownStd.free();
@@ -548,6 +644,7 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
+    element->signs = false;
     if (element->choice.rule != RecallRule::hebb) {
         ruleFields(element);
         return;
@@ -573,6 +670,7 @@ void processFields(NeuroElement* element) {
     }
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
+    element->signs = plainSigns(element->state, element->threshold, element->count);
 }
 
 int processWeightSum(const NeuroElement* element, int i, const int* state) {
