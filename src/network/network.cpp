@@ -313,8 +313,35 @@ bool rulePixData(NeuroElement* element, int r) {
 // have changed nothing; returns the steps made, counted on from the start
 // steps made before. Hebb's rule gets a loop of its own, with its update
 // inline.
+// value % count for a count fixed beforehand, by two multiplications instead
+// of a division (Lemire, Kaser and Kurz): exact for every 32-bit value.
+struct Remainder {
+    std::uint64_t inverse;  // 2^64 / count, rounded up (0 for a count of 1)
+    std::uint32_t count;
+};
+
+Remainder remainderBy(int count) {
+    const auto divisor = static_cast<std::uint32_t>(count);
+    return {UINT64_MAX / divisor + 1, divisor};
+}
+
+int remainderOf(const Remainder& by, int value) {
+    const std::uint64_t low = by.inverse * static_cast<std::uint32_t>(value);
+    return static_cast<int>((static_cast<unsigned __int128>(low) * by.count) >> 64);
+}
+
+// The neuron of the next step: randScan(element, 0, count - 1), with the
+// tools' own source drawn inline and its remainder by multiplications.
+int drawNeuron(NeuroElement* element, const Remainder& by) {
+    if (element->choice.source == RandSource::own) {
+        return remainderOf(by, randOwnNext(&element->random));
+    }
+    return randScan(element, 0, element->count - 1);
+}
+
 template <bool Hebb>
 long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
+    const Remainder neurons = remainderBy(element->count);
     long step = start;        // steps made, the current one included
     long lastChange = start;  // the last step that changed a neuron, start for none
     while (step - lastChange < quietRun) {
@@ -334,7 +361,7 @@ long recallRandom(NeuroElement* element, long quietRun, long start, const RunCal
             }
         }
         ++step;
-        const int r = randScan(element, 0, element->count - 1);
+        const int r = drawNeuron(element, neurons);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
             processPoll(call.poll);
