@@ -143,6 +143,11 @@ struct NeuroElement {
     Owned<std::int16_t*> narrow;      // [count] rows of [count] in narrowBlock: the same weights in
                                       // 16 bits (each at most pictureMax), which halve the memory
     Owned<std::int16_t> narrowBlock;  // [count * count] the rows of narrow, in one block
+    Owned<std::uint64_t> pictureBits;  // [trained * words] the trained pictures one bit a
+                                       // cell (+1 set), (count + 63) / 64 words each, for
+                                       // the fields' overlaps; null where not all are bipolar
+    Owned<std::int8_t> pictureCells;   // [trained * count] the same pictures in 8 bits, null
+                                       // with pictureBits
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     Owned<int> field;  // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable = 0;  // neurons whose field would change their state

@@ -55,6 +55,13 @@ PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
     }
 }
 
+// addScaled for a vector of 8 bits.
+PAT2D_WIDE void addScaledCells(int* row, const std::int8_t* vector, int factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        row[j] += factor * vector[j];
+    }
+}
+
 // The same two for weight rows of 16 bits.
 PAT2D_WIDE int dotNarrow(const std::int16_t* row, const int* state, int count) {
     int sum = 0;
@@ -156,6 +163,56 @@ void addWeightRowCounting(NeuroElement* element, int r, int factor) {
                                 : addCounting(field, element->weight[r], factor, element->threshold,
                                               element->state, count);
     }
+}
+
+// Packs count cells of vector into words, +1 as a set bit; returns false
+// where a cell is neither +1 nor -1.
+bool packCells(const int* vector, int count, std::uint64_t* words) {
+    bool bipolar = true;
+    for (int w = 0; w * 64 < count; ++w) {
+        const int end = std::min(count, (w + 1) * 64);
+        std::uint64_t word = 0;
+        for (int i = w * 64; i < end; ++i) {
+            bipolar = bipolar && (vector[i] == 1 || vector[i] == -1);
+            word |= static_cast<std::uint64_t>(vector[i] > 0) << (i - w * 64);
+        }
+        words[w] = word;
+    }
+    return bipolar;
+}
+
+// Returns the number of bits in which the words words of a and b differ.
+PAT2D_BITS int countDifferingBits(const std::uint64_t* a, const std::uint64_t* b, int words) {
+    int differ = 0;
+    for (int w = 0; w < words; ++w) {
+        differ += __builtin_popcountll(a[w] ^ b[w]);
+    }
+    return differ;
+}
+
+// Keeps the trained pictures in bits for the fields' overlaps, where the
+// fields are summed through them (processFields) and every cell is bipolar.
+void packPictures(NeuroElement* element) {
+    const int count = element->count;
+    const int pictures = element->trained;
+    const int words = (count + 63) / 64;
+    element->pictureBits.free();
+    element->pictureCells.free();
+    if (pictures == 0 || 5 * pictures >= 2 * count) {
+        return;
+    }
+    element->pictureBits.give(static_cast<std::size_t>(pictures) * words,
+                              "cannot allocate the pictures' bits");
+    for (int p = 0; p < pictures; ++p) {
+        if (!packCells(element->inputStd + static_cast<std::size_t>(p) * count, count,
+                       element->pictureBits + static_cast<std::size_t>(p) * words)) {
+            element->pictureBits.free();
+            return;
+        }
+    }
+    const std::size_t cells = static_cast<std::size_t>(pictures) * count;
+    element->pictureCells.give(cells, "cannot allocate the pictures' cells");
+    std::copy(element->inputStd, element->inputStd + cells, element->pictureCells.get());
 }
 
 // Sets row[j], for every j below count, to pictures less twice the bits in
@@ -542,6 +599,8 @@ void initialElement(NeuroElement* element) {
     element->unstable = 0;
     element->signs = false;
     element->trained = 0;
+    element->pictureBits.free();
+    element->pictureCells.free();
     element->steps = 0;
     element->learned = 0;
     element->rules.reset();
@@ -549,6 +608,8 @@ void initialElement(NeuroElement* element) {
 
 void freeElement(NeuroElement* element) {
     element->weight.free();
+    element->pictureBits.free();
+    element->pictureCells.free();
     element->narrow.free();
     element->narrowBlock.free();
     element->spare.free();
@@ -595,6 +656,8 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     // K less twice the number of pictures in which x(i) and x(j) differ.
     // Neuron i's values in all pictures are packed as K bits, so that one
     // exclusive or and one bit count compare 64 pictures. The diagonal is 0.
+    element->pictureBits.free();
+    element->pictureCells.free();
     const int count = element->count;
     const int pictures = element->choice.patternCount;
     const int words = (pictures + 63) / 64;
@@ -640,6 +703,7 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     }
     element->trained = pictures;
     element->learned |= 1U << ruleKey(element);
+    packPictures(element);
 }
 
 void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
@@ -686,9 +750,26 @@ void processFields(NeuroElement* element) {
         for (int i = 0; i < count; ++i) {
             element->field[i] = -pictures * element->state[i];
         }
+        // Where the pictures and the state are bipolar, an overlap x . s is
+        // count less twice the cells in which they differ: bit counts.
+        const int words = (count + 63) / 64;
+        std::vector<std::uint64_t> state(words);
+        const bool packed =
+            element->pictureBits != nullptr && packCells(element->state, count, state.data());
         for (int p = 0; p < pictures; ++p) {
             const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
-            addScaled(element->field, x, dotProduct(x, element->state, count), count);
+            if (packed) {
+                // The pictures in bits for the overlap, in 8 bits for the
+                // fields: a quarter of the memory that int cells take.
+                const std::size_t at = static_cast<std::size_t>(p) * count;
+                const int overlap =
+                    count - 2 * countDifferingBits(
+                                    element->pictureBits + static_cast<std::size_t>(p) * words,
+                                    state.data(), words);
+                addScaledCells(element->field, element->pictureCells + at, overlap, count);
+            } else {
+                addScaled(element->field, x, dotProduct(x, element->state, count), count);
+            }
         }
     } else {
         for (int i = 0; i < count; ++i) {
