@@ -151,6 +151,15 @@ PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, c
 void addWeightRowCounting(NeuroElement* element, int r, int factor) {
     int* field = element->field;
     const int count = element->count;
+    if (element->narrow != nullptr) {
+        // The row comes from memory at large networks: all its lines asked
+        // for at once arrive while the pass works through the first.
+        const char* row = reinterpret_cast<const char*>(element->narrow[r]);
+        for (std::size_t at = 0; at < static_cast<std::size_t>(count) * sizeof(std::int16_t);
+             at += 64) {
+            __builtin_prefetch(row + at);
+        }
+    }
     if (element->signs) {
         element->unstable =
             element->narrow != nullptr
