@@ -143,13 +143,20 @@ struct NeuroElement {
     Owned<std::int16_t*> narrow;      // [count] rows of [count] in narrowBlock: the same weights in
                                       // 16 bits (each at most pictureMax), which halve the memory
     Owned<std::int16_t> narrowBlock;  // [count * count] the rows of narrow, in one block
+    Owned<std::uint64_t> pictureBits;  // [trained * words] the trained pictures one bit a
+                                       // cell (+1 set), (count + 63) / 64 words each, for
+                                       // the fields' overlaps; null where not all are bipolar
+    Owned<std::int8_t> pictureCells;   // [trained * count] the same pictures in 8 bits, null
+                                       // with pictureBits
     // Recall bookkeeping, kept current with state by patInput and processPixData.
     Owned<int> field;  // [count] local field of each neuron: sum over j of weight[i][j] * state[j]
     int unstable = 0;  // neurons whose field would change their state
-    int trained = 0;   // the first `trained` vectors of inputStd set the weights, by
-                       // training; 0 when the weights were set otherwise
-    long steps = 0;    // update steps of the last recall; while a recallWatch looks on, also
-                       // the number of the step that just changed a neuron
+    bool signs = false;    // every state +1 or -1 and every threshold 0, as processFields
+                           // found them: a flip then counts unstable by signs alone
+    int trained = 0;       // the first `trained` vectors of inputStd set the weights, by
+                           // training; 0 when the weights were set otherwise
+    long steps = 0;        // update steps of the last recall; while a recallWatch looks on, also
+                           // the number of the step that just changed a neuron
     unsigned learned = 0;  // the rules (bit ruleKey()) trained on the pictures of inputStd
     std::unique_ptr<RuleStore, RuleRelease> rules;  // what the rules other than Hebb's keep,
                                                     // or null until one is used

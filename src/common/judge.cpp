@@ -2,6 +2,7 @@
 // tool, so that their words and numbers agree.
 #include "common/judge.h"
 
+#include <algorithm>
 #include <cstdint>
 
 const int* judgePicture(const NeuroElement* element, int p) {
@@ -28,7 +29,92 @@ PAT2D_WIDE int sumProducts(const int* a, const int* b, int count) {
     return sum;
 }
 
+// Returns the number of bits in which the words words of a and b differ.
+PAT2D_BITS int countDifferingBits(const std::uint64_t* a, const std::uint64_t* b, int words) {
+    int distance = 0;
+    for (int w = 0; w < words; ++w) {
+        distance += __builtin_popcountll(a[w] ^ b[w]);
+    }
+    return distance;
+}
+
+// Packs count cells of vector into words, +1 as a set bit; returns false
+// where a cell is neither +1 nor -1.
+bool packCells(const int* vector, int count, std::uint64_t* words) {
+    bool bipolar = true;
+    for (int w = 0; w * 64 < count; ++w) {
+        const int end = std::min(count, (w + 1) * 64);
+        std::uint64_t word = 0;
+        for (int i = w * 64; i < end; ++i) {
+            bipolar = bipolar && (vector[i] == 1 || vector[i] == -1);
+            word |= static_cast<std::uint64_t>(vector[i] > 0) << (i - w * 64);
+        }
+        words[w] = word;
+    }
+    return bipolar;
+}
+
+// The verdict of judgeVerdict, for cells cells, pictures pictures and the
+// distance distance(p) of the state from picture p.
+template <typename Distance>
+Verdict verdictBy(int cells, int pictures, int own, const Distance& distance) {
+    if (own >= 0) {
+        const int d = distance(own);
+        if (d == 0 || d == cells) {
+            return {d == 0 ? JudgeKind::stored : JudgeKind::inverse, own, false, 0};
+        }
+    }
+    Verdict nearest{JudgeKind::spurious, 0, false, cells + 1};
+    for (int p = 0; p < pictures; ++p) {
+        const int d = distance(p);
+        if (d == 0) {
+            return {JudgeKind::stored, p, false, 0};
+        }
+        if (d == cells) {
+            return {JudgeKind::inverse, p, false, 0};
+        }
+        if (d < nearest.distance) {
+            nearest = {JudgeKind::spurious, p, false, d};
+        }
+        if (cells - d < nearest.distance) {
+            nearest = {JudgeKind::spurious, p, true, cells - d};
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
+
+void judgePack(JudgeBits* bits, const NeuroElement* element) {
+    const int pictures = element->choice.patternCount;
+    bits->count = element->count;
+    bits->stride = (element->count + 63) / 64;
+    bits->state.assign(bits->stride, 0);
+    bits->pictures.assign(static_cast<std::size_t>(pictures) * bits->stride, 0);
+    for (int p = 0; p < pictures; ++p) {
+        if (!packCells(judgePicture(element, p), bits->count,
+                       bits->pictures.data() + static_cast<std::size_t>(p) * bits->stride)) {
+            bits->pictures.clear();
+            return;
+        }
+    }
+}
+
+bool judgePackState(JudgeBits* bits, const int* state) {
+    return !bits->pictures.empty() && packCells(state, bits->count, bits->state.data());
+}
+
+int judgePackedDistance(const JudgeBits& bits, int p) {
+    return countDifferingBits(bits.state.data(),
+                              bits.pictures.data() + static_cast<std::size_t>(p) * bits.stride,
+                              bits.stride);
+}
+
+Verdict judgePackedVerdict(const JudgeBits& bits, int own) {
+    const int pictures = static_cast<int>(bits.pictures.size()) / bits.stride;
+    return verdictBy(bits.count, pictures, own,
+                     [&bits](int p) { return judgePackedDistance(bits, p); });
+}
 
 int judgeDistance(const int* a, const int* b, int count) { return countDiffering(a, b, count); }
 
@@ -38,29 +124,8 @@ int judgePresentations(const NeuroElement* element) { return 2 * element->choice
 
 Verdict judgeVerdict(const NeuroElement* element, const int* state, int own) {
     const int cells = element->count;
-    if (own >= 0) {
-        const int distance = judgeDistance(state, judgePicture(element, own), cells);
-        if (distance == 0 || distance == cells) {
-            return {distance == 0 ? JudgeKind::stored : JudgeKind::inverse, own, false, 0};
-        }
-    }
-    Verdict nearest{JudgeKind::spurious, 0, false, cells + 1};
-    for (int p = 0; p < element->choice.patternCount; ++p) {
-        const int distance = judgeDistance(state, judgePicture(element, p), cells);
-        if (distance == 0) {
-            return {JudgeKind::stored, p, false, 0};
-        }
-        if (distance == cells) {
-            return {JudgeKind::inverse, p, false, 0};
-        }
-        if (distance < nearest.distance) {
-            nearest = {JudgeKind::spurious, p, false, distance};
-        }
-        if (cells - distance < nearest.distance) {
-            nearest = {JudgeKind::spurious, p, true, cells - distance};
-        }
-    }
-    return nearest;
+    return verdictBy(cells, element->choice.patternCount, own,
+                     [&](int p) { return judgeDistance(state, judgePicture(element, p), cells); });
 }
 
 JudgeOutcome judgeOutcome(const Verdict& v, int p) {

@@ -2,7 +2,9 @@
 // energy and what a settled state is. Shared by the tools that look at runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "network/network.h"
 #include "pat2d.h"
@@ -32,6 +34,32 @@ int judgeDistance(const int* a, const int* b, int count = cellCount);
 // Returns the sum over i of a(i) * b(i), for vectors of count cells: count
 // times the overlap of a and b.
 int judgeOverlap(const int* a, const int* b, int count = cellCount);
+
+// The stored pictures packed one bit a cell, set for +1, and a state packed
+// the same way: two vectors of +1 and -1 differ in popcount(a xor b) cells,
+// 64 cells a word, and their sum of products is count less twice that.
+struct JudgeBits {
+    std::vector<std::uint64_t> pictures;  // [K * stride]; empty when a picture
+                                          // holds another value than +1 and -1
+    std::vector<std::uint64_t> state;     // [stride] the state judgePackState packed
+    int stride = 0;                       // words a vector
+    int count = 0;                        // cells a vector
+};
+
+// Packs the record's choice.patternCount pictures of inputStd, which must be
+// encoded, into bits; leaves bits->pictures empty where one is not bipolar.
+void judgePack(JudgeBits* bits, const NeuroElement* element);
+
+// Packs state (bits->count cells) into bits->state; returns false, when the
+// pictures could not be packed or a cell of state is neither +1 nor -1,
+// and then the plain functions above must judge.
+bool judgePackState(JudgeBits* bits, const int* state);
+
+// Returns judgeDistance of the packed state and picture p.
+int judgePackedDistance(const JudgeBits& bits, int p);
+
+// Returns judgeVerdict of the packed state against the K packed pictures.
+Verdict judgePackedVerdict(const JudgeBits& bits, int own = -1);
 
 // Returns the number of presentations in the record's run: choice.patternCount
 // clean, then as many noisy.

@@ -22,10 +22,11 @@ namespace {
 // The watch's state while a run goes on.
 struct Recorder {
     ReplayTrace* trace;
-    int next;       // the presentation being recalled
-    int first;      // the stored picture of presentation 0
-    Energy energy;  // the energy of the current state
-    int focus;      // the one presentation recorded in full, or -1 for all
+    int next;        // the presentation being recalled
+    int first;       // the stored picture of presentation 0
+    Energy energy;   // the energy of the current state
+    int focus;       // the one presentation recorded in full, or -1 for all
+    JudgeBits bits;  // the stored pictures in bits, packed at the first presentation seen
 };
 
 // Whether the presentation being recalled is recorded in full.
@@ -51,6 +52,9 @@ void recordPresented(void* context, const NeuroElement* element) {
     if (recorder->next == 0) {
         recordNetwork(recorder->trace, element);
     }
+    if (recorder->bits.count == 0) {
+        judgePack(&recorder->bits, element);
+    }
     ReplayPresentation& p = recorder->trace->presentation[recorder->next];
     p.picture = (recorder->first + recorder->next) % element->choice.patternCount;
     p.label = judgeLabel(element, recorder->next);
@@ -63,8 +67,11 @@ void recordPresented(void* context, const NeuroElement* element) {
     }
     p.presented.assign(element->state.get(), element->state + element->count);
     p.overlaps.resize(element->choice.patternCount);
+    const bool packed = judgePackState(&recorder->bits, element->state);
     for (int q = 0; q < element->choice.patternCount; ++q) {
-        p.overlaps[q] = judgeOverlap(element->state, judgePicture(element, q), element->count);
+        p.overlaps[q] =
+            packed ? element->count - 2 * judgePackedDistance(recorder->bits, q)
+                   : judgeOverlap(element->state, judgePicture(element, q), element->count);
     }
     recorder->energy = processEnergy(element);
     p.energyPresented = recorder->energy;
@@ -96,7 +103,9 @@ void recordSettled(void* context, const NeuroElement* element) {
     if (p.recorded) {
         p.settled.assign(element->state.get(), element->state + element->count);
         p.energySettled = recorder->energy;  // the presented energy moved by every change
-        p.verdict = judgeVerdict(element, element->state, p.picture);
+        p.verdict = judgePackState(&recorder->bits, element->state)
+                        ? judgePackedVerdict(recorder->bits, p.picture)
+                        : judgeVerdict(element, element->state, p.picture);
     }
     ++recorder->next;
 }
@@ -283,7 +292,7 @@ void runReplay(const RunPlan& plan, const char* reportFile, FILE* stream, Replay
     element.choice.reportStream = stream;
     trace->answers = traced(plan);
     trace->presentation.assign(judgePresentations(&element), ReplayPresentation{});
-    Recorder recorder{trace, 0, 0, 0, focus};
+    Recorder recorder{trace, 0, 0, 0, focus, {}};
     // The stream is the run's report from the start, so that a run cut short
     // even before its report opens closes it (progRun).
     element.filePoint = stream;
@@ -328,7 +337,7 @@ void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace,
     }
     trace->answers = traced(plan);
     trace->presentation.assign(judgePresentations(element), ReplayPresentation{});
-    Recorder recorder{trace, 0, 0, 0, focus};
+    Recorder recorder{trace, 0, 0, 0, focus, {}};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     progLearn(element, poll);
     progPresent(element, {&watch, poll});
@@ -369,7 +378,7 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
     const auto cells = static_cast<std::size_t>(element->count);
     int* vector =
         n < pictures ? element->inputStd + n * cells : element->inputTest + (n - pictures) * cells;
-    Recorder recorder{trace, n, 0, 0, n};
+    Recorder recorder{trace, n, 0, 0, n, {}};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     processPattern(element, vector, {&watch, poll});
 }
@@ -388,7 +397,7 @@ void replayRecall(const RunPlan& plan, const int* presented, int picture, Replay
 void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace,
                     const RunPoll* poll) {
     trace->presentation.assign(1, ReplayPresentation{});
-    Recorder recorder{trace, 0, picture, 0, -1};
+    Recorder recorder{trace, 0, picture, 0, -1, {}};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
     progPresentCopy(element, presented, {&watch, poll});
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";

@@ -23,6 +23,7 @@ namespace {
 struct TrialWatch {
     SweepOutcome* outcome;  // [K]
     int next;               // the presentation being recalled
+    JudgeBits bits;         // the trial's pictures in bits, packed at its first presentation
 };
 
 void trialPresented(void* context, const NeuroElement* element) {
@@ -30,6 +31,9 @@ void trialPresented(void* context, const NeuroElement* element) {
     const int pictures = element->choice.patternCount;
     const int p = watch->next % pictures;
     SweepOutcome& o = watch->outcome[p];
+    if (watch->next == 0) {
+        judgePack(&watch->bits, element);
+    }
     if (watch->next < pictures) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
@@ -50,9 +54,12 @@ void trialSettled(void* context, const NeuroElement* element) {
     const int pictures = element->choice.patternCount;
     const int p = watch->next % pictures;
     SweepOutcome& o = watch->outcome[p];
-    const JudgeOutcome outcome = judgeOutcome(judgeVerdict(element, element->state, p), p);
+    const bool packed = judgePackState(&watch->bits, element->state);
+    const JudgeOutcome outcome = judgeOutcome(
+        packed ? judgePackedVerdict(watch->bits, p) : judgeVerdict(element, element->state, p), p);
     const auto distance = static_cast<std::int16_t>(
-        judgeDistance(element->state, judgePicture(element, p), element->count));
+        packed ? judgePackedDistance(watch->bits, p)
+               : judgeDistance(element->state, judgePicture(element, p), element->count));
     if (watch->next < pictures) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
         o.cleanDistance = distance;
@@ -243,7 +250,7 @@ void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepA
 
 void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
                 std::uint32_t seed, SweepOutcome* outcome) {
-    TrialWatch trial{outcome, 0};
+    TrialWatch trial{outcome, 0, {}};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
     sweepSet(element, settings, answers, seed);
     progRun(element, {&watch, nullptr});

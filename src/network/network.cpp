@@ -55,6 +55,13 @@ PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
     }
 }
 
+// addScaled for a vector of 8 bits.
+PAT2D_WIDE void addScaledCells(int* row, const std::int8_t* vector, int factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        row[j] += factor * vector[j];
+    }
+}
+
 // The same two for weight rows of 16 bits.
 PAT2D_WIDE int dotNarrow(const std::int16_t* row, const int* state, int count) {
     int sum = 0;
@@ -77,6 +84,144 @@ void addWeightRow(NeuroElement* element, int r, int factor) {
     } else {
         addScaled(element->field, element->weight[r], factor, element->count);
     }
+}
+
+// Adds factor * row[i] to field[i] for every i below count and returns how
+// many neurons the new fields leave unstable, as countUnstable counts them:
+// one pass over the fields instead of two. Inline in each build of its
+// callers below.
+template <typename Weight>
+__attribute__((always_inline)) inline int addCountingBody(int* __restrict field,
+                                                          const Weight* __restrict row, int factor,
+                                                          const int* __restrict threshold,
+                                                          const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        const int above = static_cast<int>(f > threshold[i]);
+        const int below = static_cast<int>(f < threshold[i]);
+        const int notUp = static_cast<int>(state[i] != 1);
+        const int notDown = static_cast<int>(state[i] != -1);
+        unstable += (above & notUp) | (below & notDown);
+    }
+    return unstable;
+}
+
+// The same where every state is +1 or -1 and every threshold 0: a neuron is
+// unstable where its field has the other sign than its state, that is where
+// their product is below 0. Half the work, and no thresholds to read.
+template <typename Weight>
+__attribute__((always_inline)) inline int addSignsBody(int* __restrict field,
+                                                       const Weight* __restrict row, int factor,
+                                                       const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        // With m = 0 for +1 and -1 for -1, f ^ m is f or -f - 1: below m
+        // where f and the state differ in sign. No multiplication.
+        const int m = state[i] >> 1;
+        unstable += static_cast<int>((f ^ m) < m);
+    }
+    return unstable;
+}
+
+PAT2D_WIDE int addCounting(int* field, const int* row, int factor, const int* threshold,
+                           const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addNarrowCounting(int* field, const std::int16_t* row, int factor,
+                                 const int* threshold, const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addSigns(int* field, const int* row, int factor, const int* state, int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, const int* state,
+                              int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+// Adds factor times the Hebbian weight row r to every field and sets
+// unstable from the new fields, in the same pass.
+void addWeightRowCounting(NeuroElement* element, int r, int factor) {
+    int* field = element->field;
+    const int count = element->count;
+    if (element->narrow != nullptr) {
+        // The row comes from memory at large networks: all its lines asked
+        // for at once arrive while the pass works through the first.
+        const char* row = reinterpret_cast<const char*>(element->narrow[r]);
+        for (std::size_t at = 0; at < static_cast<std::size_t>(count) * sizeof(std::int16_t);
+             at += 64) {
+            __builtin_prefetch(row + at);
+        }
+    }
+    if (element->signs) {
+        element->unstable =
+            element->narrow != nullptr
+                ? addNarrowSigns(field, element->narrow[r], factor, element->state, count)
+                : addSigns(field, element->weight[r], factor, element->state, count);
+    } else {
+        element->unstable = element->narrow != nullptr
+                                ? addNarrowCounting(field, element->narrow[r], factor,
+                                                    element->threshold, element->state, count)
+                                : addCounting(field, element->weight[r], factor, element->threshold,
+                                              element->state, count);
+    }
+}
+
+// Packs count cells of vector into words, +1 as a set bit; returns false
+// where a cell is neither +1 nor -1.
+bool packCells(const int* vector, int count, std::uint64_t* words) {
+    bool bipolar = true;
+    for (int w = 0; w * 64 < count; ++w) {
+        const int end = std::min(count, (w + 1) * 64);
+        std::uint64_t word = 0;
+        for (int i = w * 64; i < end; ++i) {
+            bipolar = bipolar && (vector[i] == 1 || vector[i] == -1);
+            word |= static_cast<std::uint64_t>(vector[i] > 0) << (i - w * 64);
+        }
+        words[w] = word;
+    }
+    return bipolar;
+}
+
+// Returns the number of bits in which the words words of a and b differ.
+PAT2D_BITS int countDifferingBits(const std::uint64_t* a, const std::uint64_t* b, int words) {
+    int differ = 0;
+    for (int w = 0; w < words; ++w) {
+        differ += __builtin_popcountll(a[w] ^ b[w]);
+    }
+    return differ;
+}
+
+// Keeps the trained pictures in bits for the fields' overlaps, where the
+// fields are summed through them (processFields) and every cell is bipolar.
+void packPictures(NeuroElement* element) {
+    const int count = element->count;
+    const int pictures = element->trained;
+    const int words = (count + 63) / 64;
+    element->pictureBits.free();
+    element->pictureCells.free();
+    if (pictures == 0 || 5 * pictures >= 2 * count) {
+        return;
+    }
+    element->pictureBits.give(static_cast<std::size_t>(pictures) * words,
+                              "cannot allocate the pictures' bits");
+    for (int p = 0; p < pictures; ++p) {
+        if (!packCells(element->inputStd + static_cast<std::size_t>(p) * count, count,
+                       element->pictureBits + static_cast<std::size_t>(p) * words)) {
+            element->pictureBits.free();
+            return;
+        }
+    }
+    const std::size_t cells = static_cast<std::size_t>(pictures) * count;
+    element->pictureCells.give(cells, "cannot allocate the pictures' cells");
+    std::copy(element->inputStd, element->inputStd + cells, element->pictureCells.get());
 }
 
 // Sets row[j], for every j below count, to pictures less twice the bits in
@@ -169,6 +314,17 @@ PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* 
     return unstable;
 }
 
+// Returns whether every state is +1 or -1 and every threshold 0, as
+// loaded states and the record's thresholds are: recall keeps them so.
+PAT2D_WIDE bool plainSigns(const int* state, const int* threshold, int count) {
+    int other = 0;
+    for (int i = 0; i < count; ++i) {
+        other |=
+            (static_cast<int>(state[i] != 1) & static_cast<int>(state[i] != -1)) | threshold[i];
+    }
+    return other == 0;
+}
+
 // Sets every neuron listed in flipped to the other state at once, and
 // brings the fields and unstable up to date.
 void changeAll(NeuroElement* element, const int* flipped, int count) {
@@ -179,12 +335,18 @@ void changeAll(NeuroElement* element, const int* flipped, int count) {
     for (int k = 0; k < count; ++k) {
         element->state[flipped[k]] = -element->state[flipped[k]];
     }
-    for (int k = 0; k < count; ++k) {
+    if (count == 0) {
+        element->unstable =
+            countUnstable(element->field, element->threshold, element->state, element->count);
+        return;
+    }
+    // Every state is new before the last row is added: its pass counts.
+    for (int k = 0; k + 1 < count; ++k) {
         const int i = flipped[k];
         addWeightRow(element, i, 2 * element->state[i]);
     }
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
+    const int last = flipped[count - 1];
+    addWeightRowCounting(element, last, 2 * element->state[last]);
 }
 
 // processPixData under Hebb's weights: kept apart, small, so that the recall
@@ -199,9 +361,7 @@ bool hebbPixData(NeuroElement* element, int r) {
     // Neuron r enters every field through its column of the weights, which
     // equals its row, as training makes the weights symmetric: the row lies
     // in one piece of memory and the loop vectorizes.
-    addWeightRow(element, r, change);
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
+    addWeightRowCounting(element, r, change);
     return true;
 }
 
@@ -219,8 +379,35 @@ bool rulePixData(NeuroElement* element, int r) {
 // have changed nothing; returns the steps made, counted on from the start
 // steps made before. Hebb's rule gets a loop of its own, with its update
 // inline.
+// value % count for a count fixed beforehand, by two multiplications instead
+// of a division (Lemire, Kaser and Kurz): exact for every 32-bit value.
+struct Remainder {
+    std::uint64_t inverse;  // 2^64 / count, rounded up (0 for a count of 1)
+    std::uint32_t count;
+};
+
+Remainder remainderBy(int count) {
+    const auto divisor = static_cast<std::uint32_t>(count);
+    return {UINT64_MAX / divisor + 1, divisor};
+}
+
+int remainderOf(const Remainder& by, int value) {
+    const std::uint64_t low = by.inverse * static_cast<std::uint32_t>(value);
+    return static_cast<int>((static_cast<unsigned __int128>(low) * by.count) >> 64);
+}
+
+// The neuron of the next step: randScan(element, 0, count - 1), with the
+// tools' own source drawn inline and its remainder by multiplications.
+int drawNeuron(NeuroElement* element, const Remainder& by) {
+    if (element->choice.source == RandSource::own) {
+        return remainderOf(by, randOwnNext(&element->random));
+    }
+    return randScan(element, 0, element->count - 1);
+}
+
 template <bool Hebb>
 long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
+    const Remainder neurons = remainderBy(element->count);
     long step = start;        // steps made, the current one included
     long lastChange = start;  // the last step that changed a neuron, start for none
     while (step - lastChange < quietRun) {
@@ -240,7 +427,7 @@ long recallRandom(NeuroElement* element, long quietRun, long start, const RunCal
             }
         }
         ++step;
-        const int r = randScan(element, 0, element->count - 1);
+        const int r = drawNeuron(element, neurons);
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
             processPoll(call.poll);
@@ -419,7 +606,10 @@ void initialElement(NeuroElement* element) {
     element->field.give(count, "cannot allocate the local fields");
     element->spare.give(4 * count, "cannot allocate the recall's working states");
     element->unstable = 0;
+    element->signs = false;
     element->trained = 0;
+    element->pictureBits.free();
+    element->pictureCells.free();
     element->steps = 0;
     element->learned = 0;
     element->rules.reset();
@@ -427,6 +617,8 @@ void initialElement(NeuroElement* element) {
 
 void freeElement(NeuroElement* element) {
     element->weight.free();
+    element->pictureBits.free();
+    element->pictureCells.free();
     element->narrow.free();
     element->narrowBlock.free();
     element->spare.free();
@@ -435,6 +627,7 @@ void freeElement(NeuroElement* element) {
     element->state.free();
     element->learned = 0;
     element->trained = 0;
+    element->signs = false;
     element->rules.reset();
     if (element->ownStd != nullptr) {
         element->ownStd.free();
@@ -472,6 +665,8 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     // K less twice the number of pictures in which x(i) and x(j) differ.
     // Neuron i's values in all pictures are packed as K bits, so that one
     // exclusive or and one bit count compare 64 pictures. The diagonal is 0.
+    element->pictureBits.free();
+    element->pictureCells.free();
     const int count = element->count;
     const int pictures = element->choice.patternCount;
     const int words = (pictures + 63) / 64;
@@ -517,6 +712,7 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     }
     element->trained = pictures;
     element->learned |= 1U << ruleKey(element);
+    packPictures(element);
 }
 
 void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
@@ -548,6 +744,7 @@ void patOutput(NeuroElement* element, int* vector) {
 }
 
 void processFields(NeuroElement* element) {
+    element->signs = false;
     if (element->choice.rule != RecallRule::hebb) {
         ruleFields(element);
         return;
@@ -562,9 +759,26 @@ void processFields(NeuroElement* element) {
         for (int i = 0; i < count; ++i) {
             element->field[i] = -pictures * element->state[i];
         }
+        // Where the pictures and the state are bipolar, an overlap x . s is
+        // count less twice the cells in which they differ: bit counts.
+        const int words = (count + 63) / 64;
+        std::vector<std::uint64_t> state(words);
+        const bool packed =
+            element->pictureBits != nullptr && packCells(element->state, count, state.data());
         for (int p = 0; p < pictures; ++p) {
             const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
-            addScaled(element->field, x, dotProduct(x, element->state, count), count);
+            if (packed) {
+                // The pictures in bits for the overlap, in 8 bits for the
+                // fields: a quarter of the memory that int cells take.
+                const std::size_t at = static_cast<std::size_t>(p) * count;
+                const int overlap =
+                    count - 2 * countDifferingBits(
+                                    element->pictureBits + static_cast<std::size_t>(p) * words,
+                                    state.data(), words);
+                addScaledCells(element->field, element->pictureCells + at, overlap, count);
+            } else {
+                addScaled(element->field, x, dotProduct(x, element->state, count), count);
+            }
         }
     } else {
         for (int i = 0; i < count; ++i) {
@@ -573,6 +787,7 @@ void processFields(NeuroElement* element) {
     }
     element->unstable =
         countUnstable(element->field, element->threshold, element->state, element->count);
+    element->signs = plainSigns(element->state, element->threshold, element->count);
 }
 
 int processWeightSum(const NeuroElement* element, int i, const int* state) {

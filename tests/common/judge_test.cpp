@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "network/network.h"
@@ -130,6 +132,73 @@ TEST(JudgeLabel, NamesCleanThenNoisyPresentations) {
     EXPECT_EQ(judgeLabel(&element, 5), "clean 5");
     EXPECT_EQ(judgeLabel(&element, 6), "noisy 0");
     EXPECT_EQ(judgeLabel(&element, 11), "noisy 5");
+}
+
+// The bit-packed judging gives the plain one's verdicts and distances: for
+// the stored pictures themselves, their inverses, states a few cells from
+// one, and random states, at pat2d's 250 cells and at sizes on and off a
+// 64-cell word; a cell other than +1 and -1 leaves it to the plain loops.
+TEST(JudgeBits, PackedVerdictsAndDistancesAreThePlainOnes) {
+    for (const int side : {0, 8, 9, 33}) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        NeuroElement element{};
+        element.rows = side;
+        element.columns = side;
+        initialSize(&element);
+        const int cells = element.count;
+        constexpr int pictures = 7;
+        element.choice.patternCount = pictures;
+        std::srand(3);
+        std::vector<int> stored(static_cast<std::size_t>(pictures) * cells);
+        for (int& cell : stored) {
+            cell = std::rand() % 2 * 2 - 1;
+        }
+        std::copy(stored.begin() + 2 * cells, stored.begin() + 3 * cells,
+                  stored.begin() + 5 * cells);  // picture 5 repeats picture 2
+        element.inputStd = stored.data();
+        JudgeBits bits;
+        judgePack(&bits, &element);
+        std::vector<std::vector<int>> states;
+        for (int p = 0; p < pictures; ++p) {
+            std::vector<int> state(judgePicture(&element, p), judgePicture(&element, p) + cells);
+            states.push_back(state);
+            for (int& cell : state) {
+                cell = -cell;
+            }
+            states.push_back(state);
+            for (int i = 0; i < cells; i += 17) {
+                state[i] = -state[i];
+            }
+            states.push_back(state);
+            for (int& cell : state) {
+                cell = std::rand() % 2 * 2 - 1;
+            }
+            states.push_back(state);
+        }
+        for (std::size_t n = 0; n < states.size(); ++n) {
+            const int* state = states[n].data();
+            ASSERT_TRUE(judgePackState(&bits, state)) << "state " << n;
+            for (const int own : {-1, 5, static_cast<int>(n % pictures)}) {
+                const Verdict plain = judgeVerdict(&element, state, own);
+                const Verdict packed = judgePackedVerdict(bits, own);
+                EXPECT_EQ(packed.kind, plain.kind) << "state " << n << " own " << own;
+                EXPECT_EQ(packed.picture, plain.picture) << "state " << n << " own " << own;
+                EXPECT_EQ(packed.inverse, plain.inverse) << "state " << n << " own " << own;
+                EXPECT_EQ(packed.distance, plain.distance) << "state " << n << " own " << own;
+            }
+            for (int p = 0; p < pictures; ++p) {
+                EXPECT_EQ(judgePackedDistance(bits, p),
+                          judgeDistance(state, judgePicture(&element, p), cells))
+                    << "state " << n << " picture " << p;
+            }
+        }
+        states[0][cells - 1] = 0;
+        EXPECT_FALSE(judgePackState(&bits, states[0].data()));
+        stored[3 * cells + 1] = 2;
+        judgePack(&bits, &element);
+        EXPECT_FALSE(judgePackState(&bits, states[1].data()));
+        element.inputStd = nullptr;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pat2d.h"
@@ -227,6 +228,76 @@ TEST_F(NetworkTest, PresentationWritesPresentedThenSettledGrid) {
     }
     EXPECT_EQ(written, vectorGrid(noisy) + vectorGrid(element.state));
     EXPECT_EQ(vectorGrid(element.state), storedGrid(3)) << "36 flipped cells should heal";
+}
+
+// Every flip brings the fields and the count of unstable neurons up to date
+// in one pass: with int rows (250 neurons) and 16-bit rows (other sizes), for
+// states of +1 and -1 and for loaded states that hold a 0, which the count
+// must treat as the full test does. The sync order flips many at once.
+TEST(NetworkFlips, FieldsAndUnstableStayExactAfterEveryFlip) {
+    struct Case {
+        int rows;
+        int columns;
+        int zeros;  // every zeros-th loaded cell is 0; none for 0
+        UpdateOrder update;
+    };
+    const Case cases[] = {
+        {25, 10, 0, UpdateOrder::random}, {20, 23, 0, UpdateOrder::random},
+        {25, 10, 7, UpdateOrder::random}, {20, 23, 7, UpdateOrder::random},
+        {20, 23, 0, UpdateOrder::sync},   {20, 23, 7, UpdateOrder::sync},
+    };
+    constexpr int pictures = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " zeros " +
+                     std::to_string(c.zeros) + (c.update == UpdateOrder::sync ? " sync" : ""));
+        NeuroElement element{};
+        element.choice = pat2dChoices();
+        element.choice.update = c.update;
+        element.choice.patternCount = pictures;
+        element.rows = c.rows;
+        element.columns = c.columns;
+        initialElement(&element);
+        const int count = element.count;
+        std::srand(5);
+        std::vector<int> stored(static_cast<std::size_t>(pictures) * count);
+        for (int& cell : stored) {
+            cell = std::rand() % 2 * 2 - 1;
+        }
+        element.inputStd = stored.data();
+        patTrainNet(&element);
+        std::vector<int> vector(count);
+        for (int i = 0; i < count; ++i) {
+            vector[i] = c.zeros != 0 && i % c.zeros == 0 ? 0 : std::rand() % 2 * 2 - 1;
+        }
+        patInput(&element, vector.data());
+        // The fields from their full sums, and the neurons whose target differs.
+        const auto check = [&](int step) {
+            int unstable = 0;
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(element.field[i], processWeightSum(&element, i, element.state))
+                    << "neuron " << i << " after step " << step;
+                unstable += processTarget(&element, i) != element.state[i] ? 1 : 0;
+            }
+            ASSERT_EQ(element.unstable, unstable) << "after step " << step;
+        };
+        check(0);
+        if (c.update == UpdateOrder::sync) {
+            element.trainIter = 1;
+            randSeed(&element);
+            processNeuro(&element);
+            EXPECT_GT(element.steps, 1);
+            check(static_cast<int>(element.steps));
+        } else {
+            int changes = 0;
+            for (int step = 1; step <= 3000 && !HasFatalFailure(); ++step) {
+                changes += processPixData(&element, std::rand() % count) ? 1 : 0;
+                check(step);
+            }
+            EXPECT_GT(changes, 20);
+        }
+        element.inputStd = nullptr;
+        freeElement(&element);
+    }
 }
 
 }  // namespace

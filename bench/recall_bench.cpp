@@ -1,0 +1,89 @@
+// Measures one flip of Hebbian recall at large networks: a neuron that
+// changes state passes its 16-bit weight row on to every field, and the
+// recall learns how many neurons stay unstable. Measured against a plain
+// loop that only adds the same row into the fields, the least a flip must
+// do. The weights are filled directly: a flip's cost does not depend on
+// their values, only on the count.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "network/arith.h"
+#include "network/network.h"
+#include "pat2d.h"
+
+namespace {
+
+// A record of count neurons (side x side) with 16-bit weights of a few
+// pictures' range, a state of +1 and -1, and its fields.
+void largeElement(NeuroElement* element, int side) {
+    element->rows = side;
+    element->columns = side;
+    initialElement(element);
+    const int count = element->count;
+    std::uint32_t mix = 12345;
+    const auto next = [&mix] {
+        mix = mix * 1664525U + 1013904223U;
+        return mix >> 8;
+    };
+    for (int i = 0; i < count; ++i) {
+        element->state[i] = (next() & 1U) != 0 ? 1 : -1;
+        for (int j = 0; j <= i; ++j) {
+            const auto w =
+                static_cast<std::int16_t>(i == j ? 0 : static_cast<int>(next() % 41) - 20);
+            element->narrow[i][j] = w;
+            element->narrow[j][i] = w;
+        }
+    }
+    processFields(element);
+}
+
+// One flip a step: neuron r is set against its field, and the update flips
+// it back, passing the change on to every field.
+void BM_Flip(benchmark::State& state) {
+    NeuroElement element{};
+    largeElement(&element, static_cast<int>(state.range(0)));
+    int r = 0;
+    long flips = 0;
+    for (auto _ : state) {
+        element.state[r] = -processTarget(&element, r);
+        flips += processPixData(&element, r) ? 1 : 0;
+        r = r + 1 == element.count ? 0 : r + 1;
+    }
+    benchmark::DoNotOptimize(element.unstable);
+    state.counters["flipped"] =
+        static_cast<double>(flips) / static_cast<double>(state.iterations());
+    freeElement(&element);
+}
+
+// Adds factor * row[j] to field[j] for every j below count, and nothing else.
+PAT2D_WIDE void plainAdd(int* field, const std::int16_t* row, int factor, int count) {
+    for (int j = 0; j < count; ++j) {
+        field[j] += factor * row[j];
+    }
+}
+
+// The bound: each step adds one weight row, of the neurons in turn, into the
+// fields.
+void BM_FlipBound(benchmark::State& state) {
+    NeuroElement element{};
+    largeElement(&element, static_cast<int>(state.range(0)));
+    int r = 0;
+    int factor = 2;
+    for (auto _ : state) {
+        plainAdd(element.field, element.narrow[r], factor, element.count);
+        benchmark::ClobberMemory();
+        factor = -factor;
+        r = r + 1 == element.count ? 0 : r + 1;
+    }
+    benchmark::DoNotOptimize(element.field[0]);
+    freeElement(&element);
+}
+
+}  // namespace
+
+// Sides 64 and 128: 4096 and 16384 neurons.
+BENCHMARK(BM_Flip)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(BM_FlipBound)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+
+BENCHMARK_MAIN();
