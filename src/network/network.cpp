@@ -375,10 +375,6 @@ bool rulePixData(NeuroElement* element, int r) {
     return true;
 }
 
-// The random order: updates drawn neurons until quietRun updates in a row
-// have changed nothing; returns the steps made, counted on from the start
-// steps made before. Hebb's rule gets a loop of its own, with its update
-// inline.
 // value % count for a count fixed beforehand, by two multiplications instead
 // of a division (Lemire, Kaser and Kurz): exact for every 32-bit value.
 struct Remainder {
@@ -405,6 +401,10 @@ int drawNeuron(NeuroElement* element, const Remainder& by) {
     return randScan(element, 0, element->count - 1);
 }
 
+// The random order: updates drawn neurons until quietRun updates in a row
+// have changed nothing; returns the steps made, counted on from the start
+// steps made before. Hebb's rule gets a loop of its own, with its update
+// inline.
 template <bool Hebb>
 long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
     const Remainder neurons = remainderBy(element->count);
