@@ -382,11 +382,13 @@ struct Remainder {
     std::uint32_t count;
 };
 
+// Returns what remainderOf needs to take remainders by count (1 or more).
 Remainder remainderBy(int count) {
     const auto divisor = static_cast<std::uint32_t>(count);
     return {UINT64_MAX / divisor + 1, divisor};
 }
 
+// Returns value % by.count for a value of 0 or more.
 int remainderOf(const Remainder& by, int value) {
     const std::uint64_t low = by.inverse * static_cast<std::uint32_t>(value);
     return static_cast<int>((static_cast<unsigned __int128>(low) * by.count) >> 64);
