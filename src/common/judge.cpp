@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "network/bits.h"
+
 const int* judgePicture(const NeuroElement* element, int p) {
     return element->inputStd + static_cast<std::size_t>(p) * element->count;
 }
@@ -27,31 +29,6 @@ PAT2D_WIDE int sumProducts(const int* a, const int* b, int count) {
         sum += a[i] * b[i];
     }
     return sum;
-}
-
-// Returns the number of bits in which the words words of a and b differ.
-PAT2D_BITS int countDifferingBits(const std::uint64_t* a, const std::uint64_t* b, int words) {
-    int distance = 0;
-    for (int w = 0; w < words; ++w) {
-        distance += __builtin_popcountll(a[w] ^ b[w]);
-    }
-    return distance;
-}
-
-// Packs count cells of vector into words, +1 as a set bit; returns false
-// where a cell is neither +1 nor -1.
-bool packCells(const int* vector, int count, std::uint64_t* words) {
-    bool bipolar = true;
-    for (int w = 0; w * 64 < count; ++w) {
-        const int end = std::min(count, (w + 1) * 64);
-        std::uint64_t word = 0;
-        for (int i = w * 64; i < end; ++i) {
-            bipolar = bipolar && (vector[i] == 1 || vector[i] == -1);
-            word |= static_cast<std::uint64_t>(vector[i] > 0) << (i - w * 64);
-        }
-        words[w] = word;
-    }
-    return bipolar;
 }
 
 // The verdict of judgeVerdict, for cells cells, pictures pictures and the
@@ -92,8 +69,8 @@ void judgePack(JudgeBits* bits, const NeuroElement* element) {
     bits->state.assign(bits->stride, 0);
     bits->pictures.assign(static_cast<std::size_t>(pictures) * bits->stride, 0);
     for (int p = 0; p < pictures; ++p) {
-        if (!packCells(judgePicture(element, p), bits->count,
-                       bits->pictures.data() + static_cast<std::size_t>(p) * bits->stride)) {
+        if (!bitsPack(judgePicture(element, p), bits->count,
+                      bits->pictures.data() + static_cast<std::size_t>(p) * bits->stride)) {
             bits->pictures.clear();
             return;
         }
@@ -101,13 +78,13 @@ void judgePack(JudgeBits* bits, const NeuroElement* element) {
 }
 
 bool judgePackState(JudgeBits* bits, const int* state) {
-    return !bits->pictures.empty() && packCells(state, bits->count, bits->state.data());
+    return !bits->pictures.empty() && bitsPack(state, bits->count, bits->state.data());
 }
 
 int judgePackedDistance(const JudgeBits& bits, int p) {
-    return countDifferingBits(bits.state.data(),
-                              bits.pictures.data() + static_cast<std::size_t>(p) * bits.stride,
-                              bits.stride);
+    return bitsDiffering(bits.state.data(),
+                         bits.pictures.data() + static_cast<std::size_t>(p) * bits.stride,
+                         bits.stride);
 }
 
 Verdict judgePackedVerdict(const JudgeBits& bits, int own) {

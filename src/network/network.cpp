@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "network/bits.h"
 #include "network/chance.h"
 #include "network/rules.h"
 #include "plan/plan.h"
@@ -174,31 +175,6 @@ void addWeightRowCounting(NeuroElement* element, int r, int factor) {
     }
 }
 
-// Packs count cells of vector into words, +1 as a set bit; returns false
-// where a cell is neither +1 nor -1.
-bool packCells(const int* vector, int count, std::uint64_t* words) {
-    bool bipolar = true;
-    for (int w = 0; w * 64 < count; ++w) {
-        const int end = std::min(count, (w + 1) * 64);
-        std::uint64_t word = 0;
-        for (int i = w * 64; i < end; ++i) {
-            bipolar = bipolar && (vector[i] == 1 || vector[i] == -1);
-            word |= static_cast<std::uint64_t>(vector[i] > 0) << (i - w * 64);
-        }
-        words[w] = word;
-    }
-    return bipolar;
-}
-
-// Returns the number of bits in which the words words of a and b differ.
-PAT2D_BITS int countDifferingBits(const std::uint64_t* a, const std::uint64_t* b, int words) {
-    int differ = 0;
-    for (int w = 0; w < words; ++w) {
-        differ += __builtin_popcountll(a[w] ^ b[w]);
-    }
-    return differ;
-}
-
 // Keeps the trained pictures in bits for the fields' overlaps, where the
 // fields are summed through them (processFields) and every cell is bipolar.
 void packPictures(NeuroElement* element) {
@@ -213,8 +189,8 @@ void packPictures(NeuroElement* element) {
     element->pictureBits.give(static_cast<std::size_t>(pictures) * words,
                               "cannot allocate the pictures' bits");
     for (int p = 0; p < pictures; ++p) {
-        if (!packCells(element->inputStd + static_cast<std::size_t>(p) * count, count,
-                       element->pictureBits + static_cast<std::size_t>(p) * words)) {
+        if (!bitsPack(element->inputStd + static_cast<std::size_t>(p) * count, count,
+                      element->pictureBits + static_cast<std::size_t>(p) * words)) {
             element->pictureBits.free();
             return;
         }
@@ -766,7 +742,7 @@ void processFields(NeuroElement* element) {
         const int words = (count + 63) / 64;
         std::vector<std::uint64_t> state(words);
         const bool packed =
-            element->pictureBits != nullptr && packCells(element->state, count, state.data());
+            element->pictureBits != nullptr && bitsPack(element->state, count, state.data());
         for (int p = 0; p < pictures; ++p) {
             const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
             if (packed) {
@@ -774,9 +750,9 @@ void processFields(NeuroElement* element) {
                 // fields: a quarter of the memory that int cells take.
                 const std::size_t at = static_cast<std::size_t>(p) * count;
                 const int overlap =
-                    count - 2 * countDifferingBits(
-                                    element->pictureBits + static_cast<std::size_t>(p) * words,
-                                    state.data(), words);
+                    count -
+                    2 * bitsDiffering(element->pictureBits + static_cast<std::size_t>(p) * words,
+                                      state.data(), words);
                 addScaledCells(element->field, element->pictureCells + at, overlap, count);
             } else {
                 addScaled(element->field, x, dotProduct(x, element->state, count), count);
