@@ -90,6 +90,16 @@ inline RunResult runPat2d(const TempDir& dir, const std::string& input,
     return runProgram(PAT2D_EXE, dir.path(), input, args);
 }
 
+// count random bipolar pictures of cellCount cells from seed, back to back.
+inline std::vector<int> randomPictures(int count, unsigned seed) {
+    std::srand(seed);
+    std::vector<int> pictures(static_cast<std::size_t>(count) * cellCount);
+    for (int& cell : pictures) {
+        cell = std::rand() % 2 * 2 - 1;
+    }
+    return pictures;
+}
+
 // The grid of picture p as the stored table gives it: 25 rows and an empty line.
 inline std::string storedGrid(int p) {
     std::string grid;

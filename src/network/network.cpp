@@ -176,13 +176,12 @@ void addWeightRowCounting(NeuroElement* element, int r, int factor) {
 }
 
 // Keeps the trained pictures in bits for the fields' overlaps, where the
-// fields are summed through them (processFields) and every cell is bipolar.
+// fields are summed through them (processFields) and every cell is bipolar;
+// training has freed any kept before.
 void packPictures(NeuroElement* element) {
     const int count = element->count;
     const int pictures = element->trained;
     const int words = (count + 63) / 64;
-    element->pictureBits.free();
-    element->pictureCells.free();
     if (pictures == 0 || 5 * pictures >= 2 * count) {
         return;
     }
@@ -456,15 +455,6 @@ long recallSync(NeuroElement* element, long quietRun, long start, const RunCall&
 
 // ---- recall at a temperature --------------------------------------------
 
-// The gain of neuron r's +1 state over its -1 state and the scale it is
-// read in: 2 (field - threshold) in units of the count under Hebb's weights,
-// where the field does not hold the neuron itself; the rule's otherwise.
-double heatGain(const NeuroElement* element, int r) {
-    return element->choice.rule == RecallRule::hebb
-               ? 2.0 * (element->field[r] - element->threshold[r])
-               : ruleGain(element, r);
-}
-
 // Neuron r takes target, other than its state: its change is passed on to
 // the fields as processPixData passes it on, and unstable is left to be
 // counted when the sweeps end.
@@ -488,10 +478,12 @@ int heatTarget(double gain, double scale, double temperature, int draw) {
 // steps made before; returns it with the sweep's steps added.
 long sweepRandom(NeuroElement* element, double temperature, long step, const RunCall& call) {
     const double scale = processScale(element);
+    const Remainder neurons = remainderBy(element->count);
     for (int k = 0; k < element->count; ++k) {
         ++step;
-        const int r = randScan(element, 0, element->count - 1);
-        const int target = heatTarget(heatGain(element, r), scale, temperature, randNext(element));
+        const int r = drawNeuron(element, neurons);
+        const int target =
+            heatTarget(processGain(element, r), scale, temperature, randNext(element));
         if (target != element->state[r]) {
             heatChange(element, r, target);
             if (call.watch != nullptr) {
@@ -512,7 +504,7 @@ long sweepSync(NeuroElement* element, double temperature, long step, const RunCa
     int flips = 0;
     ++step;
     for (int i = 0; i < element->count; ++i) {
-        if (heatTarget(heatGain(element, i), scale, temperature, randNext(element)) !=
+        if (heatTarget(processGain(element, i), scale, temperature, randNext(element)) !=
             element->state[i]) {
             flipped[flips++] = i;
         }
@@ -811,7 +803,13 @@ double processScale(const NeuroElement* element) {
     return element->choice.rule == RecallRule::hebb ? element->count : ruleScale(element);
 }
 
-double processGain(const NeuroElement* element, int r) { return heatGain(element, r); }
+double processGain(const NeuroElement* element, int r) {
+    // Under Hebb's weights 2 (field - threshold): the field does not hold the
+    // neuron itself.
+    return element->choice.rule == RecallRule::hebb
+               ? 2.0 * (element->field[r] - element->threshold[r])
+               : ruleGain(element, r);
+}
 
 bool processPixData(NeuroElement* element, int r) {
     return element->choice.rule == RecallRule::hebb ? hebbPixData(element, r)

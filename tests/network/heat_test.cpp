@@ -13,18 +13,9 @@
 #include "patterns/patterns.h"
 #include "run/random.h"
 #include "run/run.h"
+#include "support.h"
 
 namespace {
-
-// count random bipolar pictures of cellCount cells from seed, back to back.
-std::vector<int> randomPictures(int count, unsigned seed) {
-    std::srand(seed);
-    std::vector<int> pictures(static_cast<std::size_t>(count) * cellCount);
-    for (int& cell : pictures) {
-        cell = std::rand() % 2 * 2 - 1;
-    }
-    return pictures;
-}
 
 struct HeatCase {
     const char* name;

@@ -16,16 +16,6 @@
 
 namespace {
 
-// count random bipolar pictures from seed, back to back.
-std::vector<int> randomPictures(int count, unsigned seed) {
-    std::srand(seed);
-    std::vector<int> pictures(static_cast<std::size_t>(count) * cellCount);
-    for (int& cell : pictures) {
-        cell = std::rand() % 2 * 2 - 1;
-    }
-    return pictures;
-}
-
 // A record trained under a rule on chosen pictures, with no report.
 class RuleTest : public ::testing::Test {
 protected:
