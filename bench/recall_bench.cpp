@@ -11,6 +11,7 @@
 #include "network/arith.h"
 #include "network/network.h"
 #include "pat2d.h"
+#include "run/random.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ void largeElement(NeuroElement* element, int side) {
     processFields(element);
 }
 
+// The neuron after r, of count (a power of two), in an order that visits
+// every neuron once in count steps and scatters them as a recall's draws do:
+// rows read in turn would let the processor stream the weights ahead, which
+// no recall does.
+int nextNeuron(int r, int count) {
+    return static_cast<int>((static_cast<unsigned>(r) * 1664525U + 1013904223U) &
+                            static_cast<unsigned>(count - 1));
+}
+
 // One flip a step: neuron r is set against its field, and the update flips
 // it back, passing the change on to every field.
 void BM_Flip(benchmark::State& state) {
@@ -48,7 +58,7 @@ void BM_Flip(benchmark::State& state) {
     for (auto _ : state) {
         element.state[r] = -processTarget(&element, r);
         flips += processPixData(&element, r) ? 1 : 0;
-        r = r + 1 == element.count ? 0 : r + 1;
+        r = nextNeuron(r, element.count);
     }
     benchmark::DoNotOptimize(element.unstable);
     state.counters["flipped"] =
@@ -63,8 +73,8 @@ PAT2D_WIDE void plainAdd(int* field, const std::int16_t* row, int factor, int co
     }
 }
 
-// The bound: each step adds one weight row, of the neurons in turn, into the
-// fields.
+// The bound: each step adds one weight row, of the neurons in the same
+// order, into the fields.
 void BM_FlipBound(benchmark::State& state) {
     NeuroElement element{};
     largeElement(&element, static_cast<int>(state.range(0)));
@@ -74,10 +84,25 @@ void BM_FlipBound(benchmark::State& state) {
         plainAdd(element.field, element.narrow[r], factor, element.count);
         benchmark::ClobberMemory();
         factor = -factor;
-        r = r + 1 == element.count ? 0 : r + 1;
+        r = nextNeuron(r, element.count);
     }
     benchmark::DoNotOptimize(element.field[0]);
     freeElement(&element);
+}
+
+// The least a step of the random order must do: take the next value of the
+// tools' source and the neuron it picks (count is a power of two, so the
+// remainder is the value's low bits). A recall makes hundreds of such steps
+// for each flip past capacity.
+void BM_Draw(benchmark::State& state) {
+    RandOwn source{};
+    randOwnSeed(&source, 1);
+    const int mask = static_cast<int>(state.range(0) * state.range(0)) - 1;
+    int picked = 0;
+    for (auto _ : state) {
+        picked += randOwnNext(&source) & mask;
+    }
+    benchmark::DoNotOptimize(picked);
 }
 
 }  // namespace
@@ -85,5 +110,6 @@ void BM_FlipBound(benchmark::State& state) {
 // Sides 64 and 128: 4096 and 16384 neurons.
 BENCHMARK(BM_Flip)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 BENCHMARK(BM_FlipBound)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(BM_Draw)->Arg(64)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

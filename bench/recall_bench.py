@@ -9,15 +9,18 @@
   states, in float32: the best of two runs each;
 - pat2d-sweep at 64 x 64 with 655 random pictures (past capacity), one
   trial, one job, against the same command of another build (the one before
-  a change), the builds taking turns: the best of two runs each.
+  a change), the builds taking turns: the best of two runs each; and against
+  its floor: its flips at the plain loop's cost and its steps at the cost of
+  drawing their values alone (BM_Draw).
 
 Usage: /usr/bin/python3 bench/recall_bench.py BUILD BENCH_BUILD [BEFORE_BUILD]
-  (e.g. build/release build/bench /work/wt-perf-base/build; without
+  (e.g. build/release build/bench ../before/build/release; without
   BEFORE_BUILD the sweep is timed with BUILD alone)
 """
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -62,6 +65,8 @@ for side in (64, 128):
     flip = medians[("BM_Flip", side)]
     bound = medians[("BM_FlipBound", side)]
     print(f"  N = {side * side:5}: {flip:7.0f} / {bound:7.0f} = {flip / bound:.2f}")
+draw = medians[("BM_Draw", 64)]
+print(f"one step's draw alone, median of 5: {draw:.2f} ns")
 
 # ---- the replay at 128 x 128 against numpy ------------------------------------------
 with tempfile.TemporaryDirectory() as folder:
@@ -105,3 +110,25 @@ for b in builds:
     print(f"  {b}: {min(times[b]):.2f} s")
 if before is not None:
     print(f"  {min(times[build]) / min(times[before]):.3f} of the build before")
+
+# The sweep's floor: its flips at the plain add's cost and its steps at the
+# draw's, counted by pat2d-replay, which makes the same trial (the same
+# pictures, seed and recalls) and says each recall's changing steps and
+# steps. A recall's quiet run at its end is skipped in one jump, not drawn.
+summary = subprocess.run(
+    [os.path.join(os.path.abspath(build), "pat2d-replay"), "--size", "64x64",
+     "--random-pictures", "655", "--seed", "1", "10", "0", "1"],
+    check=True, capture_output=True, text=True).stdout
+flips = steps = recalls = 0
+for line in summary.splitlines():
+    found = re.match(r"(clean|noisy) \d+: (\d+) changing steps of (\d+)", line)
+    if found:
+        recalls += 1
+        flips += int(found.group(2))
+        steps += int(found.group(3)) - 10 * 64 * 64
+floor = (flips * medians[("BM_FlipBound", 64)] + steps * draw) / 1e9
+print(f"  its {recalls} recalls flip {flips} neurons and draw {steps} steps: at the plain "
+      f"add and the draw alone, {floor:.2f} s; the sweep takes {min(times[build]) / floor:.2f} "
+      "times that")
+if before is not None:
+    print(f"  a quarter of the build before would be {min(times[before]) / 4:.2f} s")
