@@ -30,10 +30,11 @@
 namespace {
 
 // The state that neuron r's field calls for: -1 or +1, or its present state
-// when the field equals the threshold.
+// when the field equals the threshold. Where every threshold is 0 (signs),
+// none is read: a recall's steps read little besides their neuron's field.
 int targetState(const NeuroElement* element, int r) {
     const int field = element->field[r];
-    const int limit = element->threshold[r];
+    const int limit = element->signs ? 0 : element->threshold[r];
     if (field == limit) {
         return element->state[r];
     }

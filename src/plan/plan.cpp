@@ -532,4 +532,5 @@ void planApply(NeuroElement* element, const RunPlan& plan) {
     choice.temperature = plan.temperature.value_or(0);
     choice.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
     choice.anneal = plan.anneal.value_or(0);
+    choice.threads = plan.threads;
 }

@@ -141,6 +141,8 @@ struct RunPlan {
     std::optional<double> temperature{};
     std::optional<std::int64_t> sweeps{};
     std::optional<double> anneal{};
+    // Threads that training may use: a host's choice, which changes no output.
+    int threads = 1;
 };
 
 // Returns the first fault of the plan, or none. With read false, pictures
@@ -151,7 +153,7 @@ std::optional<PlanFault> planCheck(const RunPlan& plan, bool read = true);
 // Makes the plan, which planCheck accepted, the run of a zero-filled record:
 // its answers, seed and size, the tools' own random source and no report,
 // its pictures (the record reads the plan's cells, which must outlive its
-// runs), rule and order.
+// runs), rule and order, and the threads that training may use.
 void planApply(NeuroElement* element, const RunPlan& plan);
 
 // One item of a list: first, first + step, ... up to last.

@@ -1,8 +1,10 @@
 // pat2d-replay: replays pat2d's run for the given answers and seed and shows
 // every step that changed a neuron, as a summary, as CSV and as a page.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "common/grids.h"
 #include "common/replay.h"
@@ -155,6 +157,8 @@ int replayMain(int argc, char** argv) {
     }
 
     RunPlan plan;
+    // One run: its training may use every core (the weights are the same).
+    plan.threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     plan.iterations = toolNumber(iterations);
     plan.noiseLevel = toolNumber(noiseLevel);
     plan.noiseIterations = toolNumber(noiseIterations);

@@ -1,17 +1,24 @@
-// pat2d-sweep's workers: processes that run the trials and send what each
-// picture of each trial did through a pipe to the parent, which sums them.
+// pat2d-sweep's workers: processes that take the trials one at a time, as
+// each is free, and send what each picture of each trial did through a pipe
+// to the parent, which sums them.
 //
 // Processes rather than threads: a worker that fails (out of memory, say)
 // ends alone, and the parent reports it.
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <exception>
+#include <new>
+#include <vector>
 
 #include "common/sweep.h"
 #include "network/network.h"
@@ -44,22 +51,20 @@ void writeAll(int fd, const void* data, std::size_t size) {
     }
 }
 
-// Runs the worker-th of every jobs trials and sends their records to fd.
-void work(const SweepSettings& settings, int worker, int jobs, int fd) {
+// Runs trials until none is left: each the next of order (trial numbers)
+// that no worker has taken yet, by next, which every worker shares; sends
+// their records to fd.
+void work(const SweepSettings& settings, const std::vector<std::int64_t>& order,
+          std::atomic<std::int64_t>* next, int fd) {
     NeuroElement element{};
     sweepPrepare(&element, settings);
     const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
-    const std::int64_t all = sweepTrials(settings);
+    const auto all = static_cast<std::int64_t>(order.size());
     std::vector<SweepOutcome> outcome(pictureMax);
     TrialRecord batch[recordsPerWrite];
     int filled = 0;
-    // Trials go seed by seed over the answer sets (the u-th is answer set
-    // u % sets with the (u / sets)-th seed), so that whatever part of the
-    // sweep is done holds every answer set alike, and the time it took
-    // tells the time the rest will take, whatever the sets' costs.
-    const std::int64_t sets = sweepAnswerSets(settings);
-    for (std::int64_t u = worker; u < all; u += jobs) {
-        const std::int64_t t = u % sets * seeds + u / sets;  // answer set t / seeds, seed t % seeds
+    for (std::int64_t u = next->fetch_add(1); u < all; u = next->fetch_add(1)) {
+        const std::int64_t t = order[static_cast<std::size_t>(u)];  // answer set t / seeds, seed t % seeds
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
         const auto started = std::chrono::steady_clock::now();
         sweepTrial(&element, settings, answers,
@@ -77,12 +82,57 @@ void work(const SweepSettings& settings, int worker, int jobs, int fd) {
     writeAll(fd, batch, filled * sizeof(TrialRecord));
 }
 
+// The order in which the workers take the trials: seed by seed over the
+// answer sets, so that whatever part of the sweep is done holds every answer
+// set alike and the time it took tells the time the rest will take; within
+// a seed the costliest answer sets first, so that no worker is left with a
+// long trial at the end while the others wait.
+std::vector<std::int64_t> trialOrder(const SweepSettings& settings) {
+    const std::int64_t seeds = std::int64_t{settings.lastSeed} - settings.firstSeed + 1;
+    const std::int64_t sets = sweepAnswerSets(settings);
+    std::vector<std::int64_t> bySet(static_cast<std::size_t>(sets));
+    std::vector<double> cost(bySet.size());
+    for (std::int64_t a = 0; a < sets; ++a) {
+        bySet[static_cast<std::size_t>(a)] = a;
+        cost[static_cast<std::size_t>(a)] = sweepCost(settings, sweepAnswers(settings, a));
+    }
+    std::stable_sort(bySet.begin(), bySet.end(), [&cost](std::int64_t a, std::int64_t b) {
+        return cost[static_cast<std::size_t>(a)] > cost[static_cast<std::size_t>(b)];
+    });
+    std::vector<std::int64_t> order;
+    order.reserve(static_cast<std::size_t>(sets * seeds));
+    for (std::int64_t seed = 0; seed < seeds; ++seed) {
+        for (const std::int64_t a : bySet) {
+            order.push_back(a * seeds + seed);
+        }
+    }
+    return order;
+}
+
+// The count of trials taken, shared by the workers: in memory that the
+// parent maps before it starts them, and unmaps when it is dropped.
+struct SharedNext {
+    std::atomic<std::int64_t>* next = nullptr;
+    SharedNext() {
+        void* page = mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            progFail("cannot start a worker", errno);
+        }
+        next = new (page) std::atomic<std::int64_t>(0);
+    }
+    SharedNext(const SharedNext&) = delete;
+    SharedNext& operator=(const SharedNext&) = delete;
+    ~SharedNext() { munmap(next, sizeof(std::atomic<std::int64_t>)); }
+};
+
 // A worker's whole life: its trials, then its end, never a return into the
 // parent's code. One that fails says why and ends with status 1; the parent
 // then reports that a worker failed.
-[[noreturn]] void workAlone(const SweepSettings& settings, int worker, int jobs, int fd) {
+[[noreturn]] void workAlone(const SweepSettings& settings, const std::vector<std::int64_t>& order,
+                           std::atomic<std::int64_t>* next, int fd) {
     try {
-        work(settings, worker, jobs, fd);
+        work(settings, order, next, fd);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "pat2d-sweep: %s\n", failure.what());
         _exit(1);
@@ -99,6 +149,9 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
     if (jobs > all) {
         jobs = static_cast<int>(all);
     }
+
+    const std::vector<std::int64_t> order = trialOrder(settings);
+    const SharedNext shared;
 
     std::fflush(stdout);
     std::fflush(stderr);
@@ -118,7 +171,7 @@ void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
             for (const pollfd& other : pipes) {
                 close(other.fd);
             }
-            workAlone(settings, w, jobs, fd[1]);
+            workAlone(settings, order, shared.next, fd[1]);
         }
         close(fd[1]);
         pipes.push_back({fd[0], POLLIN, 0});
