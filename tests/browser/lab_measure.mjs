@@ -410,7 +410,9 @@ try {
     return what !== "" && document.querySelector("main.lab[aria-busy=true]") &&
       what + " " + document.getElementById("busyTime").textContent;
   }, null, { timeout: 60000 }).then((h) => h.jsonValue(), () => "");
-  check(/^Training storkey on 15 random pictures of 64 \u00d7 64 and recording presentation 0\u2026 \d+\.\d s$/
+  // The training's share done joins the line once the engine reports it: on a
+  // busy machine before the line is first read.
+  check(/^Training storkey on 15 random pictures of 64 \u00d7 64 and recording presentation 0(, training: \d+ %)?\u2026 \d+\.\d s$/
     .test(busyLine), "storkey's training at 64 x 64: the busy line says it, and for how long: " +
     busyLine);
   await idle(slowRecall);
