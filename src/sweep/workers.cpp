@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <exception>
 #include <new>
 #include <vector>
@@ -64,7 +64,8 @@ void work(const SweepSettings& settings, const std::vector<std::int64_t>& order,
     TrialRecord batch[recordsPerWrite];
     int filled = 0;
     for (std::int64_t u = next->fetch_add(1); u < all; u = next->fetch_add(1)) {
-        const std::int64_t t = order[static_cast<std::size_t>(u)];  // answer set t / seeds, seed t % seeds
+        // Answer set t / seeds, with seed t % seeds.
+        const std::int64_t t = order[static_cast<std::size_t>(u)];
         const SweepAnswers answers = sweepAnswers(settings, t / seeds);
         const auto started = std::chrono::steady_clock::now();
         sweepTrial(&element, settings, answers,
@@ -130,7 +131,7 @@ struct SharedNext {
 // parent's code. One that fails says why and ends with status 1; the parent
 // then reports that a worker failed.
 [[noreturn]] void workAlone(const SweepSettings& settings, const std::vector<std::int64_t>& order,
-                           std::atomic<std::int64_t>* next, int fd) {
+                            std::atomic<std::int64_t>* next, int fd) {
     try {
         work(settings, order, next, fd);
     } catch (const std::exception& failure) {
