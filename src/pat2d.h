@@ -145,7 +145,9 @@ struct NeuroElement {
     Owned<std::int16_t> narrowBlock;  // [count * count] the rows of narrow, in one block
     Owned<std::uint64_t> pictureBits;  // [trained * words] the trained pictures one bit a
                                        // cell (+1 set), (count + 63) / 64 words each, for
-                                       // the fields' overlaps; null where not all are bipolar
+                                       // the fields' overlaps; null where not all are bipolar,
+                                       // the fields take the weight rows, or the last
+                                       // training was another rule's
     Owned<std::int8_t> pictureCells;   // [trained * count] the same pictures in 8 bits, null
                                        // with pictureBits
     // Recall bookkeeping, kept current with state by patInput and processPixData.

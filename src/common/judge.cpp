@@ -66,30 +66,36 @@ void judgePack(JudgeBits* bits, const NeuroElement* element) {
     const int pictures = element->choice.patternCount;
     bits->count = element->count;
     bits->stride = (element->count + 63) / 64;
+    bits->pictureCount = pictures;
     bits->state.assign(bits->stride, 0);
-    bits->pictures.assign(static_cast<std::size_t>(pictures) * bits->stride, 0);
+    if (element->pictureBits != nullptr && element->trained == pictures) {
+        bits->own.clear();
+        bits->pictures = element->pictureBits;  // training's, of the same pictures
+        return;
+    }
+    bits->own.assign(static_cast<std::size_t>(pictures) * bits->stride, 0);
+    bits->pictures = bits->own.data();
     for (int p = 0; p < pictures; ++p) {
         if (!bitsPack(judgePicture(element, p), bits->count,
-                      bits->pictures.data() + static_cast<std::size_t>(p) * bits->stride)) {
-            bits->pictures.clear();
+                      bits->own.data() + static_cast<std::size_t>(p) * bits->stride)) {
+            bits->own.clear();
+            bits->pictures = nullptr;
             return;
         }
     }
 }
 
 bool judgePackState(JudgeBits* bits, const int* state) {
-    return !bits->pictures.empty() && bitsPack(state, bits->count, bits->state.data());
+    return bits->pictures != nullptr && bitsPack(state, bits->count, bits->state.data());
 }
 
 int judgePackedDistance(const JudgeBits& bits, int p) {
     return bitsDiffering(bits.state.data(),
-                         bits.pictures.data() + static_cast<std::size_t>(p) * bits.stride,
-                         bits.stride);
+                         bits.pictures + static_cast<std::size_t>(p) * bits.stride, bits.stride);
 }
 
 Verdict judgePackedVerdict(const JudgeBits& bits, int own) {
-    const int pictures = static_cast<int>(bits.pictures.size()) / bits.stride;
-    return verdictBy(bits.count, pictures, own,
+    return verdictBy(bits.count, bits.pictureCount, own,
                      [&bits](int p) { return judgePackedDistance(bits, p); });
 }
 

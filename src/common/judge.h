@@ -39,15 +39,21 @@ int judgeOverlap(const int* a, const int* b, int count = cellCount);
 // the same way: two vectors of +1 and -1 differ in popcount(a xor b) cells,
 // 64 cells a word, and their sum of products is count less twice that.
 struct JudgeBits {
-    std::vector<std::uint64_t> pictures;  // [K * stride]; empty when a picture
-                                          // holds another value than +1 and -1
-    std::vector<std::uint64_t> state;     // [stride] the state judgePackState packed
-    int stride = 0;                       // words a vector
-    int count = 0;                        // cells a vector
+    // [pictureCount * stride] the pictures: the record's own pictureBits where
+    // training kept them, else own's; null when a picture holds another
+    // value than +1 and -1.
+    const std::uint64_t* pictures = nullptr;
+    std::vector<std::uint64_t> own;    // the pictures packed here where the record keeps none
+    std::vector<std::uint64_t> state;  // [stride] the state judgePackState packed
+    int pictureCount = 0;              // K
+    int stride = 0;                    // words a vector
+    int count = 0;                     // cells a vector
 };
 
-// Packs the record's choice.patternCount pictures of inputStd, which must be
-// encoded, into bits; leaves bits->pictures empty where one is not bipolar.
+// Makes bits hold the record's choice.patternCount pictures of inputStd,
+// which must be encoded, in bits: those that Hebb's training kept, or packed
+// here; leaves bits->pictures null where one is not bipolar. The record's
+// must outlive bits' use, unchanged.
 void judgePack(JudgeBits* bits, const NeuroElement* element);
 
 // Packs state (bits->count cells) into bits->state; returns false, when the

@@ -176,14 +176,22 @@ void addWeightRowCounting(NeuroElement* element, int r, int factor) {
     }
 }
 
+// Whether the fields of a loaded state are summed through the trained
+// pictures' overlaps with it rather than the weight rows: for weights trained
+// on K pictures, 2 * K * count multiply-adds instead of count * count, which
+// pays below about 100 pictures at 250 neurons (the benchmark's BM_Fields).
+bool fieldsFromPictures(const NeuroElement* element) {
+    return element->trained > 0 && 5 * element->trained < 2 * element->count;
+}
+
 // Keeps the trained pictures in bits for the fields' overlaps, where the
-// fields are summed through them (processFields) and every cell is bipolar;
-// training has freed any kept before.
+// fields are summed through them and every cell is bipolar; training has
+// freed any kept before.
 void packPictures(NeuroElement* element) {
     const int count = element->count;
     const int pictures = element->trained;
     const int words = (count + 63) / 64;
-    if (pictures == 0 || 5 * pictures >= 2 * count) {
+    if (!fieldsFromPictures(element)) {
         return;
     }
     element->pictureBits.give(static_cast<std::size_t>(pictures) * words,
@@ -626,6 +634,9 @@ int ruleKey(const NeuroElement* element) {
 }
 
 void patTrainNet(NeuroElement* element, const RunPoll* poll) {
+    // Pictures kept from an earlier training may not be the ones trained now.
+    element->pictureBits.free();
+    element->pictureCells.free();
     // Learned once trained: a run that ends in training leaves the rule untrained.
     if (element->choice.rule != RecallRule::hebb) {
         ruleTrain(element, poll);
@@ -636,8 +647,6 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll) {
     // K less twice the number of pictures in which x(i) and x(j) differ.
     // Neuron i's values in all pictures are packed as K bits, so that one
     // exclusive or and one bit count compare 64 pictures. The diagonal is 0.
-    element->pictureBits.free();
-    element->pictureCells.free();
     const int count = element->count;
     const int pictures = element->choice.patternCount;
     const int words = (pictures + 63) / 64;
@@ -722,11 +731,10 @@ void processFields(NeuroElement* element) {
     }
     const int count = element->count;
     const int pictures = element->trained;
-    if (pictures > 0 && 5 * pictures < 2 * count) {
+    if (fieldsFromPictures(element)) {
         // For weights trained on K pictures x, the field of neuron i is
         // sum over p of x_p(i) * (x_p . state) - K * state(i): the same
-        // integer for 2 * K * count multiply-adds instead of count * count,
-        // which pays below about 100 pictures (the benchmark's BM_Fields).
+        // integer as the weight rows give.
         for (int i = 0; i < count; ++i) {
             element->field[i] = -pictures * element->state[i];
         }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network.h"
@@ -199,6 +200,35 @@ TEST(JudgeBits, PackedVerdictsAndDistancesAreThePlainOnes) {
         EXPECT_FALSE(judgePackState(&bits, states[1].data()));
         element.inputStd = nullptr;
     }
+}
+
+// Judging takes the pictures in bits that Hebb's training kept for the
+// fields, and only while they are the pictures stored: after another rule
+// has trained on other pictures in the same record, it packs those.
+TEST(JudgeBits, TakeTrainingsPicturesOnlyWhileTheyAreTheOnesStored) {
+    NeuroElement element{};
+    element.choice.patternCount = 6;
+    initialElement(&element);
+    patReserve(&element);
+    const std::vector<int> first = randomPictures(6, 1);
+    const std::vector<int> second = randomPictures(6, 2);
+    for (const auto& [rule, pictures] :
+         {std::pair{RecallRule::hebb, &first}, std::pair{RecallRule::storkey, &second}}) {
+        element.choice.rule = rule;
+        element.choice.patternChosen = pictures->data();
+        for (int p = 0; p < 6; ++p) {
+            patEncode(&element, p);
+        }
+        patTrainNet(&element);
+        JudgeBits bits;
+        judgePack(&bits, &element);
+        EXPECT_EQ(bits.pictures == element.pictureBits.get(), rule == RecallRule::hebb);
+        ASSERT_TRUE(judgePackState(&bits, judgePicture(&element, 2)));
+        const Verdict verdict = judgePackedVerdict(bits, 2);
+        EXPECT_EQ(verdict.kind, JudgeKind::stored);
+        EXPECT_EQ(verdict.picture, 2);
+    }
+    freeElement(&element);
 }
 
 }  // namespace
