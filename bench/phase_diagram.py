@@ -12,12 +12,22 @@ are drawn over it: T_g = 1 + sqrt(alpha) (spin glass), T_M (retrieval
 exists) and T_c (retrieval is the global minimum). Then cuts m(T) at
 alpha = 0.01, 0.05 and 0.10 at N = 16384 against the theory's curves.
 
-Writes docs/phase-diagram.svg and docs/phase-cuts.svg, the measured points
-as CSV beside them, and says how long the measuring took. Runs the loads in
-as many threads as cores (the engine runs without the interpreter's lock).
+Writes the measured points as CSV (phase-diagram-4096.csv,
+phase-cuts-16384.csv) into the folder given (docs by default), then draws
+phase-diagram.svg and phase-cuts.svg beside them from those CSV files, and
+says how long the measuring took (some 7 minutes on two cores). Runs the
+loads in as many threads as cores (the engine runs without the interpreter's
+lock).
 
     PYTHONPATH=build/release/python /usr/bin/python3 bench/phase_diagram.py docs
+
+With --plot-only it measures nothing: it redraws the two SVG files from the
+CSV files already in the folder and leaves those as they are, in some 10 to
+20 s (matplotlib and pat2d.theory at work, not the engine's recall):
+
+    PYTHONPATH=build/release/python /usr/bin/python3 bench/phase_diagram.py --plot-only docs
 """
+import argparse
 import concurrent.futures
 import csv
 import os
@@ -34,7 +44,15 @@ import matplotlib.pyplot as plt  # noqa: E402
 import pat2d  # noqa: E402
 import pat2d.theory as theory  # noqa: E402
 
-folder = sys.argv[1] if len(sys.argv) > 1 else "docs"
+arguments = argparse.ArgumentParser(description="The phase diagram, measured and drawn.")
+arguments.add_argument("folder", nargs="?", default="docs",
+                       help="where the CSV files and the SVG files are (default docs)")
+arguments.add_argument("--plot-only", action="store_true",
+                       help="draw the SVG files from the CSV files in the folder, measuring nothing")
+options = arguments.parse_args()
+folder = options.folder
+GRID_CSV = os.path.join(folder, "phase-diagram-4096.csv")
+CUTS_CSV = os.path.join(folder, "phase-cuts-16384.csv")
 SWEEPS = 50  # sweeps of a recall above 0: enough for the overlap to settle near its mean
 LOADS = [0.005, 0.02, 0.035, 0.05, 0.065, 0.08, 0.095, 0.11, 0.125, 0.14, 0.16]
 TEMPERATURES = [round(0.1 * k, 2) for k in range(14)]  # 0 to 1.3
@@ -73,68 +91,101 @@ def measure(side, loads, temperatures, sample):
     return runs
 
 
-started = time.monotonic()
-grid = measure(64, LOADS, TEMPERATURES, 24)
-grid_seconds = time.monotonic() - started
-started = time.monotonic()
-cuts = measure(128, CUT_LOADS, CUT_TEMPERATURES, 8)
-cut_seconds = time.monotonic() - started
+def write_points(path, loads, temperatures, runs):
+    """Writes the measured runs as CSV, one row per load and temperature."""
+    with open(path, "w", newline="") as out:
+        table = csv.writer(out)
+        table.writerow(["alpha", "pictures", "temperature", "overlap_mean"])
+        for alpha, (count, means) in zip(loads, runs):
+            for t, m in zip(temperatures, means):
+                table.writerow([alpha, count, t, f"{m:.4f}"])
 
-with open(os.path.join(folder, "phase-diagram-4096.csv"), "w", newline="") as out:
-    table = csv.writer(out)
-    table.writerow(["alpha", "pictures", "temperature", "overlap_mean"])
-    for alpha, (count, means) in zip(LOADS, grid):
-        for t, m in zip(TEMPERATURES, means):
-            table.writerow([alpha, count, t, f"{m:.4f}"])
-with open(os.path.join(folder, "phase-cuts-16384.csv"), "w", newline="") as out:
-    table = csv.writer(out)
-    table.writerow(["alpha", "pictures", "temperature", "overlap_mean"])
-    for alpha, (count, means) in zip(CUT_LOADS, cuts):
-        for t, m in zip(CUT_TEMPERATURES, means):
-            table.writerow([alpha, count, t, f"{m:.4f}"])
 
-# The diagram: the measured overlap as colour over the plane, the lines on it.
-plt.rcParams.update({"font.size": 10, "svg.fonttype": "none"})
-figure, axes = plt.subplots(figsize=(7.2, 4.8))
-m = np.array([means for _, means in grid]).T  # [temperature][load]
-edges_a = [LOADS[0] - (LOADS[1] - LOADS[0]) / 2] + [
-    (LOADS[k] + LOADS[k + 1]) / 2 for k in range(len(LOADS) - 1)] + [LOADS[-1] + 0.0075]
-edges_t = [-0.05] + [t + 0.05 for t in TEMPERATURES]
-mesh = axes.pcolormesh(edges_a, edges_t, m, cmap="viridis", vmin=0, vmax=1, shading="flat")
-figure.colorbar(mesh, ax=axes, label="measured mean overlap m")
-alphas = np.linspace(0.0, 0.165, 331)
-axes.plot(alphas, theory.T_g(alphas), color="white", linestyle=":", label="T_g = 1 + √α")
-# T_M and T_c drawn against T, whole, as the loads where they lie.
-temperatures = np.linspace(0.0, 0.999, 400)
-axes.plot(theory.alpha_c(temperatures), temperatures, color="#e69f00",
-          label="T_M: retrieval exists")
-axes.plot(theory.alpha_global(temperatures), temperatures, color="#d55e00", linestyle="--",
-          label="T_c: retrieval the global minimum")
-axes.set_xlim(0, 0.165)
-axes.set_ylim(-0.05, 1.35)
-axes.set_xlabel("load α = K / N")
-axes.set_ylabel("temperature T")
-axes.set_title(f"N = 4096: recall from the stored picture, {SWEEPS} sweeps")
-axes.legend(loc="upper right", fontsize=8, framealpha=0.85)
-figure.tight_layout()
-figure.savefig(os.path.join(folder, "phase-diagram.svg"))
+def read_points(path):
+    """The loads, the temperatures and the runs (count, means) of a CSV file
+    that write_points wrote, every load with every temperature in one order."""
+    with open(path, newline="") as source:
+        rows = list(csv.DictReader(source))
+    loads = list(dict.fromkeys(float(r["alpha"]) for r in rows))
+    temperatures = list(dict.fromkeys(float(r["temperature"]) for r in rows))
+    runs = []
+    for alpha in loads:
+        mine = [r for r in rows if float(r["alpha"]) == alpha]
+        if [float(r["temperature"]) for r in mine] != temperatures:
+            sys.exit(f"{path}: the load {alpha} lacks temperatures or has them in another order")
+        runs.append((int(mine[0]["pictures"]), [float(r["overlap_mean"]) for r in mine]))
+    return loads, temperatures, runs
 
-# The cuts: measured m(T) at N = 16384 against the theory's retrieval m.
-figure, axes = plt.subplots(figsize=(7.2, 4.2))
-colours = ["#0072b2", "#009e73", "#d55e00"]
-fine = np.linspace(0.0, 1.3, 261)
-for colour, alpha, (count, means) in zip(colours, CUT_LOADS, cuts):
-    axes.plot(fine, theory.solve(fine, alpha).m, color=colour,
-              label=f"theory, α = {alpha}")
-    axes.plot(CUT_TEMPERATURES, means, "o", color=colour, markersize=4,
-              label=f"measured, α = {alpha} (K = {count})")
-axes.set_xlabel("temperature T")
-axes.set_ylabel("mean overlap m")
-axes.set_ylim(-0.05, 1.05)
-axes.set_title(f"N = 16384: m(T) at three loads, {SWEEPS} sweeps")
-axes.legend(fontsize=8)
-figure.tight_layout()
-figure.savefig(os.path.join(folder, "phase-cuts.svg"))
+
+def draw_diagram(path, loads, temps, grid):
+    """The diagram: the measured overlap as colour over the plane, the
+    theory's lines on it, their legend below the plane so that it hides
+    neither a line nor a measured point."""
+    figure, axes = plt.subplots(figsize=(7.2, 5.1))
+    m = np.array([means for _, means in grid]).T  # [temperature][load]
+    edges_a = [loads[0] - (loads[1] - loads[0]) / 2] + [
+        (loads[k] + loads[k + 1]) / 2 for k in range(len(loads) - 1)] + [loads[-1] + 0.0075]
+    edges_t = [-0.05] + [t + 0.05 for t in temps]
+    mesh = axes.pcolormesh(edges_a, edges_t, m, cmap="viridis", vmin=0, vmax=1, shading="flat")
+    figure.colorbar(mesh, ax=axes, label="measured mean overlap m")
+    alphas = np.linspace(0.0, 0.165, 331)
+    axes.plot(alphas, theory.T_g(alphas), color="white", linestyle=":", label="T_g = 1 + √α")
+    # T_M and T_c drawn against T, whole, as the loads where they lie.
+    temperatures = np.linspace(0.0, 0.999, 400)
+    axes.plot(theory.alpha_c(temperatures), temperatures, color="#e69f00",
+              label="T_M: retrieval exists")
+    axes.plot(theory.alpha_global(temperatures), temperatures, color="#d55e00", linestyle="--",
+              label="T_c: retrieval the global minimum")
+    axes.set_xlim(0, 0.165)
+    axes.set_ylim(-0.05, 1.35)
+    axes.set_xlabel("load α = K / N")
+    axes.set_ylabel("temperature T")
+    axes.set_title(f"N = 4096: recall from the stored picture, {SWEEPS} sweeps")
+    # The white dotted T_g needs a dark ground to be seen in the legend too.
+    legend = axes.legend(loc="upper center", bbox_to_anchor=(0.5, -0.13), ncol=3, fontsize=8,
+                         facecolor="#5a5a5a", labelcolor="white", framealpha=1)
+    legend.get_frame().set_edgecolor("#5a5a5a")
+    figure.tight_layout()
+    figure.savefig(path, metadata={"Date": None})
+
+
+def draw_cuts(path, loads, temps, cuts):
+    """The cuts: measured m(T) at N = 16384 against the theory's retrieval m."""
+    figure, axes = plt.subplots(figsize=(7.2, 4.2))
+    colours = ["#0072b2", "#009e73", "#d55e00"]
+    fine = np.linspace(0.0, 1.3, 261)
+    for colour, alpha, (count, means) in zip(colours, loads, cuts):
+        axes.plot(fine, theory.solve(fine, alpha).m, color=colour,
+                  label=f"theory, α = {alpha}")
+        axes.plot(temps, means, "o", color=colour, markersize=4,
+                  label=f"measured, α = {alpha} (K = {count})")
+    axes.set_xlabel("temperature T")
+    axes.set_ylabel("mean overlap m")
+    axes.set_ylim(-0.05, 1.05)
+    axes.set_title(f"N = 16384: m(T) at three loads, {SWEEPS} sweeps")
+    axes.legend(fontsize=8)
+    figure.tight_layout()
+    figure.savefig(path, metadata={"Date": None})
+
+
+if not options.plot_only:
+    started = time.monotonic()
+    grid = measure(64, LOADS, TEMPERATURES, 24)
+    grid_seconds = time.monotonic() - started
+    started = time.monotonic()
+    cuts = measure(128, CUT_LOADS, CUT_TEMPERATURES, 8)
+    cut_seconds = time.monotonic() - started
+    write_points(GRID_CSV, LOADS, TEMPERATURES, grid)
+    write_points(CUTS_CSV, CUT_LOADS, CUT_TEMPERATURES, cuts)
+
+# Both figures from the CSV files, measured now or before, so that a redraw
+# draws what a measurement drew; a fixed salt and no date make the same
+# points give the same SVG bytes.
+plt.rcParams.update({"font.size": 10, "svg.fonttype": "none", "svg.hashsalt": "pat2d"})
+draw_diagram(os.path.join(folder, "phase-diagram.svg"), *read_points(GRID_CSV))
+draw_cuts(os.path.join(folder, "phase-cuts.svg"), *read_points(CUTS_CSV))
+if options.plot_only:
+    sys.exit(0)
 
 # One sweep of N steps at T = 0.5, N = 16384, K = 800, from a stored
 # picture: the difference of recalls of 11 and of 1 sweep, over 10, median
