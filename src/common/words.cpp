@@ -134,21 +134,41 @@ std::string wordsListText(const PlanList& list) {
 }
 
 bool wordsReal(const std::string& text, double* value) {
-    const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    const std::string digits = text.substr(start);
-    const std::size_t point = digits.find('.');
-    const std::string whole = digits.substr(0, point);
-    const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
-    const auto allDigits = [](const std::string& part) {
-        return part.find_first_not_of("0123456789") == std::string::npos;
+    // [sign] digits with a decimal point anywhere or none, then an optional
+    // exponent: e or E, [sign], digits. Nothing else: no blanks, no "inf" or
+    // "nan", no hexadecimal.
+    std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const auto digitsFrom = [&text](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        return end;
     };
-    if (whole.empty() && fraction.empty()) {
+    const std::size_t whole = digitsFrom(at);
+    std::size_t end = whole;
+    std::size_t fraction = whole;
+    if (end < text.size() && text[end] == '.') {
+        fraction = digitsFrom(end + 1);
+        end = fraction;
+    }
+    const bool mantissa = whole > at || fraction > whole + 1;
+    if (!mantissa) {
         return false;
     }
-    if (!allDigits(whole) || !allDigits(fraction)) {
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        at = end + 1;
+        at += at < text.size() && (text[at] == '+' || text[at] == '-') ? 1 : 0;
+        end = digitsFrom(at);
+        if (end == at) {
+            return false;
+        }
+    }
+    if (end != text.size()) {
         return false;
     }
-    // Digits alone, read with the decimal point of the C locale's reading.
+    // Read with the decimal point of the C locale's reading; a magnitude past
+    // the double's range reads as infinite, which every limit refuses.
     *value = std::strtod(text.c_str(), nullptr);
     return true;
 }

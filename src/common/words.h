@@ -20,8 +20,9 @@ bool wordsWhole(const std::string& text, std::int64_t* value);
 std::string wordsNotWhole(const std::string& text, PlanField field);
 
 // Reads text as a decimal number into *value: an optional sign, digits with
-// a decimal point anywhere or none ("0.5", ".5", "2"), no exponent. Returns
-// false for anything else.
+// a decimal point anywhere or none ("0.5", ".5", "2"), and an optional
+// exponent ("5e-1", "1E0", "2.5e+3"). A magnitude past the double's range
+// reads as infinite. Returns false for anything else ("inf", "0x1p3", " 1").
 bool wordsReal(const std::string& text, double* value);
 
 // The sentence for text that wordsReal does not read, as a value of field:

@@ -3,8 +3,10 @@
 #include "plan/plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -141,7 +143,7 @@ std::optional<PlanFault> checkReal(PlanField field, double value, bool inList = 
         return std::nullopt;
     }
     return fault(field,
-                 marker(field) + ": " + planRealText(value) + " is outside " +
+                 marker(field) + ": " + planRealExact(value) + " is outside " +
                      planRealText(limit.low) + (limit.lowOpen ? " (not included)" : "") + " to " +
                      planRealText(limit.high),
                  inList);
@@ -279,6 +281,45 @@ std::string planRealText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
+}
+
+std::string planRealExact(double value) {
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    }
+    // The fewest significant digits that read back as the value, as
+    // d.ddde[-]x: the digits, then the decimal exponent.
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    const std::string scientific = text;
+    const std::size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const bool negative = scientific[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (scientific[i] != '.') {
+            digits += scientific[i];
+        }
+    }
+    const std::string sign = negative ? "-" : "";
+    if (exponent < -5 || exponent > 6) {
+        // 1e9, 2.5e-7: as people write numbers far from 1.
+        return sign + digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") +
+               "e" + std::to_string(exponent);
+    }
+    if (exponent < 0) {
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    const auto point = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= point) {
+        return sign + digits + std::string(point - digits.size(), '0');
+    }
+    return sign + digits.substr(0, point) + "." + digits.substr(point);
 }
 
 std::string choiceRuleName(const RecallChoice& choice) {

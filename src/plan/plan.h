@@ -100,6 +100,10 @@ constexpr int planSweepsDefault = 100;
 // Returns a temperature as the outputs write it: "0.5", "1.25", "10".
 std::string planRealText(double value);
 
+// Returns a real value in the fewest digits that read back as it exactly, as
+// a fault quotes what it was given: "10.0000001", "0.5", "1e9", "2.5e-7", "inf".
+std::string planRealExact(double value);
+
 // The range of a real-valued field, both ends included unless open: what a
 // host may quote in its words, and what the check holds a value to.
 struct PlanRealLimit {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -102,6 +103,96 @@ TEST(WordsNotWhole, QuotesTheTextAndTheRange) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wordsNotWhole(c.text, c.field), c.sentence);
+    }
+}
+
+// ---- real numbers ------------------------------------------------------------------
+
+struct Real {
+    std::string text;
+    bool read;
+    double value;  // when read
+};
+
+void PrintTo(const Real& c, std::ostream* out) { *out << "'" << c.text << "'"; }
+
+const double infinity = std::numeric_limits<double>::infinity();
+
+const Real reals[] = {
+    {"0.5", true, 0.5},
+    {".5", true, 0.5},
+    {"5.", true, 5},
+    {"2", true, 2},
+    {"-1", true, -1},
+    {"+1.25", true, 1.25},
+    // The scientific forms, with either letter and a signed exponent.
+    {"5e-1", true, 0.5},
+    {"1E0", true, 1},
+    {"1e-7", true, 1e-7},
+    {"2.5e+3", true, 2500},
+    {".5E1", true, 5},
+    {"1e9", true, 1e9},
+    // Past the double's range: infinite, for the limits to refuse.
+    {"1e999", true, infinity},
+    {"-1e999", true, -infinity},
+    // Anything else is no number.
+    {"", false, 0},
+    {".", false, 0},
+    {"-", false, 0},
+    {"e5", false, 0},
+    {".e5", false, 0},
+    {"1e", false, 0},
+    {"1e+", false, 0},
+    {"1e1.5", false, 0},
+    {"1.2.3", false, 0},
+    {"inf", false, 0},
+    {"nan", false, 0},
+    {"0x1p3", false, 0},
+    {" 1", false, 0},
+    {"1 ", false, 0},
+    {"1,5", false, 0},
+    {"warm", false, 0},
+};
+
+class WordsRealTest : public ::testing::TestWithParam<Real> {};
+
+TEST_P(WordsRealTest, ReadsDecimalAndScientificForms) {
+    const Real& c = GetParam();
+    double value = 12345;
+    ASSERT_EQ(wordsReal(c.text, &value), c.read);
+    EXPECT_EQ(value, c.read ? c.value : 12345);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WordsRealTest, ::testing::ValuesIn(reals));
+
+// A value past its limit is quoted as it was given, in the fewest digits that
+// read back as it, never rounded into the range.
+TEST(PlanRealExact, QuotesTheValueAsGiven) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.5, "0.5"},
+        {10, "10"},
+        {10.0000001, "10.0000001"},
+        {1e9, "1e9"},
+        {1e-7, "1e-7"},
+        {-2.5e-7, "-2.5e-7"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1234567, "1234567"},
+        {12345678, "1.2345678e7"},
+        {0.00001, "0.00001"},
+        {-1, "-1"},
+        {infinity, "inf"},
+        {std::nan(""), "nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(planRealExact(c.value), c.text);
+        if (std::isfinite(c.value)) {
+            double back = 0;
+            ASSERT_TRUE(wordsReal(c.text, &back)) << c.text;
+            EXPECT_EQ(back, c.value) << c.text << " reads back as the value";
+        }
     }
 }
 

@@ -230,6 +230,11 @@ const RunFault runFaults[] = {
      "--temperature: -0.5 is outside 0 to 10"},
     {"TemperatureAbove", [](RunPlan& p) { p.temperature = 10.5; }, PlanField::temperature,
      "--temperature: 10.5 is outside 0 to 10"},
+    // Quoted as given, never rounded into the range.
+    {"TemperatureJustAbove", [](RunPlan& p) { p.temperature = 10.0000001; }, PlanField::temperature,
+     "--temperature: 10.0000001 is outside 0 to 10"},
+    {"TemperatureFarAbove", [](RunPlan& p) { p.temperature = 1e9; }, PlanField::temperature,
+     "--temperature: 1e9 is outside 0 to 10"},
     {"TemperatureNotANumber", [](RunPlan& p) { p.temperature = std::nan(""); },
      PlanField::temperature, "--temperature: nan is outside 0 to 10"},
     {"AnnealFromZero", [](RunPlan& p) { p.anneal = 0; }, PlanField::anneal,

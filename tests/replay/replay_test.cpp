@@ -163,6 +163,31 @@ TEST(Pat2dReplay, TemperatureZeroIsTheRecallWithout) {
     EXPECT_EQ(readFile(dir.path() / "zero.csv"), readFile(dir.path() / "plain.csv"));
 }
 
+// A temperature in a scientific form is the same temperature: every output
+// of --temperature 5e-1 is that of --temperature 0.5, and 1E0 that of 1.
+TEST(Pat2dReplay, ScientificTemperatureIsTheSameRun) {
+    TempDir dir;
+    for (const auto& [plain, scientific] :
+         {std::pair{"0.5", "5e-1"}, {"1", "1E0"}, {"0.001", "1e-3"}}) {
+        std::string outputs[2];
+        std::string files[2][2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string name = k == 0 ? "a" : "b";
+            const RunResult run = runProgram(PAT2D_REPLAY_EXE, dir.path(), "",
+                                             std::string("2 30 1 --sweeps 7 --temperature ") +
+                                                 (k == 0 ? plain : scientific) + " --report " +
+                                                 name + ".txt --csv " + name + ".csv");
+            ASSERT_EQ(run.status, 0) << run.err;
+            outputs[k] = run.out;
+            files[k][0] = readFile(dir.path() / (name + ".txt"));
+            files[k][1] = readFile(dir.path() / (name + ".csv"));
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << scientific;
+        EXPECT_EQ(files[1][0], files[0][0]) << scientific;
+        EXPECT_EQ(files[1][1], files[0][1]) << scientific;
+    }
+}
+
 // ---- the real executable ---------------------------------------------------
 
 RunResult runReplay(const TempDir& dir, const std::string& args) {
@@ -517,6 +542,12 @@ const BadArguments badArguments[] = {
     {"SizeWithoutRandom", "1 0 1 --size 5x5", "--size requires --random-pictures"},
     {"TemperatureNegative", "1 0 1 --temperature -1", "--temperature: -1 is outside 0 to 10"},
     {"TemperatureWord", "1 0 1 --temperature hot", "--temperature: 'hot' is not a number"},
+    {"TemperatureFarAbove", "1 0 1 --temperature 1e9", "--temperature: 1e9 is outside 0 to 10"},
+    {"TemperatureJustAbove", "1 0 1 --temperature 10.0000001",
+     "--temperature: 10.0000001 is outside 0 to 10"},
+    {"TemperatureInfinite", "1 0 1 --temperature inf", "--temperature: 'inf' is not a number"},
+    {"SweepsWithAFraction", "1 0 1 --temperature 1 --sweeps 100.0",
+     "--sweeps: '100.0' is not a whole number"},
     {"AnnealFromZero", "1 0 1 --anneal 0", "--anneal: 0 is outside 0 (not included) to 10"},
     {"AnnealWithTemperature", "1 0 1 --temperature 0.5 --anneal 1",
      "--temperature excludes --anneal"},
