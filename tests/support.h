@@ -63,6 +63,18 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// The comma-separated fields of one line of CSV (no quoting: the tools' tables have none).
+inline std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t at = line.find(','); at != std::string::npos; at = line.find(',', start)) {
+        fields.push_back(line.substr(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
 struct RunResult {
     int status;       // exit status, or -1 when the process did not exit normally
     std::string out;  // standard output

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "network/bits.h"
 
@@ -60,6 +61,27 @@ Verdict verdictBy(int cells, int pictures, int own, const Distance& distance) {
     return nearest;
 }
 
+// Whether the state lies nearer picture own than any other picture and any
+// inverse: its distance d(own) below N - d(own) and below d(q) and N - d(q)
+// for every other q.
+template <typename Distance>
+bool nearestOwnBy(int cells, int pictures, int own, const Distance& distance) {
+    const int d = distance(own);
+    if (d >= cells - d) {
+        return false;
+    }
+    for (int q = 0; q < pictures; ++q) {
+        if (q == own) {
+            continue;
+        }
+        const int other = distance(q);
+        if (other <= d || cells - other <= d) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void judgePack(JudgeBits* bits, const NeuroElement* element) {
@@ -97,6 +119,18 @@ int judgePackedDistance(const JudgeBits& bits, int p) {
 Verdict judgePackedVerdict(const JudgeBits& bits, int own) {
     return verdictBy(bits.count, bits.pictureCount, own,
                      [&bits](int p) { return judgePackedDistance(bits, p); });
+}
+
+bool judgePackedNearestOwn(const JudgeBits& bits, int own) {
+    return nearestOwnBy(bits.count, bits.pictureCount, own,
+                        [&bits](int p) { return judgePackedDistance(bits, p); });
+}
+
+bool judgeNearestOwn(const NeuroElement* element, const int* state, int own) {
+    const int cells = element->count;
+    return nearestOwnBy(cells, element->choice.patternCount, own, [&](int p) {
+        return judgeDistance(state, judgePicture(element, p), cells);
+    });
 }
 
 int judgeDistance(const int* a, const int* b, int count) { return countDiffering(a, b, count); }
@@ -165,6 +199,18 @@ std::string judgeVerdictText(const Verdict& v) {
     }
     return "a spurious state, " + judgeCells(v.distance) + " from " +
            (v.inverse ? "the inverse of picture " : "picture ") + std::to_string(v.picture);
+}
+
+std::string judgeNearestText(const Verdict& v, int count) {
+    // An exact match is the nearest there is, at distance 0.
+    const bool inverse =
+        v.kind == JudgeKind::inverse || (v.kind == JudgeKind::spurious && v.inverse);
+    const int distance = v.kind == JudgeKind::spurious ? v.distance : 0;
+    char overlap[32];
+    std::snprintf(overlap, sizeof overlap, "%.3f",
+                  static_cast<double>(count - 2 * distance) / static_cast<double>(count));
+    return std::string("ended nearest ") + (inverse ? "the inverse of picture " : "picture ") +
+           std::to_string(v.picture) + ", overlap " + overlap;
 }
 
 std::string judgeLabel(const NeuroElement* element, int n) {

@@ -77,6 +77,15 @@ int judgePresentations(const NeuroElement* element);
 // state equals or inverts, since pictures may be stored twice.
 Verdict judgeVerdict(const NeuroElement* element, const int* state, int own = -1);
 
+// Returns whether state is nearer stored picture own than any other stored
+// picture and any picture's inverse, own's included: its overlap with own is
+// above 0 and above the size of its overlap with every other picture. A state
+// at a temperature is seldom exactly a picture; this is what it kept of one.
+bool judgeNearestOwn(const NeuroElement* element, const int* state, int own);
+
+// Returns judgeNearestOwn of the packed state.
+bool judgePackedNearestOwn(const JudgeBits& bits, int own);
+
 // Returns how a recall of picture p that gave the verdict v ended.
 JudgeOutcome judgeOutcome(const Verdict& v, int p);
 
@@ -87,6 +96,13 @@ long long judgeEnergy(const NeuroElement* element, const int* state);
 // Returns the words for a verdict: "picture 2 itself", "the inverse of
 // picture 4", "a spurious state, 12 cells from picture 1".
 std::string judgeVerdictText(const Verdict& v);
+
+// Returns the words for where a recall at a temperature ended, from its
+// verdict v on a network of count neurons: the stored picture, or picture's
+// inverse, nearest the state and the overlap with it, (N - 2 d) / N for the
+// d cells in which they differ: "ended nearest picture 2, overlap 0.936",
+// "ended nearest the inverse of picture 4, overlap 1.000".
+std::string judgeNearestText(const Verdict& v, int count);
 
 // Returns the label of presentation n: "clean 0" to "clean K-1", then
 // "noisy 0" to "noisy K-1", for K = the record's choice.patternCount.

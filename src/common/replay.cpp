@@ -197,6 +197,17 @@ const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
                : "the last step allowed";
 }
 
+// What presentation p ended as: "settled into picture 2 itself", or at a
+// temperature, where a state is seldom exactly a picture, the picture
+// nearest it: "ended nearest picture 2, overlap 0.936".
+std::string verdictWords(const ReplayTrace& trace, const ReplayPresentation& p) {
+    const RunPlan& plan = trace.answers;
+    if (plan.temperature && *plan.temperature > 0) {
+        return judgeNearestText(p.verdict, trace.count);
+    }
+    return "settled into " + judgeVerdictText(p.verdict);
+}
+
 std::string bits(const int* state, int count) {
     std::string text(static_cast<std::size_t>(count), '0');
     for (int i = 0; i < count; ++i) {
@@ -447,8 +458,8 @@ std::string replaySummary(const ReplayTrace& trace) {
                           p.label.c_str(), p.changes.size(), p.steps);
         }
         text += line + judgeEnergyText(p.energyPresented, trace.energyScale) + " -> " +
-                judgeEnergyText(p.energySettled, trace.energyScale) + ", settled into " +
-                judgeVerdictText(p.verdict) + replayNamed(trace) + replayHeat(trace.answers) + "\n";
+                judgeEnergyText(p.energySettled, trace.energyScale) + ", " +
+                verdictWords(trace, p) + replayNamed(trace) + replayHeat(trace.answers) + "\n";
     }
     return text;
 }
@@ -489,8 +500,7 @@ std::string replayJson(const ReplayTrace& trace) {
         }
         json += ",\"energy\":";
         json += judgeEnergyText(p.energyPresented, trace.energyScale) +
-                ",\"verdict\":" + pageJsonString("settled into " + judgeVerdictText(p.verdict)) +
-                ",\"changes\":[";
+                ",\"verdict\":" + pageJsonString(verdictWords(trace, p)) + ",\"changes\":[";
         for (std::size_t k = 0; k < p.changes.size(); ++k) {
             const ReplayChange& c = p.changes[k];
             json += (k > 0 ? ",[" : "[") + std::to_string(c.step) + "," + std::to_string(c.neuron) +

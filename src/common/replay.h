@@ -109,8 +109,9 @@ std::string replayCsv(const ReplayTrace& trace);
 std::string replaySource(const ReplayTrace& trace);
 
 // Returns one line per presentation: its label, changing and all steps, the
-// energy presented and settled, and what it settled into; and, when the
-// answers name their rule and order, which they are.
+// energy presented and settled, and what it settled into (at a temperature,
+// the stored picture or inverse nearest its end, with the overlap); and, when
+// the answers name their rule and order, which they are.
 std::string replaySummary(const ReplayTrace& trace);
 
 // Overlap lines that the player draws for one presentation, at most.

@@ -67,6 +67,15 @@ void trialSettled(void* context, const NeuroElement* element) {
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
         o.unstable = element->unstable > 0 ? 1 : 0;
         o.distance = distance;
+        // What a hot recall kept of its picture: where it ended, nearest p or not.
+        const RunChoice& choice = element->choice;
+        o.nearestOwn = 0;
+        if (choice.temperature > 0 || choice.anneal > 0) {
+            o.nearestOwn = (packed ? judgePackedNearestOwn(watch->bits, p)
+                                   : judgeNearestOwn(element, element->state, p))
+                               ? 1
+                               : 0;
+        }
     }
     ++watch->next;
 }
@@ -120,6 +129,7 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"cleanFixed", [](SweepRow& r) -> std::int64_t& { return r.cleanFixed; }},
     {"cleanDistance", [](SweepRow& r) -> std::int64_t& { return r.cleanDistance; }},
     {"distance", [](SweepRow& r) -> std::int64_t& { return r.distance; }},
+    {"nearestOwn", [](SweepRow& r) -> std::int64_t& { return r.nearestOwn; }, true},
 };
 
 SweepSettings sweepSettle(const SweepPlan& plan) {
@@ -157,6 +167,10 @@ SweepSettings sweepSettle(const SweepPlan& plan) {
     }
     settings.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
     settings.anneal = plan.anneal.value_or(0);
+    settings.nearestColumn = settings.anneal > 0;
+    for (const double temperature : settings.temperatures) {
+        settings.nearestColumn = settings.nearestColumn || temperature > 0;
+    }
     settings.sizeColumn =
         plan.size.has_value() || settings.rows != rowCount || settings.columns != columnCount;
     return settings;
@@ -272,6 +286,7 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
     row.cleanFixed += outcome.cleanFlips == 0 ? 1 : 0;
     row.cleanDistance += outcome.cleanDistance;
     row.distance += outcome.distance;
+    row.nearestOwn += outcome.nearestOwn;
     return p == pictures - 1;
 }
 
@@ -290,7 +305,8 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
     csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
-        "clean_overlap_mean,overlap_mean\n";
+        "clean_overlap_mean,overlap_mean";
+    csv += settings.nearestColumn ? ",nearest_own\n" : "\n";
     const int neurons = settings.rows * settings.columns;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
@@ -315,7 +331,8 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         csv += "," + std::to_string(r.unstable) + "," + mean(r.damage, r.trials) + "," +
                mean(r.changes, r.trials) + "," + std::to_string(r.cleanRestored) + "," +
                mean(r.cleanFlips, r.trials) + "," + overlap(r.cleanDistance, r.trials, neurons) +
-               "," + overlap(r.distance, r.trials, neurons) + "\n";
+               "," + overlap(r.distance, r.trials, neurons);
+        csv += settings.nearestColumn ? "," + std::to_string(r.nearestOwn) + "\n" : "\n";
     }
     return csv;
 }
@@ -372,7 +389,9 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         "\"picture\",\"pictures\",\"rule\",\"update\"";
     json += settings.temperatureColumn ? ",\"temperature\"" : "";
     for (const SweepSum& sum : sweepSums) {
-        json += ",\"" + std::string(sum.name) + "\"";
+        if (!sum.hot || settings.nearestColumn) {
+            json += ",\"" + std::string(sum.name) + "\"";
+        }
     }
     json += "],\"rows\":[";
     // Each row: the answers as the columns name them (picture -1: all; rule
@@ -393,7 +412,9 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
             json += "," + std::to_string(a.temperatureAt);
         }
         for (const SweepSum& sum : sweepSums) {
-            json += "," + std::to_string(sum.of(r));
+            if (!sum.hot || settings.nearestColumn) {
+                json += "," + std::to_string(sum.of(r));
+            }
         }
         json += "]";
         first = false;

@@ -35,6 +35,9 @@ struct SweepSettings {
     bool temperatureColumn = false;
     int sweeps = 100;   // sweeps of a recall above 0
     double anneal = 0;  // the temperature an annealed recall starts from, or 0
+    // Some recall is hot (a temperature above 0, or annealing): the table
+    // counts the noisy copies that end nearest their own picture.
+    bool nearestColumn = false;
 };
 
 // One answer set.
@@ -60,6 +63,8 @@ struct SweepOutcome {
     std::int32_t changes;        // changing steps in the recall of the noisy copy
     std::int16_t cleanDistance;  // cells in which the state settled from p differs from p
     std::int16_t distance;       // cells in which the state settled from the noisy copy differs
+    std::int8_t nearestOwn;      // 1 when the noisy copy ended nearer p than any other picture
+                                 // and any inverse (judgeNearestOwn); counted in a hot sweep only
 };
 
 // The sums over the presentations of one row: an answer set and picture, or
@@ -75,15 +80,19 @@ struct SweepRow {
     std::int64_t cleanFixed;     // clean presentations in which no neuron would change
     std::int64_t cleanDistance;  // cells in which the settled states differ from their pictures:
     std::int64_t distance;       // after the clean presentations, and after the noisy ones
+    std::int64_t nearestOwn;     // noisy presentations that ended nearest their own picture
 };
 
 // The sums of a row by name, in the order in which the JSON and the lab's
-// pieces carry them; every pass over all sums goes through this list.
+// pieces carry them; every pass over all sums goes through this list. A hot
+// sum is counted, and written in the JSON, only where the sweep is hot
+// (SweepSettings::nearestColumn).
 struct SweepSum {
     const char* name;
     std::int64_t& (*of)(SweepRow& row);
+    bool hot = false;
 };
-constexpr int sweepSumCount = 13;
+constexpr int sweepSumCount = 14;
 extern const SweepSum sweepSums[sweepSumCount];
 
 // Returns the settings of a sweep that the plan describes: its lists as

@@ -1,5 +1,5 @@
 // pat2d-view: shows what the network did in a report of pat2d.
-//   pat2d-view [--ascii] [--svg FILE] [REPORT]
+//   pat2d-view [--ascii] [--nearest] [--svg FILE] [REPORT]
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@
 namespace {
 
 const char* const usage =
-    "usage: pat2d-view [--ascii] [--svg FILE] [REPORT]\n"
+    "usage: pat2d-view [--ascii] [--nearest] [--svg FILE] [REPORT]\n"
     "Shows each picture of a pat2d report as presented and as settled, what the\n"
     "settled picture is, and the network energy of both under Hebb's rule. A report\n"
     "of pat2d-replay may hold K pictures of any size: 4K grids, the clean\n"
@@ -27,6 +27,10 @@ const char* const usage =
     "  REPORT      the report to read (default: 0pattern.txt)\n"
     "  --svg FILE  also write every picture as one SVG image to FILE\n"
     "  --ascii     draw with '#' and '.' even on a UTF-8 terminal\n"
+    "  --nearest   judge each settled picture by the stored picture, or inverse,\n"
+    "              nearest it and the overlap with it, as for a report of recalls\n"
+    "              at a temperature (pat2d-replay --temperature), which seldom end\n"
+    "              exactly on a picture\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -58,9 +62,11 @@ int viewMain(int argc, char** argv) {
     std::string reportFile = "0pattern.txt";
     std::string svgFile;
     bool ascii = false;
+    bool nearest = false;
     app.add_option("REPORT", reportFile);
     app.add_option("--svg", svgFile)->type_name("FILE");
     app.add_flag("--ascii", ascii);
+    app.add_flag("--nearest", nearest);
     toolParse(app, argc, argv, usage, "only one report can be shown; also given");
 
     ViewReport report;
@@ -74,9 +80,10 @@ int viewMain(int argc, char** argv) {
     viewLearn(&element, report);
 
     if (!svgFile.empty()) {
-        toolWrite(svgFile, viewSvg(report, &element));
+        toolWrite(svgFile, viewSvg(report, &element, nearest));
     }
-    const std::string text = viewText(report, &element, !ascii && terminalIsUtf8(), outputWidth());
+    const std::string text =
+        viewText(report, &element, !ascii && terminalIsUtf8(), outputWidth(), nearest);
     freeElement(&element);
     toolWrite("-", text);
     return 0;

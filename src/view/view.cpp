@@ -140,6 +140,15 @@ void viewLearn(NeuroElement* element, const ViewReport& report) {
     progLearn(element);
 }
 
+int viewNearest(const ViewReport& report, const NeuroElement* element) {
+    const int pictures = report.pictures;
+    int nearest = 0;
+    for (int n = pictures; n < 2 * pictures; ++n) {
+        nearest += judgeNearestOwn(element, viewGrid(report, 2 * n + 1), n % pictures) ? 1 : 0;
+    }
+    return nearest;
+}
+
 int viewRestored(const ViewReport& report, const NeuroElement* element) {
     const int pictures = report.pictures;
     int restored = 0;
@@ -152,10 +161,15 @@ int viewRestored(const ViewReport& report, const NeuroElement* element) {
 
 namespace {
 
-// "restored k of K noisy pictures".
-std::string restoredText(const ViewReport& report, const NeuroElement* element) {
-    return "restored " + std::to_string(viewRestored(report, element)) + " of " +
-           std::to_string(report.pictures) + " noisy picture" + (report.pictures == 1 ? "" : "s");
+// "restored k of K noisy pictures", or judged by the nearest picture "k of K
+// noisy pictures ended nearest their own".
+std::string restoredText(const ViewReport& report, const NeuroElement* element, bool nearest) {
+    const std::string of = " of " + std::to_string(report.pictures) + " noisy picture" +
+                           (report.pictures == 1 ? "" : "s");
+    if (nearest) {
+        return std::to_string(viewNearest(report, element)) + of + " ended nearest their own";
+    }
+    return "restored " + std::to_string(viewRestored(report, element)) + of;
 }
 
 // Blanks between a picture's clean pair and its noisy pair when they share lines.
@@ -275,15 +289,16 @@ std::size_t longestWord(const std::string& words) {
 // far its presented picture lies from its stored picture, what the settled
 // one is, and the energy of both.
 std::string presentationWords(const ViewReport& report, const NeuroElement* element, int n,
-                              std::size_t width) {
+                              std::size_t width, bool nearest) {
     const int p = n % report.pictures;
     const int cells = report.size.rows * report.size.columns;
     const int* presented = viewGrid(report, 2 * n);
     const int* settled = viewGrid(report, 2 * n + 1);
+    const Verdict v = judgeVerdict(element, settled, p);
     const std::string verdict =
         judgeLabel(element, n) + ": presented differs from picture " + std::to_string(p) + " in " +
-        judgeCells(judgeDistance(presented, judgePicture(element, p), cells)) + "; settled into " +
-        judgeVerdictText(judgeVerdict(element, settled, p));
+        judgeCells(judgeDistance(presented, judgePicture(element, p), cells)) + "; " +
+        (nearest ? judgeNearestText(v, cells) : "settled into " + judgeVerdictText(v));
     const std::string energy = "energy " + std::to_string(judgeEnergy(element, presented)) +
                                " presented, " + std::to_string(judgeEnergy(element, settled)) +
                                " settled";
@@ -315,7 +330,7 @@ Layout layoutFor(const ViewReport& report, const NeuroElement* element, bool utf
 }  // namespace
 
 std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8,
-                     std::size_t width) {
+                     std::size_t width, bool nearest) {
     const int pictures = report.pictures;
     const bool wordsCount = width > 0;
     const Layout layout = layoutFor(report, element, utf8, width);
@@ -332,17 +347,17 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
             addLines(beside(pairBlock(report, element, shown[0], utf8, wordsCount, false),
                             pairBlock(report, element, shown[1], utf8, wordsCount, false),
                             bandGap));
-            text += presentationWords(report, element, shown[0], width) +
-                    presentationWords(report, element, shown[1], width) + "\n";
+            text += presentationWords(report, element, shown[0], width, nearest) +
+                    presentationWords(report, element, shown[1], width, nearest) + "\n";
             continue;
         }
         for (int n : shown) {
             addLines(
                 pairBlock(report, element, n, utf8, wordsCount, layout == Layout::picturesStacked));
-            text += presentationWords(report, element, n, width) + "\n";
+            text += presentationWords(report, element, n, width, nearest) + "\n";
         }
     }
-    return text + wrapped(restoredText(report, element), 0, 0, width);
+    return text + wrapped(restoredText(report, element, nearest), 0, 0, width);
 }
 
 std::size_t viewWidth(const char* columns, int terminalColumns) {
@@ -363,7 +378,7 @@ std::size_t viewWidth(const char* columns, int terminalColumns) {
     return terminalColumns > 0 ? static_cast<std::size_t>(terminalColumns) : 0;
 }
 
-std::string viewSvg(const ViewReport& report, const NeuroElement* element) {
+std::string viewSvg(const ViewReport& report, const NeuroElement* element, bool nearest) {
     // Cells of 6 px, smaller for large pictures; six pairs a line at most,
     // the clean presentations' lines above the noisy ones'.
     const int pictures = report.pictures;
@@ -389,10 +404,10 @@ std::string viewSvg(const ViewReport& report, const NeuroElement* element) {
            " " + std::to_string(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" " +
            "font-size=\"11\" fill=\"#111827\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f9fafb\"/>\n";
-    svg +=
-        svgText(margin, 24,
-                "pat2d: each picture as presented and as settled; " + restoredText(report, element),
-                " font-size=\"14\" font-weight=\"bold\"");
+    svg += svgText(margin, 24,
+                   "pat2d: each picture as presented and as settled; " +
+                       restoredText(report, element, nearest),
+                   " font-size=\"14\" font-weight=\"bold\"");
     for (int n = 0; n < 2 * pictures; ++n) {
         const int p = n % pictures;
         const int x = margin + p % perLine * pairStride;
@@ -401,14 +416,17 @@ std::string viewSvg(const ViewReport& report, const NeuroElement* element) {
         const int* settled = viewGrid(report, 2 * n + 1);
         const Verdict v = judgeVerdict(element, settled, p);
         std::string verdict = "spurious";
-        std::string nearest;
-        if (v.kind == JudgeKind::stored) {
+        std::string near;
+        if (nearest) {
+            // "ended nearest picture 2, overlap 0.936" without its first word.
+            verdict = judgeNearestText(v, cells).substr(6);
+        } else if (v.kind == JudgeKind::stored) {
             verdict = v.picture == p ? "restored" : "became picture " + std::to_string(v.picture);
         } else if (v.kind == JudgeKind::inverse) {
             verdict = "inverse of " + std::to_string(v.picture);
         } else {
-            nearest = judgeCells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
-                      std::to_string(v.picture);
+            near = judgeCells(v.distance) + " from " + (v.inverse ? "inv. " : "") +
+                   std::to_string(v.picture);
         }
         svg += svgText(x, y + 14, judgeLabel(element, n), " font-weight=\"bold\"");
         svg += svgText(x, y + 28, "presented");
@@ -420,8 +438,8 @@ std::string viewSvg(const ViewReport& report, const NeuroElement* element) {
             x, y + 36 + pictureHeight + 16,
             std::to_string(judgeDistance(presented, judgePicture(element, p), cells)) + " damaged");
         svg += svgText(x, y + 36 + pictureHeight + 30, verdict);
-        if (!nearest.empty()) {
-            svg += svgText(x, y + 36 + pictureHeight + 44, nearest);
+        if (!near.empty()) {
+            svg += svgText(x, y + 36 + pictureHeight + 44, near);
         }
     }
     svg += svgText(margin, height - 10,

@@ -42,9 +42,12 @@ void viewLearn(NeuroElement* element, const ViewReport& report);
 // in block characters (utf8) or '#' and '.', with its verdict and energies,
 // and a closing count of restored noisy pictures. A picture's clean and noisy
 // pairs go side by side where width allows (always for width 0: no limit),
-// else one pair, or one picture, a line, the words broken to fit.
+// else one pair, or one picture, a line, the words broken to fit. With
+// nearest, as for a report of recalls at a temperature, each settled picture
+// is judged by the stored picture (or inverse) nearest it and the overlap,
+// and the count is of the noisy pictures that ended nearest their own.
 std::string viewText(const ViewReport& report, const NeuroElement* element, bool utf8,
-                     std::size_t width = 0);
+                     std::size_t width = 0, bool nearest = false);
 
 // Returns the width that the terminal view fits, 0 for no limit: the value of
 // the environment's COLUMNS (columns, which may be null) when it is a whole
@@ -52,9 +55,15 @@ std::string viewText(const ViewReport& report, const NeuroElement* element, bool
 std::size_t viewWidth(const char* columns, int terminalColumns);
 
 // Returns the report as one SVG image: its 4K pictures in labelled pairs,
-// judged against the pictures of element, trained by viewLearn.
-std::string viewSvg(const ViewReport& report, const NeuroElement* element);
+// judged against the pictures of element, trained by viewLearn; with
+// nearest, judged as viewText judges them.
+std::string viewSvg(const ViewReport& report, const NeuroElement* element, bool nearest = false);
 
 // Returns the number of noisy presentations whose settled picture equals its
 // own stored picture among those of element.
 int viewRestored(const ViewReport& report, const NeuroElement* element);
+
+// Returns the number of noisy presentations whose settled picture lies
+// nearer its own stored picture than any other and any inverse
+// (judgeNearestOwn).
+int viewNearest(const ViewReport& report, const NeuroElement* element);

@@ -187,6 +187,10 @@ TEST(JudgeBits, PackedVerdictsAndDistancesAreThePlainOnes) {
                 EXPECT_EQ(packed.inverse, plain.inverse) << "state " << n << " own " << own;
                 EXPECT_EQ(packed.distance, plain.distance) << "state " << n << " own " << own;
             }
+            for (int own = 0; own < pictures; ++own) {
+                EXPECT_EQ(judgePackedNearestOwn(bits, own), judgeNearestOwn(&element, state, own))
+                    << "state " << n << " own " << own;
+            }
             for (int p = 0; p < pictures; ++p) {
                 EXPECT_EQ(judgePackedDistance(bits, p),
                           judgeDistance(state, judgePicture(&element, p), cells))
@@ -200,6 +204,50 @@ TEST(JudgeBits, PackedVerdictsAndDistancesAreThePlainOnes) {
         EXPECT_FALSE(judgePackState(&bits, states[1].data()));
         element.inputStd = nullptr;
     }
+}
+
+// A state at a temperature counts as kept when it lies strictly nearer its
+// own picture than any other picture and any inverse, its own included: on
+// 8 cells, x0 all +1, x1 its first half +1, x2 a copy of x1.
+TEST(JudgeNearestOwn, StrictlyNearerThanEveryOtherPictureAndInverse) {
+    NeuroElement element{};
+    element.rows = 1;
+    element.columns = 8;
+    initialSize(&element);
+    element.choice.patternCount = 3;
+    std::vector<int> stored = {1,  1,  1,  1,  1, 1, 1, 1, 1,  1,  1,  1,
+                               -1, -1, -1, -1, 1, 1, 1, 1, -1, -1, -1, -1};
+    element.inputStd = stored.data();
+    const struct {
+        const char* what;
+        std::vector<int> state;
+        int own;
+        bool nearest;
+    } cases[] = {
+        {"x0 with a cell flipped", {1, 1, 1, 1, 1, 1, 1, -1}, 0, true},
+        {"x0 itself", {1, 1, 1, 1, 1, 1, 1, 1}, 0, true},
+        {"halfway between x0 and x1", {1, 1, 1, 1, 1, 1, -1, -1}, 0, false},
+        {"as near x0 as its inverse", {1, 1, 1, 1, -1, -1, -1, -1}, 0, false},
+        {"nearer the inverse of x0", {-1, -1, -1, -1, -1, 1, 1, 1}, 0, false},
+        {"nearest x1, which x2 repeats", {1, 1, 1, 1, -1, -1, -1, -1}, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(judgeNearestOwn(&element, c.state.data(), c.own), c.nearest) << c.what;
+    }
+    element.inputStd = nullptr;
+}
+
+// The words of a hot recall's end name the nearest picture or inverse and
+// the overlap with it, exact matches included.
+TEST(JudgeNearestText, NamesThePictureAndTheOverlap) {
+    EXPECT_EQ(judgeNearestText({JudgeKind::spurious, 2, false, 8}, 250),
+              "ended nearest picture 2, overlap 0.936");
+    EXPECT_EQ(judgeNearestText({JudgeKind::spurious, 4, true, 1}, 250),
+              "ended nearest the inverse of picture 4, overlap 0.992");
+    EXPECT_EQ(judgeNearestText({JudgeKind::stored, 1, false, 0}, 250),
+              "ended nearest picture 1, overlap 1.000");
+    EXPECT_EQ(judgeNearestText({JudgeKind::inverse, 0, false, 0}, 4096),
+              "ended nearest the inverse of picture 0, overlap 1.000");
 }
 
 // Judging takes the pictures in bits that Hebb's training kept for the

@@ -15,25 +15,26 @@
 
 namespace {
 
-// The tables of HotTablesAreExactWhateverTheJobs, as the tools gave them.
+// The tables of HotTablesAreExactWhateverTheJobs, as the tools gave them: a
+// hot table counts the noisy copies that end nearest their own picture.
 const char* const hotTable =
     "size,rule,update,temperature,iterations,noise_level,noise_iterations,pictures,picture,trials,"
     "restored,inverse,other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_"
-    "mean,clean_overlap_mean,overlap_mean\n"
-    "8x8,hebb,random,0.4,1,20,1,4,all,16,10,0,0,6,6,6.062,25.438,5,0.000,0.9609,0.9727\n"
-    "8x8,hebb,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,214.625,0,0.000,0.3203,0.2871\n"
-    "8x8,hebb,sync,0.4,1,20,1,4,all,16,3,0,0,13,13,6.062,29.375,4,0.000,0.9531,0.9590\n"
-    "8x8,hebb,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,229.812,0,0.000,0.3320,0.2227\n"
-    "8x8,storkey,random,0.4,1,20,1,4,all,16,12,0,0,4,4,6.062,18.000,12,0.000,0.9922,0.9902\n"
-    "8x8,storkey,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,224.000,0,0.000,0.2402,0.1660\n"
-    "8x8,storkey,sync,0.4,1,20,1,4,all,16,6,0,0,10,10,6.062,21.250,8,0.000,0.9785,0.9746\n"
-    "8x8,storkey,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,239.812,0,0.000,0.2559,0.1953\n";
+    "mean,clean_overlap_mean,overlap_mean,nearest_own\n"
+    "8x8,hebb,random,0.4,1,20,1,4,all,16,10,0,0,6,6,6.062,25.438,5,0.000,0.9609,0.9727,16\n"
+    "8x8,hebb,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,214.625,0,0.000,0.3203,0.2871,5\n"
+    "8x8,hebb,sync,0.4,1,20,1,4,all,16,3,0,0,13,13,6.062,29.375,4,0.000,0.9531,0.9590,16\n"
+    "8x8,hebb,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,229.812,0,0.000,0.3320,0.2227,2\n"
+    "8x8,storkey,random,0.4,1,20,1,4,all,16,12,0,0,4,4,6.062,18.000,12,0.000,0.9922,0.9902,16\n"
+    "8x8,storkey,random,1,1,20,1,4,all,16,0,0,0,16,16,6.062,224.000,0,0.000,0.2402,0.1660,4\n"
+    "8x8,storkey,sync,0.4,1,20,1,4,all,16,6,0,0,10,10,6.062,21.250,8,0.000,0.9785,0.9746,16\n"
+    "8x8,storkey,sync,1,1,20,1,4,all,16,0,0,0,16,16,6.062,239.812,0,0.000,0.2559,0.1953,3\n";
 const char* const annealedTable =
     "size,rule,update,iterations,noise_level,noise_iterations,pictures,picture,trials,restored,"
     "inverse,other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
-    "clean_overlap_mean,overlap_mean\n"
-    "8x8,hebb,random,1,20,1,4,all,16,2,0,7,7,6,6.062,152.812,8,0.000,0.6504,0.3242\n"
-    "8x8,dense:3,random,1,20,1,4,all,16,3,0,6,7,7,6.062,291.938,4,0.000,0.3945,0.3789\n";
+    "clean_overlap_mean,overlap_mean,nearest_own\n"
+    "8x8,hebb,random,1,20,1,4,all,16,2,0,7,7,6,6.062,152.812,8,0.000,0.6504,0.3242,3\n"
+    "8x8,dense:3,random,1,20,1,4,all,16,3,0,6,7,7,6.062,291.938,4,0.000,0.3945,0.3789,5\n";
 
 // Judged from pat2d's own report with the shared judging code, and from the
 // replay of the same run: what a seed-4711 trial counts.
@@ -294,7 +295,9 @@ TEST(Pat2dSweep, HotTablesAreExactWhateverTheJobs) {
 
 // One random picture of 64 x 64 at a temperature: its mean overlap is the
 // root of m = tanh(m / T), the mean field being exact for one picture; a
-// few seeds keep the test short, and the margins wide enough for them.
+// few seeds keep the test short, and the margins wide enough for them. Below
+// the critical temperature every recall ends nearest its picture; above it
+// the state has melted, and about half do.
 TEST(Pat2dSweep, OnePictureMeltsAsTheMeanFieldSays) {
     TempDir dir;
     const RunResult run = runSweep(dir,
@@ -303,12 +306,43 @@ TEST(Pat2dSweep, OnePictureMeltsAsTheMeanFieldSays) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> rows = splitLines(run.out);
     ASSERT_EQ(rows.size(), 4u);
+    const std::vector<std::string> names = splitFields(rows[0]);
+    const auto column = [&names](const std::string& name) {
+        return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                        names.begin());
+    };
+    ASSERT_EQ(names.back(), "nearest_own") << "a hot table counts the recalls nearest their own";
     const double roots[] = {0.9575, 0.5254, 0};
     const double margins[] = {0.03, 0.03, 0.06};
     for (int k = 0; k < 3; ++k) {
-        const std::string& row = rows[k + 1];
-        const double overlap = std::stod(row.substr(row.rfind(',') + 1));
-        EXPECT_NEAR(overlap, roots[k], margins[k]) << row;
+        const std::vector<std::string> row = splitFields(rows[k + 1]);
+        EXPECT_NEAR(std::stod(row[column("overlap_mean")]), roots[k], margins[k]) << rows[k + 1];
+        const int nearest = std::stoi(row[column("nearest_own")]);
+        if (k < 2) {
+            EXPECT_EQ(nearest, 4) << rows[k + 1];
+        } else {
+            EXPECT_LT(nearest, 4) << rows[k + 1];
+        }
+    }
+}
+
+// Only a sweep with a hot recall counts the recalls nearest their own: a
+// table at 0 keeps its columns, and the JSON of its page its sums.
+TEST(Pat2dSweep, NearestOwnOnlyWhereARecallIsHot) {
+    TempDir dir;
+    const std::string lists =
+        "--random-pictures 3 --size 6x6 --iterations 1 --noise 20 --seeds 1:3 ";
+    for (const std::string heat : {"", "--temperature 0 ", "--temperature 0,0.5 ", "--anneal 1 "}) {
+        const RunResult run = runSweep(dir, lists + heat + "--csv - --html page.html");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const bool hot =
+            heat.find("0.5") != std::string::npos || heat.find("anneal") != std::string::npos;
+        const std::string header = splitLines(run.out)[0];
+        EXPECT_EQ(header.size() > 12 && header.substr(header.size() - 12) == ",nearest_own", hot)
+            << heat;
+        EXPECT_EQ(readFile(dir.path() / "page.html").find("\"nearestOwn\"") != std::string::npos,
+                  hot)
+            << heat;
     }
 }
 

@@ -319,6 +319,46 @@ TEST(Pat2dView, JudgesAReportOfAnySizeAndNumberOfPictures) {
     EXPECT_EQ(frames, 4u * pictures);
 }
 
+// A report of recalls at a temperature, judged by the nearest picture: the
+// view says for each presentation what the replay said, and counts the noisy
+// pictures that ended nearest their own.
+TEST(Pat2dView, JudgesAHotReportByTheNearestPicture) {
+    TempDir dir;
+    RunPlan answers{3, 30, 1, 8};
+    answers.temperature = 0.6;
+    answers.sweeps = 15;
+    static ReplayTrace trace;
+    replayRun(answers, (dir / "r.txt").c_str(), &trace);
+    const RunResult run =
+        runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--ascii --nearest --svg r.svg r.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string summary = replaySummary(trace);
+    NeuroElement stored{};  // the trace's pictures, to judge its settled states by
+    stored.count = cellCount;
+    stored.choice.patternCount = pictureCount;
+    stored.inputStd = trace.stored.data();
+    int nearest = 0;
+    for (int n = 0; n < 2 * pictureCount; ++n) {
+        const ReplayPresentation& p = trace.presentation[n];
+        const std::string words = judgeNearestText(p.verdict, cellCount);
+        EXPECT_NE(summary.find(p.label + ": "), std::string::npos);
+        EXPECT_NE(summary.find(words), std::string::npos) << "the replay says it: " << words;
+        EXPECT_NE(
+            run.out.find(p.label + ": presented differs from picture " + std::to_string(p.picture)),
+            std::string::npos);
+        EXPECT_NE(run.out.find(words), std::string::npos) << "the view says it: " << words;
+        nearest +=
+            n >= pictureCount && judgeNearestOwn(&stored, p.settled.data(), p.picture) ? 1 : 0;
+    }
+    EXPECT_EQ(splitLines(run.out).back(),
+              std::to_string(nearest) + " of 6 noisy pictures ended nearest their own");
+    std::string why;
+    EXPECT_TRUE(wellFormedXml(readFile(dir / "r.svg"), &why)) << why;
+    EXPECT_NE(readFile(dir / "r.svg").find("nearest picture"), std::string::npos);
+    const RunResult plain = runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--ascii r.txt");
+    EXPECT_EQ(plain.out.find("nearest"), std::string::npos) << "without --nearest, as before";
+}
+
 struct ViewFailure {
     const char* name;
     const char* args;

@@ -36,6 +36,13 @@ const heatChosen = () => (F.temperature === undefined ? null
 // Words for the temperature chosen: " at temperature 0.5", or none.
 const heatWords = () => (heatChosen() === null ? "" : " at temperature " + heatChosen());
 
+// Above temperature 0 a state is seldom exactly a picture: a noisy copy
+// counts as kept when its recall ended nearer its own picture than any other
+// picture and any inverse (the table's nearestOwn), instead of restored.
+const hotChosen = () => F.nearestOwn !== undefined && heatChosen() > 0;
+const keptOf = (row) => (hotChosen() ? row[F.nearestOwn] : row[F.restored]);
+const keptWords = () => (hotChosen() ? "nearest their own" : "restored");
+
 // Whether a row is of the rule and update order chosen for the charts of one choice.
 const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update &&
   atHeat(row);
@@ -154,8 +161,8 @@ function restoredChart(el, it, sets) {
   const pooled = (s) => s.rows[0].map((_, f) => s.rows.reduce((t, r) => t + r[f], 0));
   restoredNames().forEach((name, p) => {
     const rows = sets.map((s) => (count <= perPictureMost ? s.rows[p] : pooled(s)));
-    const bounds = rows.map((r) => wilson(r[F.restored], r[F.trials]));
-    lines.push(rows.map((r) => r[F.restored] / r[F.trials]));
+    const bounds = rows.map((r) => wilson(keptOf(r), r[F.trials]));
+    lines.push(rows.map((r) => keptOf(r) / r[F.trials]));
     data.push(lines[p]);
     series.push({ label: name, stroke: pageColours[p], width: 2,
       value: (u, v) => percent(v) });
@@ -168,7 +175,7 @@ function restoredChart(el, it, sets) {
   const nearest = (idx, y) => (count > perPictureMost ? -1 : lines.reduce((best, line, p) =>
     (Math.abs(line[idx] - y) < Math.abs(lines[best][idx] - y) ? p : best), 0));
   return measureChart(el, { height: 260, legend: { show: false }, series, bands,
-    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: axes("restored") }, data,
+    scales: { x: { time: false }, y: { range: [0, 1] } }, axes: axes(keptWords()) }, data,
   (idx, y) => setPoint(it, sets[idx], nearest(idx, y)));
 }
 
@@ -210,7 +217,7 @@ function reach(sets, p, share) {
   let best = null;
   for (const s of sets) {
     const r = s.rows[p];
-    if (r[F.restored] / r[F.trials] < share) break;
+    if (keptOf(r) / r[F.trials] < share) break;
     best = s.damage;
   }
   return best;
@@ -271,7 +278,6 @@ function damageView() {
         "<div class='chart restored'></div><div class='legend'></div></div><div><h3>Where the " +
         "noisy copies settled</h3><div class='chart outcomes'></div><div class='legend'></div>" +
         "</div></div>";
-      if (measurePictures() > perPictureMost) card.querySelector("h3").textContent = "Restored";
       holder.appendChild(card);
       const legends = card.querySelectorAll(".legend");
       legend(legends[0], restoredNames(), pageColours);
@@ -282,6 +288,8 @@ function damageView() {
       ? "Iterations " + it + heatWords() + ": not read, as the recall makes its sweeps"
       : "Iterations " + it + ": a quiet run of " + (measureCells * it).toLocaleString("en") +
         " steps" + heatWords();
+    card.querySelector("h3").textContent = (hotChosen() ? "Nearest its own picture" : "Restored") +
+      (measurePictures() > perPictureMost ? "" : ", by picture");
     restoredChart(card.querySelector(".restored"), it, sets);
     outcomeChart(card.querySelector(".outcomes"), it, sets);
   }
@@ -413,7 +421,10 @@ function drawCapacity() {
   const xs = rows.map((r) => r[F.pictures] / measureCells);
   const share = (f) => rows.map((r) => r[f] / r[F.trials]);
   const lines = [share(F.cleanRestored), share(F.cleanFixed),
-    rows.map((r) => r[F.cleanFlips] / r[F.trials] / measureCells), share(F.restored)];
+    rows.map((r) => r[F.cleanFlips] / r[F.trials] / measureCells),
+    rows.map((r) => keptOf(r) / r[F.trials])];
+  legend($("capacityLegend"), capacityNames.map((name, k) => (k === 3 && hotChosen()
+    ? "noisy copy nearest its own picture (dashed)" : name)), capacityColours);
   // The noisy line is dashed: at low loads it runs on top of the clean ones.
   const series = (names, colours) => [{ label: "load" }].concat(names.map((name, k) => ({
     label: name, stroke: colours[k], width: names === capacityNames && k === 0 ? 4 : 2,
@@ -449,7 +460,7 @@ function drawCapacity() {
     scales: { x, y: { range: [low, 1] } }, axes: overlapAxes }, [xs].concat(overlaps), point);
   $("capacityOverlapTheory").hidden = !hebb;
   const fixedUpTo = holdsUpTo(rows, (r) => r[F.cleanFixed] / r[F.trials]);
-  const noisyUpTo = holdsUpTo(rows, (r) => r[F.restored] / r[F.trials]);
+  const noisyUpTo = holdsUpTo(rows, (r) => keptOf(r) / r[F.trials]);
   const say = (k, what) => (k == null
     ? "not even at K = " + rows[0][F.pictures] + " did 90\u00a0% of " + what
     : "up to K = " + k + " (load " + (k / measureCells).toFixed(3) + "), 90\u00a0% or more of " +
@@ -458,7 +469,8 @@ function drawCapacity() {
     choiceName(measure.rule, measure.update) + ", with" : "With") + " iterations " + it +
     ", noise level " + nl +
     " and noise iterations " + ni + heatWords() + ": " + say(fixedUpTo, "clean pictures were fixed points") +
-    "; " + say(noisyUpTo, "noisy copies came back") + ".";
+    "; " + say(noisyUpTo, hotChosen() ? "noisy copies ended nearest their own picture"
+      : "noisy copies came back") + ".";
   $("capacitySummary").dataset.fixed = fixedUpTo == null ? "" : String(fixedUpTo);
 }
 
@@ -563,7 +575,8 @@ function compareView() {
       scales: { x: { time: false, distr: 3, log: 10, range: () => [low, high] },
         y: { range: [0, 1] } } }, values, point(values.slice(1)));
   };
-  draw($("compareNoisy"), (r) => r[F.restored] / r[F.trials], "restored");
+  draw($("compareNoisy"), (r) => keptOf(r) / r[F.trials], keptWords());
+  $("compareNoisyTitle").textContent = "Noisy copies " + keptWords();
   draw($("compareFixed"), (r) => r[F.cleanFixed] / r[F.trials], "fixed points");
   legend($("compareLegend"), lines.map((l) => l.name + (l.dash ? " (dashed)" : "")),
     lines.map((l) => l.colour));
@@ -583,7 +596,6 @@ function capacityView() {
   choice("choiceIt", "iterations", measure.data.iterations);
   choice("choiceNl", "noise level", measure.data.noiseLevels);
   choice("choiceNi", "noise iterations", measure.data.noiseIterations);
-  legend($("capacityLegend"), capacityNames, capacityColours);
   legend($("settledLegend"), outcomeNames, outcomeColours);
   legend($("capacityOverlapLegend"), overlapNames, overlapColours);
   drawCapacity();
