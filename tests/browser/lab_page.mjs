@@ -100,6 +100,8 @@ async function text(page, id) {
   await idle(page);
   return page.$eval("#" + id, (e) => e.textContent);
 }
+// The link as the page holds it now (the driver's URL may lag a replaced state).
+const hashOf = (page) => page.evaluate(() => location.hash);
 async function thumbs(page) {
   await idle(page);
   return page.$$eval("#strip .thumb", (t) => t.length);
@@ -175,7 +177,7 @@ try {
     await first.click("#start");
     for (let k = 0; k < 9; k++) await first.click("#forward");
     await first.screenshot({ path: screenshots + "-1280.png", fullPage: true });
-    const phone = await open(null, new URL(first.url()).hash, { width: 390, height: 844 });
+    const phone = await open(null, await hashOf(first), { width: 390, height: 844 });
     await phone.screenshot({ path: screenshots + "-390.png", fullPage: true });
     check(await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
       "no sideways scroll at 390 px");
@@ -229,7 +231,7 @@ try {
       (f === 1 ? "" : "s"))).join(), rule + ": the fixed marks are the rule's: " + marks);
   }
   // The link carries the copy, and opens it: the picture of the copy, then its recall.
-  const handLink = new URL(first.url()).hash;
+  const handLink = await hashOf(first);
   check(handLink.includes("&copy=" + Buffer.from(Array.from({ length: 32 }, (_, b) =>
     parseInt(copy.slice(8 * b, 8 * b + 8).padEnd(8, "0"), 2))).toString("base64url")
     .slice(0, 43) + "&of=6"), "the link carries the copy: " + handLink);
@@ -246,6 +248,8 @@ try {
   await first.click("#paint");
 
   // ---- reload: the pictures come back --------------------------------------------
+  // Once the recording under hebb is shown, the link holds it.
+  await idle(first);
   await first.reload();
   await ready(first);
   check(await thumbs(first) === 7, "after a reload: seven pictures (from the link)");
@@ -309,7 +313,7 @@ try {
   check((await cycle.$eval("#presentation option[value='12']", (o) => o.textContent))
     .endsWith(", a 2-cycle"), "the presentation menu marks the 2-cycle");
   await cycle.click("#back");
-  check(new URL(cycle.url()).hash.includes("&k=" + (rows.length - lastStep)) &&
+  check((await hashOf(cycle)).includes("&k=" + (rows.length - lastStep)) &&
     await cycle.$eval("#picture", (e) => Number(e.dataset.flipped)) === lastStep,
   "a step back undoes the whole last step: " + lastStep + " neurons");
   check(await cycleShown(), "the two states of the cycle are both marked");
@@ -325,11 +329,14 @@ try {
   const ruled = await open(null, "#seed=7&a=3,40,2&p=8&k=0");
   await ruled.selectOption("#rule", "exp");
   await ruled.selectOption("#update", "sync");
+  // The new recording is loaded at change 0 when it comes: the end is
+  // chosen once it is shown.
+  await idle(ruled);
   await ruled.click("#end");
   check((await text(ruled, "command")).startsWith("pat2d-replay --seed 7 --rule exp --update " +
     "sync 3 40 2"), "the command names the rule and order: " + await text(ruled, "command"));
   check((await text(ruled, "limit")).includes("exponential in N"), "the rule's limit is said");
-  check(new URL(ruled.url()).hash.includes("&rule=exp&update=sync"), "the link carries them");
+  check((await hashOf(ruled)).includes("&rule=exp&update=sync"), "the link carries them");
   const exp = reportGrids(["--seed", "7", "--rule", "exp", "--update", "sync", "3", "40", "2"]);
   check(await drawn(ruled, "picture") === exp[2 * 8 + 1], "the exp recall settles as the tool's");
   await ruled.close();
@@ -466,7 +473,7 @@ try {
   const stroked = await drawn(big, "editor");
   check(stroked.slice(64 * 10 + 5, 64 * 10 + 61) ===
     (scaled[64 * 10 + 5] === "1" ? "0" : "1").repeat(56), "a stroke paints row 10 across");
-  const bigLink = new URL(big.url()).hash;
+  const bigLink = await hashOf(big);
   check(bigLink.includes("&size=64x64&pics="), "the link carries the size and the pictures");
   const reopenedBig = await open(null, bigLink);
   check(await drawn(reopenedBig, "editor") === stroked &&
