@@ -250,6 +250,7 @@ try {
   check(await text(page, "answerMessage") === refusal(() => engine.trace({ ...run, rule: "exp",
     temperature: "0.5" })), "exp chosen above 0: the engine's refusal");
   await page.selectOption("#rule", "hebb");
+  await ready(page);
   await checkAccessible(page, "the lab with heat at 1280 px");
   if (screenshots) {
     await page.$eval(".run", (e) => e.scrollIntoView());

@@ -23,20 +23,25 @@ try {
     { width: 1280, height: 900 });
   const drawn = () => page.$eval("#picture", (e) => e.dataset.cells);
   const text = (id) => page.$eval("#" + id, (e) => e.textContent);
+  // The fragment as the page holds it now (the driver's URL may lag a replaced state).
+  const hash = () => page.evaluate(() => location.hash);
 
   for (let n = 0; n < 12; n++) {
     // Half the presentations through the fragment, half through the menu.
+    // The hash change is handled asynchronously: the wait is for the page to
+    // show presentation n, which then writes the fragment.
     if (n % 2 === 0) {
       await page.evaluate((n) => { location.hash = "p=" + n + "&k=0"; }, n);
     } else {
       await page.selectOption("#presentation", String(n));
     }
-    await page.waitForFunction((n) => location.hash === "#p=" + n + "&k=0", n);
+    await page.waitForFunction((n) => document.getElementById("presentation").value ===
+      String(n) && location.hash === "#p=" + n + "&k=0", n);
     check(await drawn() === grid(2 * n), `presentation ${n}: step 0 shows the presented grid`);
     await page.keyboard.press("End");
     check(await drawn() === grid(2 * n + 1), `presentation ${n}: the end shows the settled grid`);
     check((await text("verdict")).startsWith("settled into "), `presentation ${n}: verdict shown`);
-    check(new URL(page.url()).hash !== "#p=" + n + "&k=0" || n < 6,
+    check(await hash() !== "#p=" + n + "&k=0" || n < 6,
       `presentation ${n}: the fragment follows the step`);
     await page.keyboard.press("Home");
     check(await drawn() === grid(2 * n), `presentation ${n}: Home goes back to the start`);
@@ -49,9 +54,9 @@ try {
   await page.waitForFunction(() => document.querySelector("#presentation").value === "7");
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("ArrowRight");
-  check(new URL(page.url()).hash === "#p=7&k=2", "arrow keys step through the changes");
+  check(await hash() === "#p=7&k=2", "arrow keys step through the changes");
   await page.keyboard.press("ArrowLeft");
-  check(new URL(page.url()).hash === "#p=7&k=1", "the left arrow steps back");
+  check(await hash() === "#p=7&k=1", "the left arrow steps back");
   await page.keyboard.press(" ");
   await page.waitForFunction(() => new URL(location.href).hash !== "#p=7&k=1");
   await page.keyboard.press(" ");
@@ -91,6 +96,8 @@ try {
   if (screenshot) {
     await many.page.screenshot({ path: screenshot.replace(/\.png$/, "-many.png"), fullPage: true });
     await page.evaluate(() => { location.hash = "p=7&k=60"; });
+    await page.waitForFunction(() => /^60 of |^(\d+) of \1$/.test(
+      document.getElementById("change").textContent));
     await page.screenshot({ path: screenshot, fullPage: true });
     await linked.page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png"),
       fullPage: true });
