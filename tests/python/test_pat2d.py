@@ -164,6 +164,11 @@ BAD_RUNS = [
     ({"pictures": 3, "random_pictures": 3}, None, "pictures excludes random_pictures"),
     ({"size": "4x4"}, [10, 50, 5, "--size", "4x4"], "size requires random_pictures"),
     ({"pictures": np.ones((1, 4, 4)), "size": "4x4"}, None, "pictures excludes size"),
+    # A value past its limit is quoted as given, never rounded into the range.
+    ({"temperature": 1e9}, [1, 0, 1, "--temperature", "1e9"],
+     "temperature: 1e9 is outside 0 to 10"),
+    ({"temperature": 10.0000001}, [1, 0, 1, "--temperature", "10.0000001"],
+     "temperature: 10.0000001 is outside 0 to 10"),
 ]
 
 
@@ -231,6 +236,11 @@ SWEEPS = [
       "anneal": 1, "sweeps": 6}, ["--random-pictures", "8", "--size", "9x9", "--noise", "20",
                                   "--iterations", "1", "--seeds", "1:3", "--anneal", "1",
                                   "--sweeps", "6"]),
+    # Temperatures in scientific forms are the same temperatures.
+    ({"random_pictures": 4, "size": (8, 8), "noise": 20, "iterations": 1, "seeds": (1, 2),
+      "temperature": "5e-1,1E0", "sweeps": 5},
+     ["--random-pictures", "4", "--size", "8x8", "--noise", "20", "--iterations", "1",
+      "--seeds", "1:2", "--temperature", "0.5,1", "--sweeps", "5"]),
 ]
 
 
