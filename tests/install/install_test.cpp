@@ -50,17 +50,14 @@ std::set<std::string> filesBelow(const fs::path& root) {
 
 const char* const programs[] = {"pat2d", "pat2d-view", "pat2d-replay", "pat2d-sweep"};
 
-// The files of the Python module's package, below python, the folder that
-// holds the package: none where the module is not built.
-std::set<std::string> pythonFiles(const std::string& python) {
 #ifdef PAT2D_PYTHON_MODULE
+// The files of the Python module's package, below python, the folder that
+// holds the package. Only the checks of a build with the module use it.
+std::set<std::string> pythonFiles(const std::string& python) {
     return {python + "/pat2d/__init__.py", python + "/pat2d/theory.py",
             python + "/pat2d/" + PAT2D_PYTHON_MODULE, "share/doc/python3-pat2d/copyright"};
-#else
-    (void)python;
-    return {};
-#endif
 }
+#endif
 
 // The files that the package pat2d holds below its prefix: beside the
 // README, every file of docs/, the pages and what they show (the link
