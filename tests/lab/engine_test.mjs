@@ -73,6 +73,10 @@ const choices = [
   { name: "exp, sync",
     options: { iterations: 2, noiseLevel: 50, noiseIterations: 5, rule: "exp", update: "sync" },
     args: ["2", "50", "5", "--rule", "exp", "--update", "sync"] },
+  { name: "a temperature in a scientific form",
+    options: { iterations: 2, noiseLevel: 40, noiseIterations: 2, temperature: "5e-1",
+      sweeps: "7" },
+    args: ["2", "40", "2", "--temperature", "0.5", "--sweeps", "7"] },
 ];
 
 for (const c of choices) {
@@ -172,6 +176,11 @@ const bad = [
     name: option + " '" + value + "'",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, [option]: value },
     args: ["1", "5", "1", "--" + option, value], line: "rule: '" + value + "' " + noRule })),
+  // A value past its limit is quoted as given, never rounded into the range.
+  ...["1e9", "10.0000001"].map((value) => ({ name: "temperature " + value,
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, temperature: value },
+    args: ["1", "5", "1", "--temperature", value],
+    line: "temperature: " + value + " is outside 0 to 10" })),
   { name: "update 'async'",
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, update: "async" },
     args: ["1", "5", "1", "--update", "async"],
@@ -401,7 +410,8 @@ test("a sweep stopped early keeps the rows its trials reached", () => {
   assert.ok(trials.every((t) => t === 1 || t === 2));
   assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
   assert.throws(() => engine.sweepMerge(new Float64Array(3)), /not of the sweep's form/);
-  assert.throws(() => engine.sweepMerge(new Float64Array(14).fill(999, 0, 1)),
+  // A row of a piece: its index, then its 14 sums.
+  assert.throws(() => engine.sweepMerge(new Float64Array(15).fill(999, 0, 1)),
     /not of this sweep/);
 });
 
