@@ -225,6 +225,9 @@ function reach(sets, p, share) {
 
 function glance() {
   const count = measurePictures();
+  $("glanceKept").textContent = hotChosen()
+    ? "ended nearer their own picture than any other picture or inverse"
+    : "settled back into the picture itself";
   const table = $("glance");
   table.textContent = "";
   const head = table.createTHead().insertRow();
@@ -423,6 +426,7 @@ function drawCapacity() {
   const lines = [share(F.cleanRestored), share(F.cleanFixed),
     rows.map((r) => r[F.cleanFlips] / r[F.trials] / measureCells),
     rows.map((r) => keptOf(r) / r[F.trials])];
+  $("capacityTitle").textContent = "Clean pictures, and noisy copies " + keptWords();
   legend($("capacityLegend"), capacityNames.map((name, k) => (k === 3 && hotChosen()
     ? "noisy copy nearest its own picture (dashed)" : name)), capacityColours);
   // The noisy line is dashed: at low loads it runs on top of the clean ones.
