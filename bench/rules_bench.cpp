@@ -20,10 +20,14 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "plan/rule.h"
 #include "run/random.h"
 #include "run/run.h"
 
 namespace {
+
+// The learning rule of that name, as the table has it.
+const RuleRow* namedRule(const char* name) { return ruleNamed(name); }
 
 constexpr int trialIterations = 10;
 constexpr int trialNoise = 20;
@@ -68,7 +72,7 @@ __int128 power(int x, int n) {
 // nine 64-bit limbs, each term added with its carries.
 int straightSign(const RecallChoice& choice, const int* inputStd, const std::vector<int>& overlap,
                  const int* s, int r, int count) {
-    if (choice.rule == RecallRule::exp) {
+    if (choice.rule == namedRule("exp")) {
         constexpr int limbs = 9;
         unsigned long long sum[limbs] = {};
         for (int mu = 0; mu < count; ++mu) {
@@ -210,7 +214,7 @@ void BM_TrainRule(benchmark::State& state) {
     patReserve(&element);
     randSeed(&element);
     progInit(&element);
-    element.choice.rule = state.range(0) == 0 ? RecallRule::storkey : RecallRule::projection;
+    element.choice.rule = state.range(0) == 0 ? namedRule("storkey") : namedRule("projection");
     initialElement(&element);
     for (auto _ : state) {
         patTrainNet(&element);

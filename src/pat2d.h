@@ -75,14 +75,10 @@ enum class RandSource {
     library,  // the C library's srand() and rand(): pat2d's own source
 };
 
-// How a neuron's local field is made from the stored pictures.
-enum class RecallRule {
-    hebb,        // pat2d's: integer weights, the sum over pictures of x(i) * x(j)
-    storkey,     // Storkey's incremental rule, real weights
-    projection,  // the projection onto the pictures' span, real weights
-    dense,       // Krotov and Hopfield's dense memory, interaction F(x) = x^degree
-    exp,         // the dense memory with F(x) = 2^x
-};
+// How a neuron's local field is made from the stored pictures: a learning
+// rule, one row of the table of rules (plan/rule.h).
+struct RuleRow;
+extern const RuleRow ruleHebb;  // pat2d's: integer weights, the sum over pictures of x(i) * x(j)
 
 // Which neurons one recall step updates.
 enum class UpdateOrder {
@@ -104,9 +100,9 @@ struct RunChoice {
     // The pictures stored instead of the table's, [patternCount][count]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;
-    bool patternRandom = false;          // progInit draws patternCount random pictures to store
-    RecallRule rule = RecallRule::hebb;  // the learning rule that sets the fields
-    int degree = 2;                      // n of the dense rule's F(x) = x^degree, 2..8
+    bool patternRandom = false;       // progInit draws patternCount random pictures to store
+    const RuleRow* rule = &ruleHebb;  // the learning rule that sets the fields
+    int degree = 2;                   // the rule's degree, where it takes one (dense:n)
     UpdateOrder update = UpdateOrder::random;  // the recall's update order
     // Recall at a temperature: above 0, each step takes its neuron's state
     // by chance, for sweeps sweeps of count steps; anneal above 0 cools from
@@ -162,7 +158,8 @@ struct NeuroElement {
     unsigned learned = 0;  // the rules (bit ruleKey()) trained on the pictures of inputStd
     std::unique_ptr<RuleStore, RuleRelease> rules;  // what the rules other than Hebb's keep,
                                                     // or null until one is used
-    Owned<int> spare;                               // [4 * count] the recall's working states
+    Owned<int> spare;  // [4 * count] the recall's working states, and a loaded
+                       // state's bits while its fields are summed
 
     // The run.
     RunChoice choice;    // what the run is made of

@@ -17,6 +17,7 @@
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "plan/rule.h"
 #include "report/report.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,16 @@ public:
 private:
     fs::path path_;
 };
+
+// The learning rule of that name, as the table has it; a test that names
+// no rule of the table stops at once.
+inline const RuleRow* namedRule(const char* name) {
+    const RuleRow* rule = ruleNamed(name);
+    if (rule == nullptr) {
+        std::abort();
+    }
+    return rule;
+}
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

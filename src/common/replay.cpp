@@ -11,6 +11,7 @@
 #include "common/grids.h"
 #include "common/page.h"
 #include "network/network.h"
+#include "network/rules.h"
 #include "patterns/patterns.h"
 #include "plan/plan.h"
 #include "report/report.h"
@@ -85,10 +86,9 @@ void recordChanged(void* context, const NeuroElement* element, int neuron) {
         return;
     }
     const int state = element->state[neuron];
-    if (element->choice.rule == RecallRule::hebb && element->choice.update == UpdateOrder::random) {
-        // Only neuron r changed, by 2 * state, and w(r, r) is 0, so the energy
-        // moves by -2 * state * field(r): the field of r does not depend on r.
-        recorder->energy -= 2 * state * element->field[neuron];
+    const RuleOps& ops = ruleOps(element);
+    if (ops.energyChange != nullptr && element->choice.update == UpdateOrder::random) {
+        recorder->energy += ops.energyChange(element, neuron);  // neuron alone changed
     } else if (p.changes.empty() || p.changes.back().step != element->steps) {
         recorder->energy = processEnergy(element);  // once per step, for a sync step's changes
     }
@@ -166,14 +166,7 @@ std::string replayChoiceJson(const ReplayTrace& trace) {
     if (!trace.answers.choiceNamed) {
         return "";
     }
-    std::string energy = "\u2212\u00bd \u03a3 w(i,j) s(i) s(j)";
-    if (c.rule == RecallRule::dense) {
-        energy = "\u2212\u03a3 over pictures of (x \u00b7 s)^" + std::to_string(c.degree);
-    } else if (c.rule == RecallRule::exp) {
-        energy =
-            "\u2212log\u2082 \u03a3 over pictures of 2^(x \u00b7 s), a rescaling of "
-            "\u2212\u03a3 2^(x \u00b7 s)";
-    }
+    const std::string energy = c.rule->energyWords(c.degree);
     return ",\"rule\":" + pageJsonString(choiceRuleName(c)) +
            ",\"update\":" + pageJsonString(choiceUpdateName(c.update)) +
            ",\"energyWords\":" + pageJsonString(energy) +

@@ -456,30 +456,11 @@ std::string sweepProgressText(std::int64_t done, std::int64_t all, double second
 double sweepCost(const SweepSettings& settings, const SweepAnswers& answers) {
     const double n = static_cast<double>(settings.rows) * settings.columns;
     const double k = answers.pictures;
-    // Training: Hebb's weights a row of bit counts each (64 pictures a word),
-    // Storkey's and the projection's K passes over N x N reals, the dense
-    // rules' pictures kept as they are. A presentation's fields: from the
-    // overlaps (2 K N) or the weights (N x N), whichever Hebb's loop takes;
-    // N x N reals; the dense rules' overlaps, K N. Every presentation is
-    // judged against the K pictures, K N.
-    double train = 0;
-    double fields = 0;
-    switch (answers.choice.rule) {
-        case RecallRule::hebb:
-            train = n * n * std::ceil(k / 64);
-            fields = std::min(2 * k * n, n * n);
-            break;
-        case RecallRule::storkey:
-        case RecallRule::projection:
-            train = 3 * k * n * n;
-            fields = n * n;
-            break;
-        case RecallRule::dense:
-        case RecallRule::exp:
-            train = k * n;
-            fields = k * n;
-            break;
-    }
+    // The rule's training and the fields of a loaded state; every
+    // presentation is judged against the K pictures, K N.
+    const RuleCost cost = answers.choice.rule->cost(n, k);
+    const double train = cost.train;
+    const double fields = cost.fields;
     return train + 2 * k * (fields + k * n + n);
 }
 

@@ -504,50 +504,29 @@ Energy engineNetworkEnergy(EngineNetwork* network, const int* state) {
     return processEnergy(&network->element);
 }
 
-EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
-                                  double* real) {
+RuleNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
+                                double* real) {
     NeuroElement& element = network->element;
-    const RecallRule rule = element.choice.rule;
-    if (rule == RecallRule::dense || rule == RecallRule::exp) {
-        return EngineNumbers::none;
+    const RuleRow& rule = *element.choice.rule;
+    if (rule.numbers == RuleNumbers::none) {
+        return RuleNumbers::none;
     }
     std::vector<int> copy(state, state + element.count);
     patInput(&element, copy.data());
-    if (rule == RecallRule::hebb) {
-        std::copy(element.field.get(), element.field + element.count, whole);
-        return EngineNumbers::whole;
-    }
-    std::copy(element.rules->field.get(), element.rules->field + element.count, real);
-    return EngineNumbers::real;
+    rule.ops->fieldsOf(&element, whole, real);
+    return rule.numbers;
 }
 
-EngineNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
-                                   const double** real, std::vector<std::int16_t>* copy) {
+RuleNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
+                                 const double** real, std::vector<std::int16_t>* copy) {
     const NeuroElement& element = network.element;
-    const auto count = static_cast<std::size_t>(element.count);
+    const RuleRow& rule = *element.choice.rule;
     *whole = nullptr;
     *real = nullptr;
-    switch (element.choice.rule) {
-        case RecallRule::hebb:
-            if (element.narrow != nullptr) {
-                *whole = element.narrowBlock;  // the block of all rows
-                return EngineNumbers::whole;
-            }
-            copy->resize(count * count);
-            for (std::size_t i = 0; i < count; ++i) {
-                std::copy(element.weight[i], element.weight[i] + count, copy->data() + i * count);
-            }
-            *whole = copy->data();
-            return EngineNumbers::whole;
-        case RecallRule::storkey:
-        case RecallRule::projection:
-            *real = element.rules->weight[element.choice.rule == RecallRule::storkey ? 0 : 1];
-            return EngineNumbers::real;
-        case RecallRule::dense:
-        case RecallRule::exp:
-            break;
+    if (rule.numbers != RuleNumbers::none) {
+        rule.ops->weights(&element, whole, real, copy);
     }
-    return EngineNumbers::none;
+    return rule.numbers;
 }
 
 void engineNetworkEnd(EngineNetwork* network) { *network = EngineNetwork{}; }

@@ -195,26 +195,18 @@ EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
 // units of energyScale.
 Energy engineNetworkEnergy(EngineNetwork* network, const int* state);
 
-// Which numbers a network's weights and fields are under its rule.
-enum class EngineNumbers {
-    none,   // dense:n and exp, which have neither
-    whole,  // hebb: integers, each weight at most pictureMax in size
-    real,   // storkey and projection
-};
-
 // Loads state ([count] bipolar) into *network and writes every neuron's
 // local field, sum over j of w(i, j) state(j), into whole or real ([count])
 // as the rule's numbers are; returns which, none writing nothing.
-EngineNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
-                                  double* real);
+RuleNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole, double* real);
 
 // The network's weights w(i, j) as they are kept, [count * count], row i at
 // i * count, 0 on the diagonal: *whole or *real is set as the rule's numbers
 // are (hebb's in 16 bits; pat2d's own 250 neurons, which keep int rows,
 // have them copied into copy), the other null; none sets neither. They live
 // as long as the network.
-EngineNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
-                                   const double** real, std::vector<std::int16_t>* copy);
+RuleNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
+                                 const double** real, std::vector<std::int16_t>* copy);
 
 // Releases what *network holds.
 void engineNetworkEnd(EngineNetwork* network);

@@ -1,7 +1,7 @@
-// Associative network: storage of the record, Hebbian training, and recall
-// by updating one randomly drawn neuron at a time, or every neuron at once.
-// The other learning rules (rules.cpp) plug into the same recall through
-// their own target, change and check.
+// Associative network: storage of the record, training, and recall by
+// updating one randomly drawn neuron at a time, or every neuron at once.
+// Every learning rule plugs into the one recall through its row's
+// operations (rules.h); pat2d's own, Hebb's, has its steps inline.
 //
 // Recall keeps every neuron's local field up to date instead of summing a
 // weight row at each step: a step that changes nothing, nearly every step,
@@ -11,260 +11,20 @@
 #include "network/network.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
-#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
-#include "network/bits.h"
 #include "network/chance.h"
+#include "network/hebb.h"
 #include "network/rules.h"
 #include "plan/plan.h"
 #include "report/report.h"
 #include "run/random.h"
 
 namespace {
-
-// The state that neuron r's field calls for: -1 or +1, or its present state
-// when the field equals the threshold. Where every threshold is 0 (signs),
-// none is read: a recall's steps read little besides their neuron's field.
-int targetState(const NeuroElement* element, int r) {
-    const int field = element->field[r];
-    const int limit = element->signs ? 0 : element->threshold[r];
-    if (field == limit) {
-        return element->state[r];
-    }
-    return field < limit ? -1 : 1;
-}
-
-// Returns the sum over j of row[j] * state[j].
-PAT2D_WIDE int dotProduct(const int* row, const int* state, int count) {
-    int sum = 0;
-    for (int j = 0; j < count; ++j) {
-        sum += row[j] * state[j];
-    }
-    return sum;
-}
-
-// Adds factor * vector[j] to row[j] for every j below count.
-PAT2D_WIDE void addScaled(int* row, const int* vector, int factor, int count) {
-    for (int j = 0; j < count; ++j) {
-        row[j] += factor * vector[j];
-    }
-}
-
-// addScaled for a vector of 8 bits.
-PAT2D_WIDE void addScaledCells(int* row, const std::int8_t* vector, int factor, int count) {
-    for (int j = 0; j < count; ++j) {
-        row[j] += factor * vector[j];
-    }
-}
-
-// The same two for weight rows of 16 bits.
-PAT2D_WIDE int dotNarrow(const std::int16_t* row, const int* state, int count) {
-    int sum = 0;
-    for (int j = 0; j < count; ++j) {
-        sum += row[j] * state[j];
-    }
-    return sum;
-}
-
-PAT2D_WIDE void addNarrow(int* row, const std::int16_t* vector, int factor, int count) {
-    for (int j = 0; j < count; ++j) {
-        row[j] += factor * vector[j];
-    }
-}
-
-// Adds factor times the Hebbian weight row r to every field.
-void addWeightRow(NeuroElement* element, int r, int factor) {
-    if (element->narrow != nullptr) {
-        addNarrow(element->field, element->narrow[r], factor, element->count);
-    } else {
-        addScaled(element->field, element->weight[r], factor, element->count);
-    }
-}
-
-// Adds factor * row[i] to field[i] for every i below count and returns how
-// many neurons the new fields leave unstable, as countUnstable counts them:
-// one pass over the fields instead of two. Inline in each build of its
-// callers below.
-template <typename Weight>
-__attribute__((always_inline)) inline int addCountingBody(int* __restrict field,
-                                                          const Weight* __restrict row, int factor,
-                                                          const int* __restrict threshold,
-                                                          const int* __restrict state, int count) {
-    int unstable = 0;
-    for (int i = 0; i < count; ++i) {
-        const int f = field[i] + factor * row[i];
-        field[i] = f;
-        const int above = static_cast<int>(f > threshold[i]);
-        const int below = static_cast<int>(f < threshold[i]);
-        const int notUp = static_cast<int>(state[i] != 1);
-        const int notDown = static_cast<int>(state[i] != -1);
-        unstable += (above & notUp) | (below & notDown);
-    }
-    return unstable;
-}
-
-// The same where every state is +1 or -1 and every threshold 0: a neuron is
-// unstable where its field has the other sign than its state, that is where
-// their product is below 0. Half the work, and no thresholds to read.
-template <typename Weight>
-__attribute__((always_inline)) inline int addSignsBody(int* __restrict field,
-                                                       const Weight* __restrict row, int factor,
-                                                       const int* __restrict state, int count) {
-    int unstable = 0;
-    for (int i = 0; i < count; ++i) {
-        const int f = field[i] + factor * row[i];
-        field[i] = f;
-        // With m = 0 for +1 and -1 for -1, f ^ m is f or -f - 1: below m
-        // where f and the state differ in sign. No multiplication.
-        const int m = state[i] >> 1;
-        unstable += static_cast<int>((f ^ m) < m);
-    }
-    return unstable;
-}
-
-PAT2D_WIDE int addCounting(int* field, const int* row, int factor, const int* threshold,
-                           const int* state, int count) {
-    return addCountingBody(field, row, factor, threshold, state, count);
-}
-
-PAT2D_WIDE int addNarrowCounting(int* field, const std::int16_t* row, int factor,
-                                 const int* threshold, const int* state, int count) {
-    return addCountingBody(field, row, factor, threshold, state, count);
-}
-
-PAT2D_WIDE int addSigns(int* field, const int* row, int factor, const int* state, int count) {
-    return addSignsBody(field, row, factor, state, count);
-}
-
-PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, const int* state,
-                              int count) {
-    return addSignsBody(field, row, factor, state, count);
-}
-
-// Adds factor times the Hebbian weight row r to every field and sets
-// unstable from the new fields, in the same pass.
-void addWeightRowCounting(NeuroElement* element, int r, int factor) {
-    int* field = element->field;
-    const int count = element->count;
-    if (element->narrow != nullptr) {
-        // The row comes from memory at large networks: all its lines asked
-        // for at once arrive while the pass works through the first.
-        const char* row = reinterpret_cast<const char*>(element->narrow[r]);
-        for (std::size_t at = 0; at < static_cast<std::size_t>(count) * sizeof(std::int16_t);
-             at += 64) {
-            __builtin_prefetch(row + at);
-        }
-    }
-    if (element->signs) {
-        element->unstable =
-            element->narrow != nullptr
-                ? addNarrowSigns(field, element->narrow[r], factor, element->state, count)
-                : addSigns(field, element->weight[r], factor, element->state, count);
-    } else {
-        element->unstable = element->narrow != nullptr
-                                ? addNarrowCounting(field, element->narrow[r], factor,
-                                                    element->threshold, element->state, count)
-                                : addCounting(field, element->weight[r], factor, element->threshold,
-                                              element->state, count);
-    }
-}
-
-// Whether the fields of a loaded state are summed through the trained
-// pictures' overlaps with it rather than the weight rows: for weights trained
-// on K pictures, 2 * K * count multiply-adds instead of count * count, which
-// pays below about 100 pictures at 250 neurons (the benchmark's BM_Fields).
-bool fieldsFromPictures(const NeuroElement* element) {
-    return element->trained > 0 && 5 * element->trained < 2 * element->count;
-}
-
-// Keeps the trained pictures in bits for the fields' overlaps, where the
-// fields are summed through them and every cell is bipolar; training has
-// freed any kept before.
-void packPictures(NeuroElement* element) {
-    const int count = element->count;
-    const int pictures = element->trained;
-    const int words = (count + 63) / 64;
-    if (!fieldsFromPictures(element)) {
-        return;
-    }
-    element->pictureBits.give(static_cast<std::size_t>(pictures) * words,
-                              "cannot allocate the pictures' bits");
-    for (int p = 0; p < pictures; ++p) {
-        if (!bitsPack(element->inputStd + static_cast<std::size_t>(p) * count, count,
-                      element->pictureBits + static_cast<std::size_t>(p) * words)) {
-            element->pictureBits.free();
-            return;
-        }
-    }
-    const std::size_t cells = static_cast<std::size_t>(pictures) * count;
-    element->pictureCells.give(cells, "cannot allocate the pictures' cells");
-    std::copy(element->inputStd, element->inputStd + cells, element->pictureCells.get());
-}
-
-// Sets row[j], for every j below count, to pictures less twice the bits in
-// which the words words of own differ from those of neuron j in bits.
-PAT2D_BITS void hebbRow(const std::uint64_t* own, const std::uint64_t* bits, int words,
-                        int pictures, int count, int* row) {
-    if (words == 1) {  // up to 64 pictures: one word a neuron, a loop that vectorizes
-        const std::uint64_t a = own[0];
-        for (int j = 0; j < count; ++j) {
-            row[j] = pictures - 2 * __builtin_popcountll(a ^ bits[j]);
-        }
-        return;
-    }
-    for (int j = 0; j < count; ++j) {
-        const std::uint64_t* b = bits + static_cast<std::size_t>(j) * words;
-        int differ = 0;
-        for (int w = 0; w < words; ++w) {
-            differ += __builtin_popcountll(own[w] ^ b[w]);
-        }
-        row[j] = pictures - 2 * differ;
-    }
-}
-
-// Sets rows first, first + step, ... of the record's Hebbian weights from
-// the pictures' bits (words a neuron), through wide ([count]) for 16-bit
-// rows. With first 0 it asks poll after each row and sets *stop when that
-// says so; any thread ends early once *stop is set.
-void hebbRows(NeuroElement* element, const std::uint64_t* bits, int words, int first, int step,
-              int* wide, const RunPoll* poll, std::atomic<bool>* stop) {
-    const int count = element->count;
-    for (int i = first; i < count && !*stop; i += step) {
-        if (first == 0) {
-            if (processStopAsked(poll)) {
-                *stop = true;
-                return;
-            }
-            processProgress(poll, "training", i, count);
-        }
-        int* row = wide != nullptr ? wide : element->weight[i];
-        hebbRow(bits + static_cast<std::size_t>(i) * words, bits, words,
-                element->choice.patternCount, count, row);
-        row[i] = 0;
-        if (wide != nullptr) {
-            std::copy(wide, wide + count, element->narrow[i]);
-        }
-    }
-}
-
-// The threads that training may use: the host's choice, one where threads
-// cannot start (WebAssembly without them), and one for each 256 rows at
-// most, below which starting them costs more than it saves.
-int trainThreads(const NeuroElement* element) {
-#if defined(__EMSCRIPTEN__)
-    (void)element;
-    return 1;
-#else
-    return std::max(1, std::min(element->choice.threads, element->count / 256));
-#endif
-}
 
 // Asks the system to back a large block with huge pages, where it does so
 // only when asked: a few faults instead of one per 4 KiB page.
@@ -283,80 +43,34 @@ void hugePages(void* block, std::size_t bytes) {
 #endif
 }
 
-// Returns the number of neurons whose target state differs from their state:
-// above the threshold a state other than +1, below it one other than -1.
-PAT2D_WIDE int countUnstable(const int* field, const int* threshold, const int* state, int count) {
-    int unstable = 0;
-    for (int i = 0; i < count; ++i) {
-        // All four tests every time, without branches, so that the loop vectorizes.
-        const int above = static_cast<int>(field[i] > threshold[i]);
-        const int below = static_cast<int>(field[i] < threshold[i]);
-        const int notUp = static_cast<int>(state[i] != 1);
-        const int notDown = static_cast<int>(state[i] != -1);
-        unstable += (above & notUp) | (below & notDown);
-    }
-    return unstable;
-}
-
-// Returns whether every state is +1 or -1 and every threshold 0, as
-// loaded states and the record's thresholds are: recall keeps them so.
-PAT2D_WIDE bool plainSigns(const int* state, const int* threshold, int count) {
-    int other = 0;
-    for (int i = 0; i < count; ++i) {
-        other |=
-            (static_cast<int>(state[i] != 1) & static_cast<int>(state[i] != -1)) | threshold[i];
-    }
-    return other == 0;
-}
-
-// Sets every neuron listed in flipped to the other state at once, and
-// brings the fields and unstable up to date.
-void changeAll(NeuroElement* element, const int* flipped, int count) {
-    if (element->choice.rule != RecallRule::hebb) {
-        ruleChangeAll(element, flipped, count);
-        return;
-    }
-    for (int k = 0; k < count; ++k) {
-        element->state[flipped[k]] = -element->state[flipped[k]];
-    }
-    if (count == 0) {
-        element->unstable =
-            countUnstable(element->field, element->threshold, element->state, element->count);
-        return;
-    }
-    // Every state is new before the last row is added: its pass counts.
-    for (int k = 0; k + 1 < count; ++k) {
-        const int i = flipped[k];
-        addWeightRow(element, i, 2 * element->state[i]);
-    }
-    const int last = flipped[count - 1];
-    addWeightRowCounting(element, last, 2 * element->state[last]);
-}
-
 // processPixData under Hebb's weights: kept apart, small, so that the recall
 // loop has it inline.
 bool hebbPixData(NeuroElement* element, int r) {
-    const int target = targetState(element, r);
+    const int target = hebbTarget(element, r);
     const int change = target - element->state[r];
     if (change == 0) {
         return false;
     }
     element->state[r] = target;
-    // Neuron r enters every field through its column of the weights, which
-    // equals its row, as training makes the weights symmetric: the row lies
-    // in one piece of memory and the loop vectorizes.
-    addWeightRowCounting(element, r, change);
+    hebbAddRow(element, r, change);
     return true;
 }
 
-// processPixData under the other rules.
+// processPixData under the other rules, through the record's rule.
 bool rulePixData(NeuroElement* element, int r) {
-    const int target = ruleTarget(element, r);
+    const RuleOps& ops = ruleOps(element);
+    const int target = ops.target(element, r);
     if (target == element->state[r]) {
         return false;
     }
-    ruleChange(element, r, target);
+    ops.change(element, r, target);
     return true;
+}
+
+// Sets every neuron listed in flipped to the other state at once, and
+// brings the fields and unstable up to date.
+void changeAll(NeuroElement* element, const int* flipped, int count) {
+    ruleOps(element).changeAll(element, flipped, count);
 }
 
 // value % count for a count fixed beforehand, by two multiplications instead
@@ -465,15 +179,11 @@ long recallSync(NeuroElement* element, long quietRun, long start, const RunCall&
 // ---- recall at a temperature --------------------------------------------
 
 // Neuron r takes target, other than its state: its change is passed on to
-// the fields as processPixData passes it on, and unstable is left to be
-// counted when the sweeps end.
+// the fields as processPixData passes it on, and unstable may be left to be
+// made exact when the sweeps end.
 void heatChange(NeuroElement* element, int r, int target) {
-    if (element->choice.rule == RecallRule::hebb) {
-        element->state[r] = target;
-        addWeightRow(element, r, 2 * target);
-    } else {
-        ruleChange(element, r, target);
-    }
+    const RuleOps& ops = ruleOps(element);
+    (ops.changeHot != nullptr ? ops.changeHot : ops.change)(element, r, target);
 }
 
 // The state that a neuron of gain gain takes at the temperature for the
@@ -542,10 +252,7 @@ long recallHot(NeuroElement* element, const RunCall& call) {
                                                   : sweepRandom(element, temperature, step, call);
         processPoll(call.poll);
     }
-    if (choice.rule == RecallRule::hebb) {
-        element->unstable =
-            countUnstable(element->field, element->threshold, element->state, element->count);
-    }
+    processCheck(element);
     return step;
 }
 
@@ -618,81 +325,28 @@ void freeElement(NeuroElement* element) {
 }
 
 int ruleKey(const NeuroElement* element) {
-    switch (element->choice.rule) {
-        case RecallRule::hebb:
-            return 0;
-        case RecallRule::storkey:
-            return 1;
-        case RecallRule::projection:
-            return 2;
-        case RecallRule::exp:
-            return 3;
-        case RecallRule::dense:
-            break;
+    // Each rule of the table in turn, each of its degrees a key of its own.
+    const RunChoice& choice = element->choice;
+    int key = 0;
+    for (int k = 0; k < ruleRowCount; ++k) {
+        const RuleRow* rule = ruleRows[k];
+        if (rule == choice.rule) {
+            return key + (rule->degreeHigh > 0 ? choice.degree - rule->degreeLow : 0);
+        }
+        key += rule->degreeHigh > 0 ? rule->degreeHigh - rule->degreeLow + 1 : 1;
     }
-    return 2 + element->choice.degree;  // 4..10 for degrees 2..8
+    return key;
 }
 
 void patTrainNet(NeuroElement* element, const RunPoll* poll) {
+    planThrow(planRecord(element));
     // Pictures kept from an earlier training may not be the ones trained now.
     element->pictureBits.free();
     element->pictureCells.free();
+    element->trained = 0;
     // Learned once trained: a run that ends in training leaves the rule untrained.
-    if (element->choice.rule != RecallRule::hebb) {
-        ruleTrain(element, poll);
-        element->learned |= 1U << ruleKey(element);
-        return;
-    }
-    // The weight of i and j is the sum over the K pictures of x(i) * x(j):
-    // K less twice the number of pictures in which x(i) and x(j) differ.
-    // Neuron i's values in all pictures are packed as K bits, so that one
-    // exclusive or and one bit count compare 64 pictures. The diagonal is 0.
-    const int count = element->count;
-    const int pictures = element->choice.patternCount;
-    const int words = (pictures + 63) / 64;
-    Owned<std::uint64_t> bits;
-    bits.give(static_cast<std::size_t>(count) * words, "cannot allocate the bits");
-    for (int p = 0; p < pictures; ++p) {
-        const int* x = element->inputStd + static_cast<std::size_t>(p) * count;
-        const std::uint64_t bit = std::uint64_t{1} << (p % 64);
-        for (int i = 0; i < count; ++i) {
-            bits[static_cast<std::size_t>(i) * words + p / 64] |= x[i] > 0 ? bit : 0;
-        }
-    }
-    // Rows are shared among the threads the host allows, row t, t + threads,
-    // ... to thread t; the calling thread alone asks the host's poll.
-    const int threads = trainThreads(element);
-    std::vector<Owned<int>> wide(static_cast<std::size_t>(threads));
-    for (Owned<int>& rows : wide) {
-        if (element->narrow != nullptr) {
-            rows.give(count, "cannot allocate a weight row");
-        }
-    }
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> helpers;
-    const auto joinAll = [&helpers] {
-        for (std::thread& helper : helpers) {
-            helper.join();
-        }
-    };
-    try {
-        for (int t = 1; t < threads; ++t) {
-            helpers.emplace_back(hebbRows, element, bits.get(), words, t, threads, wide[t].get(),
-                                 nullptr, &stop);
-        }
-    } catch (...) {  // a thread that could not start: the others end at once
-        stop = true;
-        joinAll();
-        throw;
-    }
-    hebbRows(element, bits, words, 0, threads, wide[0], poll, &stop);
-    joinAll();
-    if (stop) {  // the poll asked the rows to stop
-        throw RunFailure("interrupted", true);
-    }
-    element->trained = pictures;
+    ruleOps(element).train(element, poll);
     element->learned |= 1U << ruleKey(element);
-    packPictures(element);
 }
 
 void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
@@ -725,53 +379,11 @@ void patOutput(NeuroElement* element, int* vector) {
 
 void processFields(NeuroElement* element) {
     element->signs = false;
-    if (element->choice.rule != RecallRule::hebb) {
-        ruleFields(element);
-        return;
-    }
-    const int count = element->count;
-    const int pictures = element->trained;
-    if (fieldsFromPictures(element)) {
-        // For weights trained on K pictures x, the field of neuron i is
-        // sum over p of x_p(i) * (x_p . state) - K * state(i): the same
-        // integer as the weight rows give.
-        for (int i = 0; i < count; ++i) {
-            element->field[i] = -pictures * element->state[i];
-        }
-        // Where the pictures and the state are bipolar, an overlap x . s is
-        // count less twice the cells in which they differ: bit counts.
-        const int words = (count + 63) / 64;
-        std::vector<std::uint64_t> state(words);
-        const bool packed =
-            element->pictureBits != nullptr && bitsPack(element->state, count, state.data());
-        for (int p = 0; p < pictures; ++p) {
-            const int* x = element->inputStd + static_cast<std::size_t>(p) * element->count;
-            if (packed) {
-                // The pictures in bits for the overlap, in 8 bits for the
-                // fields: a quarter of the memory that int cells take.
-                const std::size_t at = static_cast<std::size_t>(p) * count;
-                const int overlap =
-                    count -
-                    2 * bitsDiffering(element->pictureBits + static_cast<std::size_t>(p) * words,
-                                      state.data(), words);
-                addScaledCells(element->field, element->pictureCells + at, overlap, count);
-            } else {
-                addScaled(element->field, x, dotProduct(x, element->state, count), count);
-            }
-        }
-    } else {
-        for (int i = 0; i < count; ++i) {
-            element->field[i] = processWeightSum(element, i, element->state);
-        }
-    }
-    element->unstable =
-        countUnstable(element->field, element->threshold, element->state, element->count);
-    element->signs = plainSigns(element->state, element->threshold, element->count);
+    ruleOps(element).fields(element);
 }
 
 int processWeightSum(const NeuroElement* element, int i, const int* state) {
-    return element->narrow != nullptr ? dotNarrow(element->narrow[i], state, element->count)
-                                      : dotProduct(element->weight[i], state, element->count);
+    return hebbWeightSum(element, i, state);
 }
 
 void processNeuro(NeuroElement* element, const RunCall& call) {
@@ -785,7 +397,7 @@ void processNeuro(NeuroElement* element, const RunCall& call) {
         const long quietRun = static_cast<long>(element->count) * element->trainIter;
         if (choice.update == UpdateOrder::sync) {
             steps = recallSync(element, quietRun, steps, call);
-        } else if (choice.rule == RecallRule::hebb) {
+        } else if (choice.rule == &ruleHebb) {  // pat2d's rule, its steps inline
             steps = recallRandom<true>(element, quietRun, steps, call);
         } else {
             steps = recallRandom<false>(element, quietRun, steps, call);
@@ -808,48 +420,22 @@ long processDraws(const NeuroElement* element, long steps) {
     return hotDraws + (sync ? 0 : steps - hot);
 }
 
-double processScale(const NeuroElement* element) {
-    return element->choice.rule == RecallRule::hebb ? element->count : ruleScale(element);
-}
+double processScale(const NeuroElement* element) { return ruleOps(element).scale(element); }
 
-double processGain(const NeuroElement* element, int r) {
-    // Under Hebb's weights 2 (field - threshold): the field does not hold the
-    // neuron itself.
-    return element->choice.rule == RecallRule::hebb
-               ? 2.0 * (element->field[r] - element->threshold[r])
-               : ruleGain(element, r);
-}
+double processGain(const NeuroElement* element, int r) { return ruleOps(element).gain(element, r); }
 
 bool processPixData(NeuroElement* element, int r) {
-    return element->choice.rule == RecallRule::hebb ? hebbPixData(element, r)
-                                                    : rulePixData(element, r);
+    return element->choice.rule == &ruleHebb ? hebbPixData(element, r) : rulePixData(element, r);
 }
 
-int processTarget(NeuroElement* element, int r) {
-    return element->choice.rule == RecallRule::hebb ? targetState(element, r)
-                                                    : ruleTarget(element, r);
-}
+int processTarget(NeuroElement* element, int r) { return ruleOps(element).target(element, r); }
 
 void processCheck(NeuroElement* element) {
-    if (element->unstable < 0) {
-        ruleCheck(element);
+    if (element->unstable < 0 && ruleOps(element).check != nullptr) {
+        ruleOps(element).check(element);
     }
 }
 
-Energy processEnergy(const NeuroElement* element) {
-    if (element->choice.rule != RecallRule::hebb) {
-        return ruleEnergy(element);
-    }
-    // Up to count * count * pictures: past an int at the largest networks.
-    std::int64_t sum = 0;
-    for (int i = 0; i < element->count; ++i) {
-        sum += element->state[i] * element->field[i];
-    }
-    return -sum / 2;
-}
+Energy processEnergy(const NeuroElement* element) { return ruleOps(element).energy(element); }
 
-int energyScale(const NeuroElement* element) {
-    return element->choice.rule == RecallRule::hebb || element->choice.rule == RecallRule::dense
-               ? 1
-               : 1000000;
-}
+int energyScale(const NeuroElement* element) { return element->choice.rule->energyScale; }

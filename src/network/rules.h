@@ -1,24 +1,84 @@
-// The learning rules beside Hebb's: how each one trains, makes a neuron's
-// local field and follows a change of state. The recall loop in network.cpp
-// consults them through the record; pat2d itself never uses them. The
-// record owns their store, and a failure at any point leaves it whole.
+// The learning rules' operations on the record, and what the rules beside
+// Hebb's keep. Each rule's row (plan/rule.h) points at its operations; the
+// recall loop in network.cpp calls them through the record's rule, which it
+// reads once a recall, and keeps Hebb's own inline. The record owns the
+// store, and a failure at any point leaves it whole.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/poll.h"
 #include "network/arith.h"
 #include "pat2d.h"
+#include "plan/rule.h"
 
-// What the rules other than Hebb's keep beside the record. Given, once, the
-// first time such a rule trains.
+// What a rule does to the record. Every operation takes the record, whose
+// choice.rule names the rule, and reads the state and the stored pictures of
+// inputStd it was trained on. Results are the same bit for bit on every
+// platform: sums in one fixed order, no fused or reordered arithmetic (the
+// rules' files are built with -ffp-contract=off).
+struct RuleOps {
+    // Trains on the record's choice.patternCount vectors of inputStd,
+    // giving the record its rule storage first if it has none; poll, unless
+    // null, may stop it.
+    void (*train)(NeuroElement* element, const RunPoll* poll);
+    // Sets the fields (or what the rule keeps in their place) of a freshly
+    // loaded state, and unstable: the neurons an update would change (-1:
+    // not known yet).
+    void (*fields)(NeuroElement* element);
+    // Returns the state that neuron r's field calls for: -1, +1, or its
+    // present state where the field leaves it (zero, or within rounding).
+    int (*target)(NeuroElement* element, int r);
+    // Sets neuron r to target, which differs from its state, and brings the
+    // fields and unstable up to date (unstable may become -1, not known).
+    void (*change)(NeuroElement* element, int r, int target);
+    // As change, in a sweep at a temperature, which makes unstable exact
+    // when it ends: it may leave unstable -1 (not known) meanwhile. Null:
+    // change.
+    void (*changeHot)(NeuroElement* element, int r, int target);
+    // Sets every neuron i listed in flipped (count of them) to -state(i) at
+    // once, and brings the fields and unstable up to date.
+    void (*changeAll)(NeuroElement* element, const int* flipped, int count);
+    // Makes unstable exact where it is -1, by working out every neuron's
+    // target; null for a rule whose unstable is always exact.
+    void (*check)(NeuroElement* element);
+    // Returns the energy of the state, which falls at every change in the
+    // random order, in units of which the row's energyScale make one.
+    Energy (*energy)(const NeuroElement* element);
+    // Returns how much the energy moved when neuron r, alone, has just
+    // changed, in the same units; null: a watch works the energy out anew.
+    Energy (*energyChange)(const NeuroElement* element, int r);
+    // Returns neuron r's gain: the energy (in units of one) of the state
+    // with r at -1 less that with r at +1, whatever r's state.
+    double (*gain)(const NeuroElement* element, int r);
+    // Returns the scale that gains are read in at a temperature, so that
+    // gain / scale is about 2 for a neuron that a stored picture holds.
+    double (*scale)(const NeuroElement* element);
+    // The weights as the rule keeps them, [count * count], row i at i *
+    // count, 0 on the diagonal: *whole or *real set as its row's numbers are
+    // (whole ones in 16 bits; pat2d's 250 neurons, which keep int rows, have
+    // them copied into *copy); null for a rule without.
+    void (*weights)(const NeuroElement* element, const std::int16_t** whole, const double** real,
+                    std::vector<std::int16_t>* copy);
+    // Writes every neuron's local field of the loaded state into whole or
+    // real ([count]) as its row's numbers are; null for a rule without.
+    void (*fieldsOf)(const NeuroElement* element, int* whole, double* real);
+};
+
+// What the rules beside Hebb's keep. Given, once, the first time such a rule
+// trains, from zero-filled storage (ruleStore).
 struct RuleStore {
-    // storkey and projection: real weights and the fields they make.
-    Owned<double> weight[2];  // storkey's, projection's: [count * count], row i at i * count,
-                              // symmetric; each given when its rule first trains, else null
-    Owned<double> field;      // [count] sum over j of w(i, j) * state(j), kept current
-    // dense and exp: the pictures' overlaps with the state, kept current.
+    // Real weights, and the fields they make: a matrix for each rule that
+    // keeps them, so that a record trained on the same pictures under
+    // several such rules keeps each one's.
+    static constexpr int realMatrices = 4;
+    Owned<double> weight[realMatrices];       // [count * count], row i at i * count, symmetric;
+                                              // given when its rule first trains, else null
+    const RuleRow* weightOf[realMatrices]{};  // the rule whose matrix each is, or null
+    Owned<double> field;  // [count] sum over j of w(i, j) * state(j), kept current
+    // The dense rules: the pictures' overlaps with the state, kept current.
     // Given when one of them first trains, and again for more pictures.
     int pictures = 0;          // K, the pictures of inputStd that the arrays below hold
     int room = 0;              // the pictures the arrays below have room for
@@ -41,45 +101,12 @@ struct RuleStore {
     Owned<Energy> powerTable;  // [count + 1] F(m)
 };
 
-// Trains the rule the record's choice.rule names on its choice.patternCount
-// vectors of inputStd; gives the record its rule storage first if it has
-// none. Throws PlanRefused for a rule past its limits on the record's
-// size; poll, unless null, may stop the training.
-void ruleTrain(NeuroElement* element, const RunPoll* poll = nullptr);
+// Gives the record its rule store, zero-filled, unless it has one; throws a
+// RunFailure, giving nothing, when the storage cannot be had.
+void ruleStore(NeuroElement* element);
 
-// Sets the rule's fields (or overlaps) from the state and counts the
-// neurons that an update would change into unstable.
-void ruleFields(NeuroElement* element);
-
-// Returns the state that neuron r's field calls for: -1, +1, or its
-// present state when the field is zero.
-int ruleTarget(NeuroElement* element, int r);
-
-// Sets neuron r to target, which differs from its state, and brings the
-// fields (or overlaps) up to date; unstable becomes -1 (not known) for the
-// dense rules, else the exact count.
-void ruleChange(NeuroElement* element, int r, int target);
-
-// Sets every neuron i listed in flipped (count of them) to -state(i) at
-// once, and brings the fields and unstable up to date.
-void ruleChangeAll(NeuroElement* element, const int* flipped, int count);
-
-// Returns neuron r's gain under storkey, projection or dense: the energy
-// (ruleEnergy, in units of one) of the state with r at -1 less that with r
-// at +1, whatever r's state; exact for dense up to the double's rounding.
-double ruleGain(const NeuroElement* element, int r);
-
-// Returns the rule's scale of gains at a temperature: 1 for storkey and
-// projection, whose weights already carry the 1 / N; n * N^(n - 1) for
-// dense:n.
-double ruleScale(const NeuroElement* element);
-
-// Makes unstable exact where it is not known, by working out every
-// neuron's target state.
-void ruleCheck(NeuroElement* element);
-
-// Returns the energy of the state under the rule: see processEnergy.
-Energy ruleEnergy(const NeuroElement* element);
+// Returns the rule's operations for the record: those of its choice.rule.
+inline const RuleOps& ruleOps(const NeuroElement* element) { return *element->choice.rule->ops; }
 
 // Writes Storkey's weights for count bipolar pictures of n cells (back to
 // back) into weight, [n * n]: from 0, each picture x in turn adds
@@ -90,7 +117,7 @@ void patStorkey(const int* pictures, int count, int n, double* weight,
                 const RunPoll* poll = nullptr);
 
 // Writes the orthogonal projection onto the span of count bipolar pictures
-// of n cells into projection, [n * n], diagonal included.
-// poll, unless null, is asked after each picture and block of rows.
+// of n cells into projection, [n * n], diagonal included. poll, unless
+// null, is asked after each picture and block of rows.
 void patProjection(const int* pictures, int count, int n, double* projection,
                    const RunPoll* poll = nullptr);

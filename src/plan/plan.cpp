@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int degreeMin = 2;
-constexpr int degreeMax = 8;
-
 // The markers of the fields, in the order of PlanField.
 const char* const markers[planFieldCount] = {
     "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}",
@@ -181,11 +178,21 @@ std::optional<PlanFault> checkHeat(const std::vector<double>& temperatures, bool
         }
     }
     for (const RecallChoice& rule : rules) {
-        if (hot && rule.rule == RecallRule::exp) {
+        if (hot && rule.rule->coldWhy != nullptr) {
             return fault(PlanField::rule,
-                         "{rule} exp recalls at no temperature above 0: its energies, some 500 "
-                         "bits, have no scale that a temperature could take");
+                         "{rule} " + choiceRuleName(rule) +
+                             " recalls at no temperature above 0: " + rule.rule->coldWhy);
         }
+    }
+    return std::nullopt;
+}
+
+// A rule's degree within the rule's degrees, where it takes them.
+std::optional<PlanFault> checkDegree(const RecallChoice& choice) {
+    const RuleRow& rule = *choice.rule;
+    if (rule.degreeHigh > 0 &&
+        (choice.degree < rule.degreeLow || choice.degree > rule.degreeHigh)) {
+        return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(choice)));
     }
     return std::nullopt;
 }
@@ -263,7 +270,6 @@ PlanLimit planLimit(PlanField field) {
         case PlanField::size:
             return {1, neuronMax};
         case PlanField::rule:
-            return {degreeMin, degreeMax};
         case PlanField::sweeps:
             return {1, 100000};
         case PlanField::update:
@@ -323,19 +329,9 @@ std::string planRealExact(double value) {
 }
 
 std::string choiceRuleName(const RecallChoice& choice) {
-    switch (choice.rule) {
-        case RecallRule::hebb:
-            return "hebb";
-        case RecallRule::storkey:
-            return "storkey";
-        case RecallRule::projection:
-            return "projection";
-        case RecallRule::dense:
-            return "dense:" + std::to_string(choice.degree);
-        case RecallRule::exp:
-            break;
-    }
-    return "exp";
+    const RuleRow& rule = *choice.rule;
+    return rule.degreeHigh > 0 ? std::string(rule.name) + ":" + std::to_string(choice.degree)
+                               : std::string(rule.name);
 }
 
 const char* choiceUpdateName(UpdateOrder update) {
@@ -343,8 +339,7 @@ const char* choiceUpdateName(UpdateOrder update) {
 }
 
 std::string planNoRule(const std::string& name) {
-    return "'" + name + "' is not a rule: hebb, storkey, projection, dense:N with N from " +
-           std::to_string(degreeMin) + " to " + std::to_string(degreeMax) + ", or exp";
+    return "'" + name + "' is not a rule: " + ruleNames();
 }
 
 void choiceApply(NeuroElement* element, const RecallChoice& choice) {
@@ -365,20 +360,18 @@ std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, st
                                               : std::to_string(pictures) + " pictures, more than " +
                                                     std::to_string(pictureMax)));
     }
-    if (choice.rule == RecallRule::dense &&
-        (choice.degree < degreeMin || choice.degree > degreeMax)) {
-        return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(choice)));
+    if (auto bad = checkDegree(choice)) {
+        return bad;
     }
-    const bool real = choice.rule == RecallRule::storkey || choice.rule == RecallRule::projection;
+    const RuleRow& rule = *choice.rule;
     const std::int64_t neurons = rows * columns;
-    if (real && neurons > realNeuronMax) {
+    if (neurons > rule.neuronMost) {
         const std::string network = named.empty() ? "{size} " + sizeText(rows, columns) + " has"
                                     : named == "pictures" ? std::string("the pictures have")
                                                           : "the pictures of " + named + " have";
-        return fault(PlanField::rule, "{rule} " + choiceRuleName(choice) +
-                                          " keeps real weights for at most " +
-                                          std::to_string(realNeuronMax) + " neurons; " + network +
-                                          " " + std::to_string(neurons));
+        return fault(PlanField::rule, "{rule} " + choiceRuleName(choice) + " " + rule.keepsWhat +
+                                          " for at most " + std::to_string(rule.neuronMost) +
+                                          " neurons; " + network + " " + std::to_string(neurons));
     }
     return std::nullopt;
 }
@@ -448,9 +441,8 @@ std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {
 
 std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
     for (const RecallChoice& rule : plan.rules) {
-        if (rule.rule == RecallRule::dense &&
-            (rule.degree < degreeMin || rule.degree > degreeMax)) {
-            return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(rule)));
+        if (auto bad = checkDegree(rule)) {
+            return bad;
         }
     }
     if (plan.rules.empty()) {

@@ -18,6 +18,7 @@
 
 #include "base/failure.h"
 #include "pat2d.h"
+#include "plan/rule.h"
 
 // The fields of a plan that a fault can name.
 enum class PlanField {
@@ -77,9 +78,10 @@ struct PlanLimit {
 };
 PlanLimit planLimit(PlanField field);
 
-// A learning rule with its degree (2..8 for dense, else 2), and an update order.
+// A learning rule with its degree (where it takes one, as dense:n; else 2),
+// and an update order.
 struct RecallChoice {
-    RecallRule rule = RecallRule::hebb;
+    const RuleRow* rule = &ruleHebb;
     int degree = 2;
     UpdateOrder update = UpdateOrder::random;
 };

@@ -721,11 +721,11 @@ public:
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
-        const RecallRule rule = network.element.choice.rule;
-        if (rule == RecallRule::dense || rule == RecallRule::exp) {
+        const RuleNumbers numbers = network.element.choice.rule->numbers;
+        if (numbers == RuleNumbers::none) {
             return py::none();
         }
-        const bool whole = rule == RecallRule::hebb;
+        const bool whole = numbers == RuleNumbers::whole;
         const auto shape = [&](bool kept) {
             return std::vector<py::ssize_t>{static_cast<py::ssize_t>(kept ? items : 0),
                                             static_cast<py::ssize_t>(n)};
@@ -757,7 +757,7 @@ public:
         {
             const std::lock_guard<std::timed_mutex> one(net.busy);
             if (engineNetworkWeights(net.network, &whole, &real, &net.copied) ==
-                EngineNumbers::none) {
+                RuleNumbers::none) {
                 return py::none();
             }
         }

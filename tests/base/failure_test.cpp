@@ -27,6 +27,7 @@
 #include "pat2d.h"
 #include "plan/plan.h"
 #include "run/run.h"
+#include "support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PAT2D_TEST_ASAN 1
@@ -109,7 +110,7 @@ struct RunCase {
     int rows;
     int columns;
     int pictures;  // random ones, or 0 for the table's six
-    RecallRule rule;
+    const RuleRow* rule;
     int degree;
     UpdateOrder update;
     int threads;  // that Hebb's training may use
@@ -120,14 +121,14 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 // pat2d's 25 x 10 keeps its weights row by row, every other size keeps them
 // in one block of 16 bits; 512 neurons train in two threads.
 const RunCase runCases[] = {
-    {"HebbOnTheTable", 25, 10, 0, RecallRule::hebb, 2, UpdateOrder::random, 1},
-    {"HebbIn16Bits", 12, 9, 5, RecallRule::hebb, 2, UpdateOrder::random, 1},
-    {"HebbInTwoThreads", 32, 16, 4, RecallRule::hebb, 2, UpdateOrder::sync, 2},
-    {"Storkey", 8, 8, 4, RecallRule::storkey, 2, UpdateOrder::random, 1},
-    {"StorkeyOnRows", 25, 10, 3, RecallRule::storkey, 2, UpdateOrder::sync, 1},
-    {"Projection", 25, 10, 6, RecallRule::projection, 2, UpdateOrder::sync, 1},
-    {"Dense3", 10, 7, 5, RecallRule::dense, 3, UpdateOrder::random, 1},
-    {"Exp", 9, 9, 7, RecallRule::exp, 2, UpdateOrder::sync, 1},
+    {"HebbOnTheTable", 25, 10, 0, namedRule("hebb"), 2, UpdateOrder::random, 1},
+    {"HebbIn16Bits", 12, 9, 5, namedRule("hebb"), 2, UpdateOrder::random, 1},
+    {"HebbInTwoThreads", 32, 16, 4, namedRule("hebb"), 2, UpdateOrder::sync, 2},
+    {"Storkey", 8, 8, 4, namedRule("storkey"), 2, UpdateOrder::random, 1},
+    {"StorkeyOnRows", 25, 10, 3, namedRule("storkey"), 2, UpdateOrder::sync, 1},
+    {"Projection", 25, 10, 6, namedRule("projection"), 2, UpdateOrder::sync, 1},
+    {"Dense3", 10, 7, 5, namedRule("dense"), 3, UpdateOrder::random, 1},
+    {"Exp", 9, 9, 7, namedRule("exp"), 2, UpdateOrder::sync, 1},
 };
 
 // Makes element the case's run with seed, as a tool's plan would.

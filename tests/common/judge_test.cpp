@@ -261,7 +261,7 @@ TEST(JudgeBits, TakeTrainingsPicturesOnlyWhileTheyAreTheOnesStored) {
     const std::vector<int> first = randomPictures(6, 1);
     const std::vector<int> second = randomPictures(6, 2);
     for (const auto& [rule, pictures] :
-         {std::pair{RecallRule::hebb, &first}, std::pair{RecallRule::storkey, &second}}) {
+         {std::pair{namedRule("hebb"), &first}, std::pair{namedRule("storkey"), &second}}) {
         element.choice.rule = rule;
         element.choice.patternChosen = pictures->data();
         for (int p = 0; p < 6; ++p) {
@@ -270,7 +270,7 @@ TEST(JudgeBits, TakeTrainingsPicturesOnlyWhileTheyAreTheOnesStored) {
         patTrainNet(&element);
         JudgeBits bits;
         judgePack(&bits, &element);
-        EXPECT_EQ(bits.pictures == element.pictureBits.get(), rule == RecallRule::hebb);
+        EXPECT_EQ(bits.pictures == element.pictureBits.get(), rule == namedRule("hebb"));
         ASSERT_TRUE(judgePackState(&bits, judgePicture(&element, 2)));
         const Verdict verdict = judgePackedVerdict(bits, 2);
         EXPECT_EQ(verdict.kind, JudgeKind::stored);

@@ -19,7 +19,7 @@ namespace {
 
 struct HeatCase {
     const char* name;
-    RecallRule rule;
+    const RuleRow* rule;
     int degree;
     UpdateOrder update;
     double temperature;
@@ -136,12 +136,12 @@ TEST_P(HeatTest, SweepsMakeTheirStepsAndDrawsAndLeaveFieldsWhole) {
     const int unstable = element.unstable;
     const std::vector<int> fields(element.field.get(), element.field + cellCount);
     std::vector<double> realFields;
-    if (c.rule == RecallRule::storkey || c.rule == RecallRule::projection) {
+    if (c.rule == namedRule("storkey") || c.rule == namedRule("projection")) {
         realFields.assign(element.rules->field.get(), element.rules->field + cellCount);
     }
     processFields(&element);
     EXPECT_EQ(element.unstable, unstable);
-    if (c.rule == RecallRule::hebb) {
+    if (c.rule == namedRule("hebb")) {
         EXPECT_EQ(std::vector<int>(element.field.get(), element.field + cellCount), fields);
     }
     for (std::size_t i = 0; i < realFields.size(); ++i) {
@@ -150,16 +150,16 @@ TEST_P(HeatTest, SweepsMakeTheirStepsAndDrawsAndLeaveFieldsWhole) {
 }
 
 const HeatCase heatCases[] = {
-    {"HebbRandom", RecallRule::hebb, 2, UpdateOrder::random, 0.5, 0, 7},
-    {"HebbSync", RecallRule::hebb, 2, UpdateOrder::sync, 0.5, 0, 7},
-    {"HebbAnnealed", RecallRule::hebb, 2, UpdateOrder::random, 0, 1.5, 4},
-    {"HebbSyncAnnealed", RecallRule::hebb, 2, UpdateOrder::sync, 0, 1.5, 4},
-    {"StorkeyRandom", RecallRule::storkey, 2, UpdateOrder::random, 0.4, 0, 5},
-    {"ProjectionSync", RecallRule::projection, 2, UpdateOrder::sync, 0.3, 0, 5},
-    {"ProjectionAnnealed", RecallRule::projection, 2, UpdateOrder::random, 0, 1, 3},
-    {"DenseRandom", RecallRule::dense, 2, UpdateOrder::random, 0.5, 0, 5},
-    {"DenseOfDegreeThreeSync", RecallRule::dense, 3, UpdateOrder::sync, 0.5, 0, 5},
-    {"DenseOfDegreeSevenAnnealed", RecallRule::dense, 7, UpdateOrder::random, 0, 2, 3},
+    {"HebbRandom", namedRule("hebb"), 2, UpdateOrder::random, 0.5, 0, 7},
+    {"HebbSync", namedRule("hebb"), 2, UpdateOrder::sync, 0.5, 0, 7},
+    {"HebbAnnealed", namedRule("hebb"), 2, UpdateOrder::random, 0, 1.5, 4},
+    {"HebbSyncAnnealed", namedRule("hebb"), 2, UpdateOrder::sync, 0, 1.5, 4},
+    {"StorkeyRandom", namedRule("storkey"), 2, UpdateOrder::random, 0.4, 0, 5},
+    {"ProjectionSync", namedRule("projection"), 2, UpdateOrder::sync, 0.3, 0, 5},
+    {"ProjectionAnnealed", namedRule("projection"), 2, UpdateOrder::random, 0, 1, 3},
+    {"DenseRandom", namedRule("dense"), 2, UpdateOrder::random, 0.5, 0, 5},
+    {"DenseOfDegreeThreeSync", namedRule("dense"), 3, UpdateOrder::sync, 0.5, 0, 5},
+    {"DenseOfDegreeSevenAnnealed", namedRule("dense"), 7, UpdateOrder::random, 0, 2, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, HeatTest, ::testing::ValuesIn(heatCases),

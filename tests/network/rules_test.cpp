@@ -19,7 +19,7 @@ namespace {
 // A record trained under a rule on chosen pictures, with no report.
 class RuleTest : public ::testing::Test {
 protected:
-    void train(RecallRule rule, int degree, const std::vector<int>& pictures) {
+    void train(const RuleRow* rule, int degree, const std::vector<int>& pictures) {
         element.choice.rule = rule;
         element.choice.degree = degree;
         element.choice.report = nullptr;
@@ -72,7 +72,8 @@ struct Binary {
 // The state neuron i's field calls for, straight from the definition:
 // h(i) = sum over mu of F(x_mu(i) + a) - F(-x_mu(i) + a), a = sum over j != i
 // of x_mu(j) s(j).
-int slowTarget(RecallRule rule, int degree, const std::vector<int>& pictures, const int* s, int i) {
+int slowTarget(const RuleRow* rule, int degree, const std::vector<int>& pictures, const int* s,
+               int i) {
     const int count = static_cast<int>(pictures.size()) / cellCount;
     Energy field = 0;
     Binary exact;
@@ -82,7 +83,7 @@ int slowTarget(RecallRule rule, int degree, const std::vector<int>& pictures, co
         for (int j = 0; j < cellCount; ++j) {
             a += j != i ? x[j] * s[j] : 0;
         }
-        if (rule == RecallRule::exp) {
+        if (rule == namedRule("exp")) {
             // 2^(a + 1) - 2^(a - 1) = 3 * 2^(a - 1): the sign of sum x 2^a.
             exact.add(a + cellCount, x[i]);
             continue;
@@ -95,13 +96,13 @@ int slowTarget(RecallRule rule, int degree, const std::vector<int>& pictures, co
         }
         field += plus - minus;
     }
-    const int sign = rule == RecallRule::exp ? exact.sign() : (field > 0) - (field < 0);
+    const int sign = rule == namedRule("exp") ? exact.sign() : (field > 0) - (field < 0);
     return sign == 0 ? s[i] : sign;
 }
 
 struct DenseCase {
     const char* name;
-    RecallRule rule;
+    const RuleRow* rule;
     int degree;
     int pictures;
 };
@@ -143,12 +144,12 @@ TEST_P(DenseTest, TargetsAreThoseOfTheDefinition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DenseTest,
-                         ::testing::Values(DenseCase{"Cubic5", RecallRule::dense, 3, 5},
-                                           DenseCase{"Cubic60", RecallRule::dense, 3, 60},
-                                           DenseCase{"Degree7Split", RecallRule::dense, 7, 40},
-                                           DenseCase{"Degree8Split", RecallRule::dense, 8, 300},
-                                           DenseCase{"Exp3", RecallRule::exp, 2, 3},
-                                           DenseCase{"Exp400", RecallRule::exp, 2, 400}),
+                         ::testing::Values(DenseCase{"Cubic5", namedRule("dense"), 3, 5},
+                                           DenseCase{"Cubic60", namedRule("dense"), 3, 60},
+                                           DenseCase{"Degree7Split", namedRule("dense"), 7, 40},
+                                           DenseCase{"Degree8Split", namedRule("dense"), 8, 300},
+                                           DenseCase{"Exp3", namedRule("exp"), 2, 3},
+                                           DenseCase{"Exp400", namedRule("exp"), 2, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Pictures x and y = x with cells 0, 1 and 2 flipped, and a state s = x with
@@ -160,12 +161,12 @@ TEST_F(RuleTest, ExpFieldOfExactlyZeroKeepsTheState) {
     for (int i = 0; i < 3; ++i) {
         pictures[cellCount + i] = -pictures[i];
     }
-    train(RecallRule::exp, 2, pictures);
+    train(namedRule("exp"), 2, pictures);
     std::vector<int> state(pictures.begin(), pictures.begin() + cellCount);
     state[2] = -state[2];
     load(state);
     for (int i = 0; i < cellCount; ++i) {
-        const int want = slowTarget(RecallRule::exp, 2, pictures, state.data(), i);
+        const int want = slowTarget(namedRule("exp"), 2, pictures, state.data(), i);
         ASSERT_TRUE(i > 1 || want == state[i]) << "neuron " << i << " has a zero field";
         ASSERT_EQ(processTarget(&element, i), want) << "neuron " << i;
     }
@@ -245,8 +246,8 @@ TEST_F(RuleTest, ProjectionIsAProjectionOntoThePictures) {
 
 TEST_F(RuleTest, RealRulesKeepTheirPicturesFixed) {
     const std::vector<int> pictures = randomPictures(120, 21);
-    for (const RecallRule rule : {RecallRule::projection, RecallRule::storkey}) {
-        const int count = rule == RecallRule::projection ? 120 : 20;
+    for (const RuleRow* const rule : {namedRule("projection"), namedRule("storkey")}) {
+        const int count = rule == namedRule("projection") ? 120 : 20;
         train(rule, 2, std::vector<int>(pictures.begin(), pictures.begin() + count * cellCount));
         for (int mu = 0; mu < count; ++mu) {
             load(std::vector<int>(pictures.begin() + mu * cellCount,
@@ -263,7 +264,7 @@ TEST_F(RuleTest, RealRulesKeepTheirPicturesFixed) {
 // copy comes back in one step and the next changes nothing.
 TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
     const std::vector<int> picture = randomPictures(1, 4);
-    train(RecallRule::hebb, 2, picture);
+    train(namedRule("hebb"), 2, picture);
     element.choice.update = UpdateOrder::sync;
     element.choice.source = RandSource::own;
     element.trainIter = 10;

@@ -16,6 +16,7 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "run/run.h"
+#include "support.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ PlanPictures picturesOf(std::int64_t rows, std::int64_t columns, std::int64_t co
     return pictures;
 }
 
-RecallChoice ruleOf(RecallRule rule, int degree = 2) { return {rule, degree, UpdateOrder::random}; }
+RecallChoice ruleOf(const RuleRow* rule, int degree = 2) {
+    return {rule, degree, UpdateOrder::random};
+}
 
 // A plan that every check passes: the table's six pictures, pat2d's size.
 RunPlan acceptedRun() {
@@ -162,11 +165,11 @@ const RunFault runFaults[] = {
      },
      PlanField::size,
      "--size: 9223372036854775807x9223372036854775807 is more than 16384 neurons (128x128)"},
-    {"DenseDegreeBelow", [](RunPlan& p) { p.choice = ruleOf(RecallRule::dense, 1); },
+    {"DenseDegreeBelow", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 1); },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp"},
-    {"DenseDegreeAbove", [](RunPlan& p) { p.choice = ruleOf(RecallRule::dense, 9); },
+    {"DenseDegreeAbove", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 9); },
      PlanField::rule,
      "--rule: 'dense:9' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp"},
@@ -174,7 +177,7 @@ const RunFault runFaults[] = {
      [](RunPlan& p) {
          p.randomPictures = 10;
          p.size = PlanSize{65, 64};
-         p.choice = ruleOf(RecallRule::storkey);
+         p.choice = ruleOf(namedRule("storkey"));
      },
      PlanField::rule,
      "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
@@ -182,21 +185,21 @@ const RunFault runFaults[] = {
      [](RunPlan& p) {
          p.randomPictures = 1;
          p.size = PlanSize{4097, 1};
-         p.choice = ruleOf(RecallRule::projection);
+         p.choice = ruleOf(namedRule("projection"));
      },
      PlanField::rule,
      "--rule projection keeps real weights for at most 4096 neurons; --size 4097x1 has 4097"},
     {"StorkeyPastItsNeuronsByPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(65, 64, 1);
-         p.choice = ruleOf(RecallRule::storkey);
+         p.choice = ruleOf(namedRule("storkey"));
      },
      PlanField::rule,
      "--rule storkey keeps real weights for at most 4096 neurons; the pictures have 4160"},
     {"ProjectionPastItsNeuronsByAFilesPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(65, 64, 2, "faces.txt");
-         p.choice = ruleOf(RecallRule::projection);
+         p.choice = ruleOf(namedRule("projection"));
      },
      PlanField::rule,
      "--rule projection keeps real weights for at most 4096 neurons; the pictures of faces.txt "
@@ -263,7 +266,7 @@ const RunFault runFaults[] = {
      PlanField::sweeps, "--sweeps: 100001 is outside 1 to 100000"},
     {"ExpWhenHot",
      [](RunPlan& p) {
-         p.choice = ruleOf(RecallRule::exp);
+         p.choice = ruleOf(namedRule("exp"));
          p.temperature = 0.1;
      },
      PlanField::rule,
@@ -271,7 +274,7 @@ const RunFault runFaults[] = {
      "bits, have no scale that a temperature could take"},
     {"ExpWhenAnnealed",
      [](RunPlan& p) {
-         p.choice = ruleOf(RecallRule::exp);
+         p.choice = ruleOf(namedRule("exp"));
          p.anneal = 1;
      },
      PlanField::rule,
@@ -337,24 +340,24 @@ const Accepted acceptedRuns[] = {
          p.randomPictures = 1;
          p.size = PlanSize{1, 16384};
      }},
-    {"DenseDegreeLow", [](RunPlan& p) { p.choice = ruleOf(RecallRule::dense, 2); }},
-    {"DenseDegreeHigh", [](RunPlan& p) { p.choice = ruleOf(RecallRule::dense, 8); }},
+    {"DenseDegreeLow", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 2); }},
+    {"DenseDegreeHigh", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 8); }},
     {"ExpAtTheLargestSize",
      [](RunPlan& p) {
          p.randomPictures = 4000;
          p.size = PlanSize{128, 128};
-         p.choice = ruleOf(RecallRule::exp);
+         p.choice = ruleOf(namedRule("exp"));
      }},
     {"StorkeyAtItsLargestSize",
      [](RunPlan& p) {
          p.randomPictures = 4000;
          p.size = PlanSize{64, 64};
-         p.choice = ruleOf(RecallRule::storkey);
+         p.choice = ruleOf(namedRule("storkey"));
      }},
     {"ProjectionAtItsLargestPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(4096, 1, 3);
-         p.choice = ruleOf(RecallRule::projection);
+         p.choice = ruleOf(namedRule("projection"));
      }},
     {"PicturesHigh", [](RunPlan& p) { p.pictures = picturesOf(1, 1, 4000); }},
     {"PicturesOfTheLargestSize", [](RunPlan& p) { p.pictures = picturesOf(128, 128, 1); }},
@@ -362,7 +365,7 @@ const Accepted acceptedRuns[] = {
     {"TemperatureZero", [](RunPlan& p) { p.temperature = 0; }},
     {"ExpAtTemperatureZero",
      [](RunPlan& p) {
-         p.choice = ruleOf(RecallRule::exp);
+         p.choice = ruleOf(namedRule("exp"));
          p.temperature = 0;
      }},
     {"TemperatureHighWithSweepsLow",
@@ -394,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunPlanAcceptedTest, ::testing::ValuesIn(accepted
 TEST(RunPlanPictures, UnreadPassUntilRead) {
     RunPlan plan = acceptedRun();
     plan.pictures = PlanPictures{"faces.txt", 0, 0, {}};
-    plan.choice = ruleOf(RecallRule::storkey);
+    plan.choice = ruleOf(namedRule("storkey"));
     EXPECT_FALSE(planCheck(plan, false).has_value());
     EXPECT_TRUE(planCheck(plan, true).has_value());
     // What does not depend on them is refused all the same.
@@ -451,13 +454,13 @@ const SweepFault sweepFaults[] = {
      "--update: the list is empty", false},
     {"DenseDegreeAmongRules",
      [](SweepPlan& p) {
-         p.rules = {ruleOf(RecallRule::hebb), ruleOf(RecallRule::dense, 9)};
+         p.rules = {ruleOf(namedRule("hebb")), ruleOf(namedRule("dense"), 9)};
      },
      PlanField::rule,
      "--rule: 'dense:9' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp",
      false},
-    {"DenseDegreeBelowAmongRules", [](SweepPlan& p) { p.rules = {ruleOf(RecallRule::dense, 1)}; },
+    {"DenseDegreeBelowAmongRules", [](SweepPlan& p) { p.rules = {ruleOf(namedRule("dense"), 1)}; },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp",
@@ -593,7 +596,7 @@ const SweepFault sweepFaults[] = {
      PlanField::randomPictures, "--random-pictures: the list is empty", false},
     {"StorkeyAmongRulesPastItsNeurons",
      [](SweepPlan& p) {
-         p.rules = {ruleOf(RecallRule::hebb), ruleOf(RecallRule::storkey)};
+         p.rules = {ruleOf(namedRule("hebb")), ruleOf(namedRule("storkey"))};
          p.randomPictures = PlanList{{1, 1, 1}};
          p.size = PlanSize{65, 64};
      },
@@ -601,7 +604,7 @@ const SweepFault sweepFaults[] = {
      "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160", false},
     {"ProjectionPastItsNeuronsByPictures",
      [](SweepPlan& p) {
-         p.rules = {ruleOf(RecallRule::projection)};
+         p.rules = {ruleOf(namedRule("projection"))};
          p.pictures = picturesOf(65, 64, 1);
      },
      PlanField::rule,
@@ -669,15 +672,15 @@ const SweepAccepted acceptedSweeps[] = {
      }},
     {"EveryRuleAtTheMostPictures",
      [](SweepPlan& p) {
-         p.rules = {ruleOf(RecallRule::hebb),       ruleOf(RecallRule::storkey),
-                    ruleOf(RecallRule::projection), ruleOf(RecallRule::dense, 2),
-                    ruleOf(RecallRule::dense, 8),   ruleOf(RecallRule::exp)};
+         p.rules = {ruleOf(namedRule("hebb")),       ruleOf(namedRule("storkey")),
+                    ruleOf(namedRule("projection")), ruleOf(namedRule("dense"), 2),
+                    ruleOf(namedRule("dense"), 8),   ruleOf(namedRule("exp"))};
          p.updates = {UpdateOrder::random, UpdateOrder::sync};
          p.randomPictures = PlanList{{1, 4000, 3999}};
      }},
     {"StorkeyAtItsLargestSize",
      [](SweepPlan& p) {
-         p.rules = {ruleOf(RecallRule::storkey)};
+         p.rules = {ruleOf(namedRule("storkey"))};
          p.randomPictures = PlanList{{1, 1, 1}};
          p.size = PlanSize{64, 64};
      }},
@@ -704,7 +707,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, SweepPlanAcceptedTest, ::testing::ValuesIn(accept
 TEST(SweepPlanPictures, UnreadPassUntilRead) {
     SweepPlan plan;
     plan.pictures = PlanPictures{"faces.txt", 0, 0, {}};
-    plan.rules = {ruleOf(RecallRule::projection)};
+    plan.rules = {ruleOf(namedRule("projection"))};
     EXPECT_FALSE(planCheck(plan, false).has_value());
     EXPECT_TRUE(planCheck(plan, true).has_value());
 }
@@ -736,7 +739,7 @@ void reachStorkeyTraining(NeuroElement* element) {
     initialElement(element);
     patReserve(element);
     progInit(element);
-    element->choice.rule = RecallRule::storkey;
+    element->choice.rule = namedRule("storkey");
     patTrainNet(element);
 }
 

@@ -22,7 +22,7 @@ struct SizedRun {
     int rows;
     int columns;
     int pictures;  // K random pictures
-    RecallRule rule;
+    const RuleRow* rule;
     int degree;
     UpdateOrder update;
 };
@@ -40,7 +40,7 @@ public:
     Model(const SizedRun& run, const std::vector<Vector>& pictures)
         : run_(run), x_(pictures), n_(run.rows * run.columns) {
         const auto cells = static_cast<std::size_t>(n_);
-        if (run.rule == RecallRule::hebb) {
+        if (run.rule == namedRule("hebb")) {
             hebb_.assign(cells * cells, 0);
             for (int i = 0; i < n_; ++i) {
                 for (int j = 0; j < n_; ++j) {
@@ -49,41 +49,37 @@ public:
                     }
                 }
             }
-        } else if (run.rule == RecallRule::storkey) {
+        } else if (run.rule == namedRule("storkey")) {
             trainStorkey();
-        } else if (run.rule == RecallRule::projection) {
+        } else if (run.rule == namedRule("projection")) {
             trainProjection();
         }
     }
 
     int sign(const Vector& s, int i) const {
         const auto cells = static_cast<std::size_t>(n_);
-        switch (run_.rule) {
-            case RecallRule::hebb: {
-                long long h = 0;
-                for (int j = 0; j < n_; ++j) {
-                    h += static_cast<long long>(hebb_[i * cells + j]) * s[j];
-                }
-                return h > 0 ? 1 : (h < 0 ? -1 : 0);
+        const std::string rule = run_.rule->name;
+        if (rule == "hebb") {
+            long long h = 0;
+            for (int j = 0; j < n_; ++j) {
+                h += static_cast<long long>(hebb_[i * cells + j]) * s[j];
             }
-            case RecallRule::storkey:
-            case RecallRule::projection: {
-                double h = 0;
-                for (int j = 0; j < n_; ++j) {
-                    h += real_[i * cells + j] * s[j];
-                }
-                return h > 1e-9 ? 1 : (h < -1e-9 ? -1 : 0);
+            return h > 0 ? 1 : (h < 0 ? -1 : 0);
+        }
+        if (rule == "storkey" || rule == "projection") {
+            double h = 0;
+            for (int j = 0; j < n_; ++j) {
+                h += real_[i * cells + j] * s[j];
             }
-            case RecallRule::dense: {
-                __int128 h = 0;
-                for (const Vector& x : x_) {
-                    const int a = others(x, s, i);
-                    h += power(x[i] + a) - power(-x[i] + a);
-                }
-                return h > 0 ? 1 : (h < 0 ? -1 : 0);
+            return h > 1e-9 ? 1 : (h < -1e-9 ? -1 : 0);
+        }
+        if (rule == "dense") {
+            __int128 h = 0;
+            for (const Vector& x : x_) {
+                const int a = others(x, s, i);
+                h += power(x[i] + a) - power(-x[i] + a);
             }
-            case RecallRule::exp:
-                break;
+            return h > 0 ? 1 : (h < 0 ? -1 : 0);
         }
         // exp: the sum over pictures of 2^(x(i) + a) - 2^(-x(i) + a), as
         // counts of +-1 at each power of two, carried from the lowest up.
@@ -301,10 +297,8 @@ std::string programReport(const SizedRun& run, const fs::path& file, int threads
 }
 
 std::string runName(const SizedRun& run) {
-    const char* rules[] = {"hebb", "storkey", "projection", "dense", "exp"};
-    return std::to_string(run.rows) + "x" + std::to_string(run.columns) + "_" +
-           rules[static_cast<int>(run.rule)] +
-           (run.rule == RecallRule::dense ? std::to_string(run.degree) : "") + "_" +
+    return std::to_string(run.rows) + "x" + std::to_string(run.columns) + "_" + run.rule->name +
+           (run.rule == namedRule("dense") ? std::to_string(run.degree) : "") + "_" +
            (run.update == UpdateOrder::sync ? "sync" : "random");
 }
 
@@ -316,10 +310,10 @@ std::vector<SizedRun> sizedRuns() {
     };
     const Size sizes[] = {{1, 1, 2}, {1, 7, 3}, {3, 5, 4}, {33, 31, 12}};
     const struct {
-        RecallRule rule;
+        const RuleRow* rule;
         int degree;
-    } rules[] = {{RecallRule::hebb, 2},  {RecallRule::storkey, 2}, {RecallRule::projection, 2},
-                 {RecallRule::dense, 3}, {RecallRule::dense, 8},   {RecallRule::exp, 2}};
+    } rules[] = {{namedRule("hebb"), 2},  {namedRule("storkey"), 2}, {namedRule("projection"), 2},
+                 {namedRule("dense"), 3}, {namedRule("dense"), 8},   {namedRule("exp"), 2}};
     std::vector<SizedRun> runs;
     for (const Size& size : sizes) {
         for (const auto& rule : rules) {
@@ -346,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizedRunTest, ::testing::ValuesIn(sizedRuns()),
 // same weights: the run is still the model's, with a share of rows that
 // does not divide the network.
 TEST(SizedRuns, TrainingInThreadsIsTheModels) {
-    const SizedRun run{33, 31, 40, RecallRule::hebb, 2, UpdateOrder::random};
+    const SizedRun run{33, 31, 40, namedRule("hebb"), 2, UpdateOrder::random};
     TempDir dir;
     const std::string model = modelReport(run);
     for (const int threads : {2, 3}) {
@@ -357,8 +351,8 @@ TEST(SizedRuns, TrainingInThreadsIsTheModels) {
 // Two records of different sizes and rules, run at the same time from two
 // threads, write what each writes alone.
 TEST(SizedRuns, TwoRecordsInTwoThreadsGiveWhatEachGivesAlone) {
-    const SizedRun runs[] = {{16, 16, 20, RecallRule::hebb, 2, UpdateOrder::random},
-                             {9, 7, 5, RecallRule::exp, 2, UpdateOrder::sync}};
+    const SizedRun runs[] = {{16, 16, 20, namedRule("hebb"), 2, UpdateOrder::random},
+                             {9, 7, 5, namedRule("exp"), 2, UpdateOrder::sync}};
     TempDir dir;
     std::string alone[2];
     for (int k = 0; k < 2; ++k) {

@@ -574,7 +574,7 @@ TEST(SweepCost, GrowsWithTheLoadAndCountsEveryTrial) {
     SweepPlan plan;
     plan.randomPictures = PlanList{{10, 10, 1}, {40, 40, 1}};
     plan.size = PlanSize{16, 16};
-    plan.rules = {RecallChoice{}, RecallChoice{RecallRule::storkey, 2, UpdateOrder::random}};
+    plan.rules = {RecallChoice{}, RecallChoice{namedRule("storkey"), 2, UpdateOrder::random}};
     plan.firstSeed = 1;
     plan.lastSeed = 3;
     const SweepSettings settings = sweepSettle(plan);
