@@ -1,7 +1,9 @@
 // The engine module's interface, for the lab page and for Node: load() gives
 // an engine whose calls take an object of the page's fields and return what
 // pat2d-replay and pat2d-sweep write, or the values the page draws; a refused
-// choice throws an Error whose message is one line in the page's words.
+// choice throws an Error whose message is one line in the page's words, and
+// whose field, where a field is at fault, is its key: the option's name
+// (iterations, noiseLevel, rule, temperature, sweeps, anneal, ...).
 //
 // Fields of a run: iterations, noiseLevel, noiseIterations, seed (numbers, or
 // a field's text), pictures (a picture file's text named pictureName, or a
@@ -16,9 +18,11 @@
 
 export async function load() {
   const module = await createEngine();
-  // The value of a call's reply, or its line as an Error.
+  // The value of a call's reply, or its line as an Error naming the field.
   const value = (reply) => {
-    if (reply.error !== undefined) throw new Error(reply.error);
+    if (reply.error !== undefined) {
+      throw Object.assign(new Error(reply.error), reply.field ? { field: reply.field } : {});
+    }
     return reply.value;
   };
   return {

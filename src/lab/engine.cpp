@@ -88,15 +88,60 @@ const char* sweepWords(PlanField field) {
     }
 }
 
-// A field's value that the page cannot have meant: the line is final.
+// A field's value that the page cannot have meant: the line is final, and
+// names the field where one is at fault.
 class Refused : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Refused(const std::string& line) : std::runtime_error(line) {}
+    // The line "LABEL: problem", LABEL the field's word in words.
+    Refused(PlanField field, PlanWords words, const std::string& problem)
+        : std::runtime_error(std::string(words(field)) + ": " + problem), field_(field) {}
+    std::optional<PlanField> field() const { return field_; }
+
+private:
+    std::optional<PlanField> field_;
 };
+
+// The key of a field in an error reply: the name of the recall view's
+// option for it ("noiseLevel"), the same for the measure view's lists.
+const char* fieldKey(PlanField field) {
+    switch (field) {
+        case PlanField::iterations:
+            return "iterations";
+        case PlanField::noiseLevel:
+            return "noiseLevel";
+        case PlanField::noiseIterations:
+            return "noiseIterations";
+        case PlanField::seed:
+            return "seed";
+        case PlanField::seeds:
+            return "seeds";
+        case PlanField::pictures:
+            return "pictures";
+        case PlanField::randomPictures:
+            return "randomPictures";
+        case PlanField::size:
+            return "size";
+        case PlanField::rule:
+            return "rule";
+        case PlanField::update:
+            return "update";
+        case PlanField::lists:
+            return "lists";
+        case PlanField::temperature:
+            return "temperature";
+        case PlanField::sweeps:
+            return "sweeps";
+        case PlanField::anneal:
+            return "anneal";
+    }
+    return "lists";
+}
 
 // Runs work and returns {value: what it returns} or {error: the line}: a
 // refused plan in the page's words (a list's text quoted after a fault in
-// one of its values), anything else as it says.
+// one of its values), anything else as it says; a refusal that names a
+// field also gives its key (fieldKey) as field.
 template <typename Work>
 val guarded(PlanWords words, const val& options, Work work) {
     val reply = val::object();
@@ -128,6 +173,12 @@ val guarded(PlanWords words, const val& options, Work work) {
             line += " in '" + options[key].as<std::string>() + "'";
         }
         reply.set("error", line);
+        reply.set("field", std::string(fieldKey(refused.fault().field)));
+    } catch (const Refused& refused) {
+        reply.set("error", std::string(refused.what()));
+        if (refused.field()) {
+            reply.set("field", std::string(fieldKey(*refused.field())));
+        }
     } catch (const std::exception& failure) {
         reply.set("error", std::string(failure.what()));
     }
@@ -159,7 +210,7 @@ std::int64_t wholeOf(const val& value, PlanField field, PlanWords words) {
     } else {
         text = given(value) ? "?" : "";
     }
-    throw Refused(std::string(words(field)) + ": " + wordsNotWhole(text, field));
+    throw Refused(field, words, wordsNotWhole(text, field));
 }
 
 // A real number of field from the page: a number, or a field's text.
@@ -170,7 +221,7 @@ double realOf(const val& value, PlanField field, PlanWords words) {
     const std::string text = value.isString() ? value.as<std::string>() : "";
     double number = 0;
     if (!wordsReal(text, &number)) {
-        throw Refused(std::string(words(field)) + ": " + wordsNotReal(text, field));
+        throw Refused(field, words, wordsNotReal(text, field));
     }
     return number;
 }
@@ -193,7 +244,7 @@ PlanSize sizeOf(const val& value, PlanWords words) {
     if (value.isString()) {
         std::string problem;
         if (!wordsSize(value.as<std::string>(), &size, &problem)) {
-            throw Refused(std::string(words(PlanField::size)) + ": " + problem);
+            throw Refused(PlanField::size, words, problem);
         }
         return size;
     }
@@ -223,8 +274,7 @@ PlanPictures cellsOf(const val& options, PlanWords words) {
     pictures.cells.resize(bits.size());
     for (std::size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] != '0' && bits[i] != '1') {
-            throw Refused(std::string(words(PlanField::pictures)) +
-                          ": the cells are not '0' and '1' alone");
+            throw Refused(PlanField::pictures, words, "the cells are not '0' and '1' alone");
         }
         pictures.cells[i] = bits[i] == '1' ? 1 : -1;
     }
@@ -261,13 +311,13 @@ void choiceOf(const val& options, RecallChoice* choice, bool* named, PlanWords w
     std::string problem;
     if (given(options["rule"])) {
         if (!choiceReadRule(options["rule"].as<std::string>(), choice, &problem)) {
-            throw Refused(std::string(words(PlanField::rule)) + ": " + problem);
+            throw Refused(PlanField::rule, words, problem);
         }
         *named = true;
     }
     if (given(options["update"])) {
         if (!choiceReadUpdate(options["update"].as<std::string>(), choice, &problem)) {
-            throw Refused(std::string(words(PlanField::update)) + ": " + problem);
+            throw Refused(PlanField::update, words, problem);
         }
         *named = true;
     }
@@ -308,7 +358,7 @@ PlanList listOf(const val& value, PlanField field, PlanWords words) {
     if (value.isString()) {
         std::string problem;
         if (!wordsList(value.as<std::string>(), field, &list, &problem)) {
-            throw Refused(std::string(words(field)) + ": " + problem);
+            throw Refused(field, words, problem);
         }
         return list;
     }
@@ -356,7 +406,7 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
     if (seeds.isString()) {
         std::string problem;
         if (!wordsSeeds(seeds.as<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
-            throw Refused(std::string(words(PlanField::seeds)) + ": " + problem);
+            throw Refused(PlanField::seeds, words, problem);
         }
     } else if (given(seeds)) {
         plan.firstSeed = wholeOf(seeds[0], PlanField::seeds, words);
@@ -376,8 +426,7 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
         std::vector<RecallChoice> choices;
         std::string problem;
         if (!choiceReadList(namesOf(options[key]), update, &choices, &problem)) {
-            throw Refused(std::string(words(update ? PlanField::update : PlanField::rule)) + ": " +
-                          problem);
+            throw Refused(update ? PlanField::update : PlanField::rule, words, problem);
         }
         plan.choiceNamed = true;
         if (update) {
@@ -395,7 +444,7 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
         std::string problem;
         if (!wordsRealList(temperatures.as<std::string>(), PlanField::temperature,
                            &*plan.temperatures, &problem)) {
-            throw Refused(std::string(words(PlanField::temperature)) + ": " + problem);
+            throw Refused(PlanField::temperature, words, problem);
         }
     } else if (temperatures.isNumber()) {
         plan.temperatures = std::vector<double>{temperatures.as<double>()};

@@ -28,8 +28,10 @@
 //   piece  {first, count, piece, ms}  to run: the piece of the table the
 //                                trials added, and how long they took
 //   trials {trials}              to point
-//   error  {message}             to any request that failed: the engine
-//                                refused it, or did not load
+//   error  {message, field}      to any request that failed: the engine
+//                                refused it (field: the key of the field
+//                                at fault, where it names one), or did not
+//                                load
 //   progress {done, total, what} before the reply to a long request, any
 //                                number of times: how far it is (what, if
 //                                given, names the part under way); it

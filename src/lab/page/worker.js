@@ -63,7 +63,7 @@ async function handle(request) {
     const [kind, fields] = await reply(request);
     postMessage(answer(request, kind, fields));
   } catch (e) {
-    postMessage(answer(request, "error", { message: e.message }));
+    postMessage(answer(request, "error", { message: e.message, field: e.field }));
   }
 }
 
