@@ -3,8 +3,10 @@
 // the choice to anneal from it to 0 instead, and the sweeps that a recall
 // above 0 makes. At 0 nothing of them goes to the engine: the recall is
 // pat2d's own, and its options, command and link are as they were before
-// the lab had heat. The engine checks every value and says what is wrong.
+// the lab had heat. The engine checks every value and says what is wrong;
+// the words under the fields never describe a heat that it refuses.
 import { $ } from "../../common/page/base.js";
+import { lab } from "./lab-state.js";
 
 export const sweepsDefault = "100";
 
@@ -31,18 +33,33 @@ export function heatOptions() {
   return options;
 }
 
-// The heat's part of the link: what heatOptions gives, by the same names.
-export function heatLink() {
-  return Object.entries(heatOptions()).map(([name, value]) => "&" + name + "=" +
-    encodeURIComponent(value)).join("");
+// The heat's part of the link for answers a (which hold what heatOptions
+// gave), by the same names.
+export function heatLink(a) {
+  return ["temperature", "anneal", "sweeps"].filter((name) => a[name] !== undefined)
+    .map((name) => "&" + name + "=" + encodeURIComponent(a[name])).join("");
 }
 
-// The heat in words, for what the link holds; empty at 0.
-export function heatWords() {
-  const h = form();
-  if (cold(h.temperature)) return "";
-  return (h.anneal ? "annealed from " : "temperature ") + h.temperature + ", " + h.sweeps +
-    " sweeps";
+// The heat of answers a in words, for what the link holds; empty at 0.
+export function heatWords(a) {
+  if (a.temperature === undefined && a.anneal === undefined) return "";
+  return (a.anneal !== undefined ? "annealed from " + a.anneal : "temperature " + a.temperature) +
+    ", " + (a.sweeps ?? sweepsDefault) + " sweeps";
+}
+
+// The engine's refusal of the heat as the form holds it, under the rule and
+// order chosen, or null: the engine checks them on a run of one neuron,
+// which costs nothing (its summary, not a trace of every flip).
+function heatRefusal() {
+  const options = heatOptions();
+  if (lab.engine === null || Object.keys(options).length === 0) return null;
+  try {
+    lab.engine.summary({ iterations: 1, noiseLevel: 0, noiseIterations: 1, pictures: 1,
+      size: "1x1", rule: $("rule").value, update: $("update").value, ...options });
+  } catch (e) {
+    return e.message;
+  }
+  return null;
 }
 
 // Sets the form to heat {temperature, anneal, sweeps} (texts or numbers;
@@ -55,7 +72,9 @@ export function setHeat(heat = {}) {
 }
 
 // The slider follows the number, within its range; the words beside it say
-// what the heat does; annealing and sweeps are offered only above 0.
+// what the heat does, or, for a heat that the engine refuses, its line and
+// that the recall shown is the last valid run's; annealing and sweeps are
+// offered only above 0.
 export function showHeat() {
   const h = form();
   const t = Number(h.temperature);
@@ -67,7 +86,10 @@ export function showHeat() {
   slider.setAttribute("aria-valuetext", zero ? "0, pat2d's own recall" : h.temperature);
   $("anneal").disabled = zero;
   $("sweeps").disabled = zero;
-  const says = zero
+  const refused = heatRefusal();
+  const says = refused !== null
+    ? refused + ". Not in effect: the recall shown is the last valid run's."
+    : zero
     ? "0 is pat2d's own recall: a neuron takes the sign of its field, and a quiet run of " +
       "iterations \u00d7 N steps ends the recall."
     : h.anneal
@@ -78,6 +100,7 @@ export function showHeat() {
         "steps, and iterations are not read.";
   $("heatSays").textContent = says;
   $("heatSays").title = says;
+  $("heatSays").classList.toggle("refused", refused !== null);
 }
 
 // Takes the heat from the link's params (temperature=T or anneal=T0, and

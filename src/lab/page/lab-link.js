@@ -118,8 +118,8 @@ export function forget() {
 
 // ---- the link -----------------------------------------------------------------------
 
-// Writes the lab as it stands, with the answers a (the form's), into the
-// URL fragment, in place of the one there.
+// Writes the lab as it stands, with the answers a (those of the run shown,
+// as the form gave them), into the URL fragment, in place of the one there.
 export function writeFragment(a) {
   let fragment = "seed=" + a.seed + "&a=" + a.iterations + "," + a.noiseLevel + "," +
     a.noiseIterations + "&p=" + player.n + "&k=" + player.k;
@@ -128,7 +128,7 @@ export function writeFragment(a) {
   if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
   if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
   if (a.update !== "random") fragment += "&update=" + a.update;
-  fragment += heatLink();
+  fragment += heatLink(a);
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
   }
@@ -140,8 +140,18 @@ export function writeFragment(a) {
 
 // ---- what the link holds ----------------------------------------------------------
 
+// The answers a in words: "iterations 10, noise level 20, noise iterations
+// 1, seed 4711; rule hebb, random order" and the heat, where above 0.
+export function answersWords(a) {
+  return "iterations " + a.iterations + ", noise level " + a.noiseLevel + ", noise iterations " +
+    a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " + a.update + " order" +
+    (heatWords(a) ? ", " + heatWords(a) : "");
+}
+
 // Says beside "copy link" what the link holds and how long it is; past
-// longLink characters, that it is long, and offers the file.
+// longLink characters, that it is long, and offers the file. While the
+// engine refuses the answers in the form, the link holds the last run it
+// took, and says so.
 function sayLink(a, measureWords) {
   const length = location.href.length;
   const size = lab.rows + " \u00d7 " + lab.columns;
@@ -154,9 +164,9 @@ function sayLink(a, measureWords) {
   const where = lab.handCopy !== null ? "the copy of picture " + lab.handPicture +
     " damaged by hand, at change " + player.k
     : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at change " + player.k;
-  const holds = pictures + "; iterations " + a.iterations + ", noise level " + a.noiseLevel +
-    ", noise iterations " + a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " +
-    a.update + " order" + (heatWords() ? ", " + heatWords() : "") + "; " + where + (measureWords ? "; " + measureWords : "") + ".";
+  const holds = (lab.refusal !== null ? "the last valid run, not what the engine refuses: "
+    : "") + pictures + "; " + answersWords(a) + "; " + where +
+    (measureWords ? "; " + measureWords : "") + ".";
   const long = length > longLink;
   $("linkSays").textContent = (long
     ? "The link is " + length.toLocaleString("en") + " characters, too long for many " +

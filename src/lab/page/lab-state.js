@@ -22,6 +22,8 @@ export const lab = {
   lastRecall: 0,           // milliseconds the last recording of the run took, drawn
   tableCount: 6,           // pictures in pat2d's table, as the engine reports them
   stroking: false,         // a stroke is being painted in the editor
+  shown: null,             // the answers the run shown was recorded with, as answers() gave them
+  refusal: null,           // the engine's refusal of the answers last asked: {message, field}, or null
 };
 
 // The number of cells of a picture, and of neurons.

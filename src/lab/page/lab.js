@@ -14,8 +14,9 @@ import { player, playerChoose, playerGo, playerInit, playerLoad }
 import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSize, undo }
   from "./lab-editor.js";
 import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
-import { copyLink, forget, keep, kept, readFragment, writeFragment } from "./lab-link.js";
-import { heatInit, heatOptions, setHeat } from "./lab-heat.js";
+import { answersWords, copyLink, forget, keep, kept, readFragment, writeFragment }
+  from "./lab-link.js";
+import { heatInit, heatOptions, setHeat, showHeat } from "./lab-heat.js";
 import { drawLoupe, loupeInit, setPainting } from "./lab-loupe.js";
 import { measureFromLink, measureInit } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, pictureCount, sizeOption } from "./lab-state.js";
@@ -30,6 +31,12 @@ function answers() {
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
     noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
     update: value("update"), ...heatOptions() };
+}
+
+// The answers of the run shown, which the command and the link give: the
+// form's until a run is shown.
+function shownAnswers() {
+  return lab.shown ?? answers();
 }
 
 // The engine's options for the stored pictures: none for pat2d's six, K for
@@ -49,11 +56,13 @@ function pictureOption() {
 // retrains the network: its clean presentations tell each picture's
 // unstable neurons, and the pictures are kept and drawn again. Resolves to
 // true when shown, to false when the engine refused the answers (its line
-// is shown), and to null when a later recording took its place. A copy
-// damaged by hand is recalled alone; with marks set, the worker also
-// trains the network afresh for the pictures' fixed marks (a new rule).
+// is shown beside the field, and the last run it took stays), and to null
+// when a later recording took its place. A copy damaged by hand is
+// recalled alone; with marks set, the worker also trains the network
+// afresh for the pictures' fixed marks (a new rule).
 async function rerun(n, k, marks = false) {
-  const options = { ...answers(), ...pictureOption() };
+  const asked = answers();
+  const options = { ...asked, ...pictureOption() };
   const whole = lab.handCopy === null;
   const what = "Training " + options.rule + " on " + pictureCount() +
     (lab.source.kind === "random" ? " random" : "") + " pictures of " + lab.rows + " \u00d7 " +
@@ -63,11 +72,17 @@ async function rerun(n, k, marks = false) {
     : record("recall", { options, copy: lab.handCopy, picture: lab.handPicture, marks }, what));
   if (reply === null) return null;
   if (reply.kind === "error") {
-    $("answerMessage").textContent = reply.message;
+    lab.refusal = { message: reply.message, field: reply.field };
+    showRefusal();
+    // The link holds the run shown, and now says that it is the last valid one.
+    if (player.data) writeFragment(shownAnswers());
     return false;
   }
   const trace = reply.trace;
+  lab.refusal = null;
+  lab.shown = asked;
   $("answerMessage").textContent = "";
+  showRefusal();
   $("limit").textContent = "Where theory puts this rule's limit for " + cellCount() +
     " neurons: " +
     trace.answers.limit + ".";
@@ -152,17 +167,76 @@ function openTrial(trial) {
 
 // ---- what the page says --------------------------------------------------------
 
+// The fields of the answers by the engine's key for each, and where a
+// refusal of each is said: the line under its row, or the heat's words.
+const refusalPlaces = {
+  iterations: ["iterations", "answersRefused"], noiseLevel: ["noiseLevel", "answersRefused"],
+  noiseIterations: ["noiseIterations", "answersRefused"], seed: ["seed", "answersRefused"],
+  rule: ["rule", "choiceRefused"], update: ["update", "choiceRefused"],
+  temperature: ["temperature", "heatSays"], anneal: ["temperature", "heatSays"],
+  sweeps: ["sweeps", "heatSays"],
+};
+
+// Shows the engine's verdict on the answers last asked (lab.refusal): the
+// field it refused marked invalid, with the engine's line beside it (a
+// refusal of no field of the form in the message line under the answers),
+// and above the command a line saying that the player, the command and
+// the link show the last run that it took.
+function showRefusal() {
+  const r = lab.refusal;
+  const [bad, says] = (r && refusalPlaces[r.field]) || [null, null];
+  for (const [id] of Object.values(refusalPlaces)) {
+    if (id === bad) {
+      $(id).setAttribute("aria-invalid", "true");
+      $(id).setAttribute("aria-describedby", says);
+    } else {
+      $(id).removeAttribute("aria-invalid");
+      $(id).removeAttribute("aria-describedby");
+    }
+  }
+  for (const id of ["answersRefused", "choiceRefused"]) {
+    $(id).textContent = says === id ? r.message : "";
+  }
+  if (r && bad === null) $("answerMessage").textContent = r.message;
+  showHeat();
+  const last = r !== null && lab.shown !== null;
+  $("lastValid").hidden = !last;
+  $("lastValid").textContent = last ? "Showing the last valid run: " +
+    answersWords(lab.shown) + ". The player, the command below and the link are of that " +
+    "run, not of what the engine refuses." : "";
+}
+
+// Writes text into the command box as it is, for copying, each word in a
+// span of its own that keeps it whole: the box wraps its lines between
+// words, never within an option such as --html.
+function commandText(text) {
+  const box = $("command");
+  box.textContent = "";
+  text.split(/([ \n])/).forEach((part, k) => {
+    if (k % 2 === 1 || part === "") {
+      box.append(part);
+      return;
+    }
+    const word = document.createElement("span");
+    word.className = "word";
+    word.textContent = part;
+    box.append(word);
+  });
+}
+
+// Shows the command that makes the run shown, or the note of a copy
+// damaged by hand.
 function showCommand() {
-  const a = answers();
+  const a = shownAnswers();
   const p = player.data ? player.data.presentations[player.n] : null;
   if (lab.handCopy !== null) {
-    // Lines of their own, as the command's: the box keeps its size.
-    $("command").textContent = "# A copy damaged by hand: no tool makes this copy.\n# Its " +
-      "recall draws from seed " + a.seed + " as the first presentation of a replay would.";
+    // Lines of their own, as the command's.
+    commandText("# A copy damaged by hand: no tool makes this copy.\n# Its recall draws from " +
+      "seed " + a.seed + " as the first presentation of a replay would.");
     return;
   }
   // The rule and order are named where they are not pat2d's. Answers that
-  // the engine refuses (a field being typed) make no command.
+  // the engine refuses make no command.
   let command;
   try {
     command = lab.engine.replayCommand({ ...a,
@@ -172,18 +246,17 @@ function showCommand() {
         : lab.source.kind === "drawn" ? "" : undefined,
       size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
   } catch (e) {
-    $("command").textContent = "# No command for the answers as they stand:\n# " + e.message;
+    commandText("# No command for the answers as they stand:\n# " + e.message);
     return;
   }
-  $("command").textContent = command + (p ? "\n# then presentation " + player.n + " (" +
-    p.label + ")" : "") + (lab.source.kind === "drawn" ? "\n# after saving the pictures as " +
-    "pictures.txt" : "");
+  commandText(command + (p ? "\n# then presentation " + player.n + " (" + p.label + ")" : "") +
+    (lab.source.kind === "drawn" ? "\n# after saving the pictures as pictures.txt" : ""));
 }
 
 function showStatus() {
   const what = lab.source.kind === "table" ? "pat2d's six pictures"
     : lab.source.kind === "random" ? lab.source.count + " random pictures from seed " +
-      answers().seed
+      shownAnswers().seed
       : lab.pictures.length + (lab.pictures.length === 1 ? " drawn picture" : " drawn pictures");
   $("status").textContent = "Storing " + what + ". Draw or choose a picture, damage its copy, " +
     "and press play.";
@@ -217,15 +290,20 @@ async function start() {
     lab.pictures = saved.pictures;
     lab.source = saved.source && saved.source.kind ? saved.source : { kind: "drawn" };
   }
-  measureInit(openTrial, () => writeFragment(answers()));
-  player.onShow = () => { writeFragment(answers()); showCommand(); showStatus(); drawLoupe(); };
+  measureInit(openTrial, () => writeFragment(shownAnswers()));
+  player.onShow = () => {
+    writeFragment(shownAnswers());
+    showCommand();
+    showStatus();
+    drawLoupe();
+  };
   player.onMissing = (n) => showPresentation(n, 0);
   // What the link could not give, said once the lab is shown: a
   // presentation recorded after the first clears the line.
   const said = [];
   if ((await changed(false)) === false) {
     // A link with answers the engine refuses: say so, and start from pat2d's.
-    said.push($("answerMessage").textContent + " (the link's answers; these are pat2d's).");
+    said.push(lab.refusal.message + " (the link's answers; these are pat2d's).");
     $("iterations").value = "10";
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
