@@ -2,8 +2,11 @@
 // number, annealing and sweeps reach the engine (the recall shown is
 // pat2d-replay's with the same options, and the command shown names them);
 // a link with heat reopens with it, and a link without any opens at 0 as
-// before; a bad temperature in a link or in a field shows the engine's
-// refusal; the measure view's temperatures, anneal from and sweeps give
+// before; a bad temperature in a link shows the engine's refusal; a field
+// that the engine refuses is marked with its line beside it, the words
+// under the heat describe no heat refused, and the player, the command and
+// the link keep the last valid run and say so; six-digit steps fit a
+// phone's width and a long command wraps at a laptop's; the measure view's temperatures, anneal from and sweeps give
 // pat2d-sweep's table for the same options, and with two temperatures or
 // more the overlap is drawn against them, as the table has it.
 //   node lab_heat.mjs PAT2D_LAB_HTML PAT2D_REPLAY PAT2D_SWEEP [SCREENSHOT_PREFIX]
@@ -80,6 +83,22 @@ const heatOf = (page) => page.evaluate(() => ({
   offered: !document.getElementById("anneal").disabled && !document.getElementById("sweeps")
     .disabled,
 }));
+// The cells the player's picture shows, once no recording is on its way.
+async function drawnCells(page) {
+  await ready(page);
+  return page.$eval("#picture", (e) => e.dataset.cells);
+}
+// A field of the answers as the page shows it, once no recording is on its
+// way: marked invalid, in the bad colour, and the words that describe it.
+async function fieldState(page, id) {
+  await ready(page);
+  return page.$eval("#" + id, (e) => {
+    const by = e.getAttribute("aria-describedby");
+    return { invalid: e.getAttribute("aria-invalid") === "true",
+      bad: getComputedStyle(e).borderColor === "rgb(192, 57, 43)",
+      says: by ? document.getElementById(by).textContent : null };
+  });
+}
 // The state at the end of the presentation shown.
 async function settledShown(page) {
   await page.click("#end");
@@ -223,33 +242,86 @@ try {
   "exp above 0 from a link: the engine's refusal, then exp at 0: " +
     await text(expLink, "answerMessage"));
   await expLink.close();
-  // Typed in the field: the refusal is said and the recall shown stays; a
-  // good value clears it.
-  const shownBefore = await page.$eval("#picture", (e) => e.dataset.cells);
-  for (const [typed, heat] of [["11", { temperature: "11" }], ["1e", { temperature: "" }]]) {
-    // Typed key by key: a number field takes "1e", which is no number.
-    await page.fill("#temperature", "");
-    await page.type("#temperature", typed);
-    await page.press("#temperature", "Tab");
-    check(await text(page, "answerMessage") === refusal(() => engine.trace({ ...run, ...heat })) &&
-      await page.$eval("#picture", (e) => e.dataset.cells) === shownBefore,
-    typed + " typed: the engine's refusal, the recall shown stays: " +
-      await text(page, "answerMessage"));
-  }
-  // The player still steps through the recall shown; the command box says
-  // why it has no command.
-  await page.click("#forward");
-  check((await text(page, "command")).startsWith("# No command for the answers as they stand:\n" +
-    "# temperature: '' is not a number"), "a refused field makes no command: " +
-    await text(page, "command"));
+  // ---- a field the engine refuses: marked, its line beside it; the last valid run stays ----
+  // From a run at 0.5, each value is typed into its field (key by key: a
+  // number field takes "1e", which is no number) or chosen, and the field
+  // left. The field is marked invalid, in the bad colour, with the engine's
+  // line beside it; the words under the heat never describe a heat that is
+  // refused; the player, the command and the link keep the last valid run
+  // and say so. A good value clears it all.
   await page.fill("#temperature", "0.5");
+  await page.fill("#sweeps", "100");
+  await page.press("#sweeps", "Tab");
+  const valid = { picture: await drawnCells(page), command: await text(page, "command"),
+    hash: await hashOf(page), says: await text(page, "heatSays") };
+  const atHalf = { ...run, temperature: "0.5" };
+  const heatFields = ["temperature", "sweeps", "rule"];
+  for (const c of [
+    { id: "temperature", typed: "-1", options: { temperature: "-1" }, good: "0.5" },
+    { id: "temperature", typed: "", options: { temperature: "" }, good: "0.5" },
+    { id: "temperature", typed: "1e", options: { temperature: "" }, good: "0.5" },
+    { id: "temperature", typed: "11", options: { temperature: "11" }, good: "0.5" },
+    { id: "sweeps", typed: "-5", options: { sweeps: "-5" }, good: "100" },
+    { id: "iterations", typed: "0", options: { iterations: "0" }, good: "3" },
+    { id: "noiseLevel", typed: "101", options: { noiseLevel: "101" }, good: "40" },
+    { id: "noiseIterations", typed: "0", options: { noiseIterations: "0" }, good: "2" },
+    { id: "rule", chosen: "exp", options: { rule: "exp" }, good: "hebb" },
+  ]) {
+    const what = c.id + " " + (c.chosen ?? "'" + c.typed + "'");
+    const line = refusal(() => engine.trace({ ...atHalf, ...c.options }));
+    if (c.chosen) {
+      await page.selectOption("#" + c.id, c.chosen);
+    } else {
+      await page.fill("#" + c.id, "");
+      await page.type("#" + c.id, c.typed);
+      if (heatFields.includes(c.id)) {
+        check((await page.$eval("#heatSays", (e) => e.textContent)).startsWith(line),
+          what + ": as it is typed, the words under the heat say the engine's line");
+      }
+      await page.press("#" + c.id, "Tab");
+    }
+    const state = await fieldState(page, c.id);
+    check(state.invalid && state.bad && state.says.startsWith(line),
+      what + ": marked invalid, with the engine's line beside it: " + JSON.stringify(state) +
+      " for " + line);
+    const says = await text(page, "heatSays");
+    check(says === (heatFields.includes(c.id)
+      ? line + ". Not in effect: the recall shown is the last valid run's." : valid.says),
+    what + ": the words under the heat describe no heat that is refused: " + says);
+    const note = await page.$eval("#lastValid", (e) => (e.hidden ? "" : e.textContent));
+    check(note.startsWith("Showing the last valid run: iterations 3, noise level 40, noise " +
+      "iterations 2, seed 7; rule hebb, random order, temperature 0.5, 100 sweeps."),
+    what + ": a line says that the last valid run is shown: " + note);
+    check(await text(page, "command") === valid.command && await hashOf(page) === valid.hash &&
+      await drawnCells(page) === valid.picture && (await text(page, "linkSays"))
+      .includes(" holds the last valid run, not what the engine refuses: "),
+    what + ": the player, the command and the link keep the last valid run, and the link says " +
+      "so: " + await text(page, "command") + " " + await hashOf(page));
+    if (c.typed === "-1") {
+      // What "copy link" copies is that run, as the line beside it says.
+      await page.evaluate(() => {
+        navigator.clipboard.writeText = async (t) => { window.copiedLink = t; };
+      });
+      await page.click("#copyLink");
+      await page.waitForFunction(() => document.getElementById("copyLink").dataset.copied);
+      check(new URL(await page.evaluate(() => window.copiedLink)).hash === valid.hash,
+        "copy link copies the last valid run's link");
+      await checkAccessible(page, "the lab with a refused temperature at 1280 px");
+    }
+    if (c.chosen) {
+      await page.selectOption("#" + c.id, c.good);
+    } else {
+      await page.fill("#" + c.id, c.good);
+      await page.press("#" + c.id, "Tab");
+    }
+    const cleared = await fieldState(page, c.id);
+    check(!cleared.invalid && !cleared.bad && cleared.says === null &&
+      await page.$eval("#lastValid", (e) => e.hidden) &&
+      await text(page, "heatSays") === valid.says && await text(page, "command") === valid.command,
+    what + ": a good value clears the refusal: " + JSON.stringify(cleared));
+  }
+  await page.fill("#temperature", "0");
   await page.press("#temperature", "Tab");
-  check(await text(page, "answerMessage") === "" &&
-    (await text(page, "command")).includes("--temperature 0.5"), "a good value clears the refusal");
-  await page.selectOption("#rule", "exp");
-  check(await text(page, "answerMessage") === refusal(() => engine.trace({ ...run, rule: "exp",
-    temperature: "0.5" })), "exp chosen above 0: the engine's refusal");
-  await page.selectOption("#rule", "hebb");
   await ready(page);
   await checkAccessible(page, "the lab with heat at 1280 px");
   if (screenshots) {
@@ -262,7 +334,51 @@ try {
   check(await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
     "the heat's fields fit a phone's width");
   if (screenshots) await phone.screenshot({ path: screenshots + "-390.png", fullPage: true });
+  await phone.fill("#sweeps", "0");
+  await phone.press("#sweeps", "Tab");
+  check((await fieldState(phone, "sweeps")).invalid &&
+    await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
+  "a refused field at 390 px: marked, and nothing scrolls sideways");
+  await checkAccessible(phone, "the lab with a refused field at 390 px");
   await phone.close();
+
+  // ---- long recalls and long commands fit -----------------------------------------------
+  // A recall at 0.5 for 3,000 sweeps counts its steps in six digits: at
+  // 390 px the readout and the verdict beside the picture wrap within the
+  // player's card, and nothing scrolls sideways.
+  const longRecall = await open("#seed=7&a=3,40,2&p=8&k=end&temperature=0.5&sweeps=3000",
+    { width: 390, height: 844 });
+  const readout = await longRecall.evaluate(() => {
+    const card = document.querySelector(".card.player").getBoundingClientRect();
+    return { step: document.getElementById("step").textContent,
+      scrollWidth: document.documentElement.scrollWidth,
+      inside: [...document.querySelectorAll(".readout, .readout *")]
+        .every((e) => e.getBoundingClientRect().right <= card.right) };
+  });
+  check(/^\d{3},\d{3} \(of 750,000\)$/.test(readout.step) && readout.scrollWidth <= 390 &&
+    readout.inside, "six-digit steps at 390 px: the readout stays in its card, no sideways " +
+    "scroll: " + JSON.stringify(readout));
+  await longRecall.close();
+  // At 1280 px a command longer than its box's width wraps between its
+  // words, the whole of it shown, and is copied as it is.
+  const longCommand = await open("#seed=4711&a=10,20,1&p=6&k=0&random=6&size=32x32&" +
+    "rule=storkey&update=sync");
+  const box = await longCommand.$eval("#command", (e) => {
+    const words = [...e.querySelectorAll(".word")];
+    const top = (word) => words.find((w) => w.textContent === word).getBoundingClientRect().top;
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    return { text: e.textContent, copied: getSelection().toString(),
+      shown: e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight,
+      wrapped: top("--html") > top("pat2d-replay") };
+  });
+  check(box.text.startsWith("pat2d-replay --seed 4711 --size 32x32 --random-pictures 6 --rule " +
+    "storkey --update sync 10 20 1 --html replay.html\n") && box.copied === box.text &&
+    box.shown && box.wrapped, "a long command wraps in its box at 1280 px, all of it shown, " +
+    "and copies as it is: " + JSON.stringify(box));
+  await longCommand.close();
 
   // ---- the measure view: temperatures, anneal from, sweeps --------------------------
   const measure = await open("");

@@ -730,20 +730,21 @@ try {
   const byCells = { ...answersOf, cells, rows: 2, columns: 3, pictureName: "pictures.txt" };
   const byFile = { ...answersOf, pictures: engine.grids(cells, 2, 3), pictureName: "pictures.txt" };
   const sweep = { iterations: "1", noise: "20", noiseIterations: "1", seeds: "1:2" };
+  // A refusal as the engine gives it: its line, and the key of the field at fault.
   const refusal = (f) => {
     try {
       f();
     } catch (e) {
-      return e.message;
+      return { message: e.message, field: e.field };
     }
-    return "(not refused)";
+    return { message: "(not refused)" };
   };
   engine.sweepBegin(sweep);
   const workerCases = [
     { request: { id: 40, kind: "engine" }, reply: { kind: "ready" } },
     { request: { id: 7, kind: "play", options: { ...answersOf, iterations: "x" }, n: 0 },
       reply: { kind: "error",
-        message: refusal(() => engine.play({ ...answersOf, iterations: "x" }, 0)) } },
+        ...refusal(() => engine.play({ ...answersOf, iterations: "x" }, 0)) } },
     { request: { id: 12, kind: "play", options: byCells, n: 2 },
       reply: { kind: "trace", trace: engine.play(byFile, 2) } },
     { request: { id: 13, kind: "recall", options: byCells, copy: "100011", picture: 1,
