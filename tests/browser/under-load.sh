@@ -12,10 +12,10 @@
 # (pat2d-lab.html) built, and tests/browser's npm packages installed. Run it
 # from anywhere:
 #   bash tests/browser/under-load.sh [RUNS]
-# RUNS is 5 by default; on two cores a run takes some 10 to 15 minutes under
-# the load. It prints each run's result and time, stops the busy loops
-# whatever happens (an interrupt included), and exits non-zero if any run
-# failed.
+# RUNS is 5 by default; on two cores a run of the five tests takes some 5
+# minutes under the load, five runs some 25. It prints each test's and each
+# run's result and time, stops the busy loops whatever happens (an
+# interrupt included), and exits non-zero if any run failed.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 runs=${1:-5}
