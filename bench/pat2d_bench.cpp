@@ -81,7 +81,7 @@ void BM_StraightforwardRecall(benchmark::State& state) {
 void BM_Replay(benchmark::State& state) {
     static ReplayTrace trace;
     for (auto _ : state) {
-        replayRun({iterations, noiseLevel, noiseIterations, randomSeed}, "replay.txt", &trace);
+        replayRun(planCheck({iterations), noiseLevel, noiseIterations, randomSeed}, "replay.txt", &trace);
         benchmark::DoNotOptimize(replayCsv(trace));
         benchmark::DoNotOptimize(replayPage(trace));
     }
@@ -93,7 +93,7 @@ void BM_ReplayRandom250(benchmark::State& state) {
     RunPlan answers{iterations, noiseLevel, noiseIterations, randomSeed};
     answers.randomPictures = cellCount;
     for (auto _ : state) {
-        replayRun(answers, nullptr, &trace);
+        replayRun(planCheck(answers), nullptr, &trace);
         benchmark::DoNotOptimize(replayPage(trace));
     }
 }
@@ -119,7 +119,7 @@ std::vector<std::pair<unsigned, long>> sweepDraws(const SweepSettings& settings)
     std::vector<std::pair<unsigned, long>> draws;
     for (const int level : settings.noiseLevels) {
         for (unsigned seed = settings.firstSeed; seed <= settings.lastSeed; ++seed) {
-            replayRun({settings.iterations[0], level, 1, seed}, nullptr, &trace);
+            replayRun(planCheck({settings.iterations[0]), level, 1, seed}, nullptr, &trace);
             NeuroElement noise{};
             noise.levelNoise = level;
             long taken = 2L * pictureCount * patNoiseCount(&noise);
@@ -250,7 +250,7 @@ void BM_CapacityTrialBareRandLoop(benchmark::State& state) {
     static ReplayTrace trace;
     RunPlan answers{capacityIterations, capacityNoise, 1, 1};
     answers.randomPictures = static_cast<int>(state.range(0));
-    replayRun(answers, nullptr, &trace);
+    replayRun(planCheck(answers), nullptr, &trace);
     NeuroElement noise{};
     noise.levelNoise = capacityNoise;
     long taken = static_cast<long>(trace.pictures) * (cellCount + 2L * patNoiseCount(&noise));

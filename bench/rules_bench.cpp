@@ -214,7 +214,7 @@ void BM_TrainRule(benchmark::State& state) {
     patReserve(&element);
     randSeed(&element);
     progInit(&element);
-    element.choice.rule = state.range(0) == 0 ? namedRule("storkey") : namedRule("projection");
+    element.answers.rule = state.range(0) == 0 ? namedRule("storkey") : namedRule("projection");
     initialElement(&element);
     for (auto _ : state) {
         patTrainNet(&element);

@@ -43,7 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<int> cells;
     GridFault fault{};
-    if (gridParse(text, least, most, &cells, &fault)) {
+    bool accepted = true;
+    try {
+        cells = gridParse(text, "t", least, most);
+    } catch (const GridRefused& refused) {
+        accepted = false;
+        fault = refused.fault();
+    }
+    if (accepted) {
         check(cells.size() % cellCount == 0);
         const auto grids = static_cast<int>(cells.size() / cellCount);
         check(grids >= least && grids <= most);

@@ -7,13 +7,13 @@
 // the field, the rest is the text.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/choice.h"
-#include "common/words.h"
 #include "pat2d.h"
 #include "plan/plan.h"
+#include "plan/words.h"
 
 namespace {
 
@@ -23,20 +23,20 @@ void check(bool condition) {
     }
 }
 
-// The list of the plan that a field's values go into.
-PlanList* listOf(SweepPlan* plan, PlanField field) {
-    switch (field) {
-        case PlanField::iterations:
-            return &plan->iterations;
-        case PlanField::noiseLevel:
-            return &plan->noise;
-        default:
-            return &plan->noiseIterations;
-    }
-}
-
 const PlanField fields[] = {PlanField::iterations, PlanField::noiseLevel,
                             PlanField::noiseIterations};
+
+// The fault that work throws, or none; a fault always says why.
+template <typename Work>
+std::optional<PlanFault> faultOf(Work work) {
+    try {
+        work();
+    } catch (const PlanRefused& refused) {
+        check(!refused.fault().sentence.empty());
+        return refused.fault();
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -45,53 +45,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::string problem;
     if (data[0] % 6 >= 4) {
         const bool update = data[0] % 6 == 5;
-        std::vector<RecallChoice> choices;
-        if (!choiceReadList(text, update, &choices, &problem)) {
-            check(!problem.empty());
-            return 0;
-        }
-        check(!choices.empty());
         std::string plain;
-        for (const RecallChoice& c : choices) {
-            plain += (plain.empty() ? "" : ",") +
-                     (update ? std::string(choiceUpdateName(c.update)) : choiceRuleName(c));
-        }
-        check(plain == text);
+        const auto fault = faultOf([&] {
+            if (update) {
+                for (const UpdateOrder order : wordsUpdates(text)) {
+                    plain += (plain.empty() ? "" : ",") + std::string(choiceUpdateName(order));
+                }
+            } else {
+                for (const RecallChoice& c : wordsRules(text)) {
+                    plain += (plain.empty() ? "" : ",") + choiceRuleName(c);
+                }
+            }
+        });
+        check(fault.has_value() || plain == text);
         return 0;
     }
     SweepPlan plan;
     if (data[0] % 6 == 3) {
-        if (!wordsSeeds(text, &plan.firstSeed, &plan.lastSeed, &problem)) {
-            check(!problem.empty());
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        if (faultOf([&] { wordsSeeds(text, &first, &last); })) {
             return 0;
         }
-        const auto fault = planCheck(plan);
-        check(fault.has_value() ==
-              (plan.firstSeed > plan.lastSeed || plan.firstSeed < 0 || plan.lastSeed > UINT32_MAX));
-        check(!fault || !fault->sentence.empty());
+        plan.firstSeed = first;
+        plan.lastSeed = last;
+        const auto fault = faultOf([&] { planCheck(plan); });
+        check(fault.has_value() == (first > last || first < 0 || last > UINT32_MAX));
         return 0;
     }
     const PlanField field = fields[data[0] % 6 % 3];
-    PlanList* list = listOf(&plan, field);
-    if (!wordsList(text, field, list, &problem)) {
-        check(!problem.empty());
+    if (faultOf([&] { planGive(&plan, field, PlanValue::ofText(text)); })) {
         return 0;
     }
-    if (const auto fault = planCheck(plan)) {
-        check(fault->field == field && !fault->sentence.empty());
+    const PlanList list = field == PlanField::iterations   ? *plan.iterations
+                          : field == PlanField::noiseLevel ? *plan.noise
+                                                           : *plan.noiseIterations;
+    if (const auto fault = faultOf([&] { planCheck(plan); })) {
+        check(fault->field == field);
         return 0;
     }
-    const std::vector<int> values = planValues(*list);
+    const std::vector<int> values = planValues(list);
     check(!values.empty());
-    const PlanLimit limit = planLimit(field);
+    const PlanFieldRow& row = planRow(field);
     for (const int v : values) {
-        check(v >= limit.low && v <= limit.high);
+        check(v >= row.low && v <= row.high);
     }
-    PlanList again;
-    check(wordsList(wordsListText(*list), field, &again, &problem));
-    check(planValues(again) == values);
+    check(planValues(wordsList(wordsListText(list), field)) == values);
     return 0;
 }

@@ -86,11 +86,29 @@ enum class UpdateOrder {
     sync,    // every neuron at once, from the same state; draws nothing
 };
 
-// What a run is made of. The defaults are the safe ones, a host's: the
-// project's own random source and no report file. Only pat2d's shell asks
-// for the C library's rand() and "0pattern.txt".
+// What one run is asked: the answers that a run's plan, a sweep's trial and
+// the record share, as the check of a plan fills them in (plan/plan.h). A
+// record's are pat2d's own until a host gives it others.
+struct RunAnswers {
+    int iterations = 0;       // quiet run that ends a recall, in units of count steps (1..20000)
+    int noiseLevel = 0;       // percent of the cells drawn as noise per round (0..100)
+    int noiseIterations = 1;  // rounds of noise (1..100)
+    unsigned seed = randomSeed;       // the seed randSeed gives the random source
+    const RuleRow* rule = &ruleHebb;  // the learning rule that sets the fields
+    int degree = 2;                   // the rule's degree, where it takes one (dense:n)
+    UpdateOrder update = UpdateOrder::random;  // the recall's update order
+    // Recall at a temperature: above 0, each step takes its neuron's state
+    // by chance, for sweeps sweeps of count steps; anneal above 0 cools from
+    // it to 0 over the sweeps, then recalls as at 0. 0 and 0: pat2d's recall.
+    double temperature = 0;
+    int sweeps = 0;
+    double anneal = 0;
+};
+
+// How a run is made beside its answers. The defaults are the safe ones, a
+// host's: the project's own random source and no report file. Only pat2d's
+// shell asks for the C library's rand() and "0pattern.txt".
 struct RunChoice {
-    unsigned seed = randomSeed;           // the seed randSeed gives the random source
     RandSource source = RandSource::own;  // where the run's random values come from
     const char* report = nullptr;         // the report's file name, or null for none
     // An open stream that takes the report in place of the file, or null: a
@@ -100,17 +118,8 @@ struct RunChoice {
     // The pictures stored instead of the table's, [patternCount][count]
     // bipolar, or null for the table.
     const int* patternChosen = nullptr;
-    bool patternRandom = false;       // progInit draws patternCount random pictures to store
-    const RuleRow* rule = &ruleHebb;  // the learning rule that sets the fields
-    int degree = 2;                   // the rule's degree, where it takes one (dense:n)
-    UpdateOrder update = UpdateOrder::random;  // the recall's update order
-    // Recall at a temperature: above 0, each step takes its neuron's state
-    // by chance, for sweeps sweeps of count steps; anneal above 0 cools from
-    // it to 0 over the sweeps, then recalls as at 0. 0 and 0: pat2d's recall.
-    double temperature = 0;
-    int sweeps = 100;
-    double anneal = 0;
-    int threads = 1;  // threads that Hebbian training may use: a host's choice
+    bool patternRandom = false;  // progInit draws patternCount random pictures to store
+    int threads = 1;             // threads that Hebbian training may use: a host's choice
 };
 
 // What the rules other than Hebb's keep (network/rules.h), and how it goes.
@@ -120,8 +129,8 @@ struct RuleRelease {
 };
 
 // The network and the run it belongs to: one run's whole state. A host
-// creates it zero-filled (NeuroElement element{}), sets choice and the two
-// run parameters, runs it and frees it with freeElement, or lets it go: it
+// creates it zero-filled (NeuroElement element{}), sets choice and its
+// answers (planApply), runs it and frees it with freeElement, or lets it go: it
 // owns all of its storage. Records on the tools' own random source share
 // nothing, so any number may live side by side, each used by one thread at
 // a time (the C library's source, pat2d's, is the process's one rand()).
@@ -162,7 +171,10 @@ struct NeuroElement {
                        // state's bits while its fields are summed
 
     // The run.
-    RunChoice choice;    // what the run is made of
+    RunChoice choice;    // how the run is made
+    RunAnswers answers;  // what it is asked
+    // The two run parameters that the recall and the noise read: what
+    // planApply makes of the answers, or pat2d's dialogue sets.
     int trainIter = 0;   // quiet run that ends a recall, in units of count steps (1..20000)
     int levelNoise = 0;  // noise level in percent times noise iterations (0..10000)
     // Pattern sets: choice.patternCount bipolar vectors back to back, vector p

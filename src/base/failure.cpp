@@ -15,7 +15,8 @@ void* progAlloc(std::size_t count, std::size_t size, const char* what) {
     errno = 0;
     void* storage = std::calloc(count, size);
     if (storage == nullptr) {
-        progFail(what, errno != 0 ? errno : ENOMEM);
+        throw RunFailure(std::string(what) + ": " + std::strerror(errno != 0 ? errno : ENOMEM),
+                         RunCause::memory);
     }
     return storage;
 }

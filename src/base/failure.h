@@ -16,19 +16,27 @@
 #include <stdexcept>
 #include <string>
 
+// Why a run could not go on.
+enum class RunCause {
+    failed,       // something failed: a file, a plan refused, ...
+    memory,       // storage could not be had
+    interrupted,  // a host's poll asked the run to stop; nothing failed
+};
+
 // What a run that cannot go on throws: one line that says what failed.
 class RunFailure : public std::runtime_error {
 public:
-    // what: the line, without a program's name; interrupted: a host's poll
-    // asked the run to stop, nothing failed.
-    explicit RunFailure(const std::string& what, bool interrupted = false)
-        : std::runtime_error(what), interrupted_(interrupted) {}
+    // what: the line, without a program's name.
+    explicit RunFailure(const std::string& what, RunCause cause = RunCause::failed)
+        : std::runtime_error(what), cause_(cause) {}
+
+    RunCause cause() const { return cause_; }
 
     // Whether a host's poll stopped the run.
-    bool interrupted() const { return interrupted_; }
+    bool interrupted() const { return cause_ == RunCause::interrupted; }
 
 private:
-    bool interrupted_;
+    RunCause cause_;
 };
 
 // Throws a RunFailure whose line is what and, when error is not 0, the

@@ -31,6 +31,6 @@ inline void processProgress(const RunPoll* poll, const char* what, long done, lo
 // asks the run to stop; returns otherwise.
 inline void processPoll(const RunPoll* poll) {
     if (processStopAsked(poll)) {
-        throw RunFailure("interrupted", true);
+        throw RunFailure("interrupted", RunCause::interrupted);
     }
 }

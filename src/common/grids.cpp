@@ -4,9 +4,10 @@
 #include "common/grids.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "base/failure.h"
-#include "common/tool.h"
+#include "plan/fields.h"
 #include "report/report.h"
 
 namespace {
@@ -69,9 +70,10 @@ bool learnSize(const std::vector<std::string>& lines, GridSize* size, GridFault*
     while (rows < lines.size() && !lines[rows].empty()) {
         ++rows;
     }
-    if (rows * first.size() > static_cast<std::size_t>(neuronMax)) {
+    const auto most = static_cast<std::size_t>(planRow(PlanField::size).high);
+    if (rows * first.size() > most) {
         *fault = {
-            1, "grids of at most " + std::to_string(neuronMax) + " cells",
+            1, "grids of at most " + std::to_string(most) + " cells",
             std::to_string(rows) + " lines of " + std::to_string(first.size()) + " characters"};
         return false;
     }
@@ -81,8 +83,12 @@ bool learnSize(const std::vector<std::string>& lines, GridSize* size, GridFault*
 
 }  // namespace
 
-bool gridParse(const std::string& text, int least, int most, std::vector<int>* cells,
-               GridFault* fault, GridSize* size) {
+namespace {
+
+// Parses as gridParse does; returns false, with *fault set, at the first
+// line that breaks the form.
+bool parse(const std::string& text, int least, int most, std::vector<int>* cells, GridFault* fault,
+           GridSize* size) {
     GridSize fixed;
     if (size == nullptr) {
         size = &fixed;
@@ -90,7 +96,8 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
     cells->clear();
     if (size->rows == 0 || size->columns == 0) {
         // The first grid, as far as a grid may reach, and the line after it.
-        if (!learnSize(splitLines(text, neuronMax + 2), size, fault)) {
+        const auto most = static_cast<std::size_t>(planRow(PlanField::size).high);
+        if (!learnSize(splitLines(text, most + 2), size, fault)) {
             return false;
         }
     }
@@ -144,6 +151,18 @@ bool gridParse(const std::string& text, int least, int most, std::vector<int>* c
     return true;
 }
 
+}  // namespace
+
+std::vector<int> gridParse(const std::string& text, const std::string& name, int least, int most,
+                           GridSize* size) {
+    std::vector<int> cells;
+    GridFault fault;
+    if (!parse(text, least, most, &cells, &fault, size)) {
+        throw GridRefused(name, fault);
+    }
+    return cells;
+}
+
 std::string gridText(const int* cells, int grids, GridSize size) {
     const std::size_t gridCells = static_cast<std::size_t>(size.rows) * size.columns;
     const auto columns = static_cast<std::size_t>(size.columns);
@@ -167,20 +186,5 @@ std::string gridFaultText(const std::string& name, const GridFault& fault) {
            fault.found;
 }
 
-std::vector<int> gridRead(const std::string& name, int least, int most, GridSize* size) {
-    std::vector<int> cells;
-    GridFault fault;
-    if (!gridParse(toolRead(name), least, most, &cells, &fault, size)) {
-        progFail(gridFaultText(name, fault), 0);
-    }
-    return cells;
-}
-
-void gridUsePictures(NeuroElement* element, const std::vector<int>& pictures, GridSize size) {
-    element->rows = size.rows;
-    element->columns = size.columns;
-    element->choice.patternCount =
-        static_cast<int>(pictures.size() / (static_cast<std::size_t>(size.rows) * size.columns));
-    element->choice.patternChosen = pictures.data();
-    element->choice.patternRandom = false;
-}
+GridRefused::GridRefused(const std::string& name, GridFault fault)
+    : RunFailure(gridFaultText(name, fault)), fault_(std::move(fault)) {}

@@ -87,7 +87,7 @@ void recordChanged(void* context, const NeuroElement* element, int neuron) {
     }
     const int state = element->state[neuron];
     const RuleOps& ops = ruleOps(element);
-    if (ops.energyChange != nullptr && element->choice.update == UpdateOrder::random) {
+    if (ops.energyChange != nullptr && element->answers.update == UpdateOrder::random) {
         recorder->energy += ops.energyChange(element, neuron);  // neuron alone changed
     } else if (p.changes.empty() || p.changes.back().step != element->steps) {
         recorder->energy = processEnergy(element);  // once per step, for a sync step's changes
@@ -122,19 +122,30 @@ const int* storedPicture(const ReplayTrace& trace, int q) {
     return trace.stored.data() + std::size_t{static_cast<unsigned>(q)} * trace.count;
 }
 
+// The rule and the update order of answers.
+RecallChoice choiceOf(const RunAnswers& answers) {
+    return {answers.rule, answers.degree, answers.update};
+}
+
+// Whether the outputs of a trace name its rule and order: its plan gave either.
+bool named(const ReplayTrace& trace) {
+    return trace.plan.rule.has_value() || trace.plan.update.has_value();
+}
+
 // The words that name the rule and order of a trace whose answers name them.
 std::string replayNamed(const ReplayTrace& trace) {
-    const RecallChoice& c = trace.answers.choice;
-    return trace.answers.choiceNamed ? std::string(" (rule ") + choiceRuleName(c) + ", update " +
-                                           choiceUpdateName(c.update) + ")"
-                                     : "";
+    const RecallChoice c = choiceOf(trace.answers);
+    return named(trace) ? std::string(" (rule ") + choiceRuleName(c) + ", update " +
+                              choiceUpdateName(c.update) + ")"
+                        : "";
 }
 
 // The words for a recall at a temperature, or annealed, where the plan asks
 // for one: ", at temperature 0.5 for 100 sweeps", ", annealed from 1.2 over 100
 // sweeps"; nothing for pat2d's own recall.
-std::string replayHeat(const RunPlan& plan) {
-    const std::string sweeps = std::to_string(plan.sweeps.value_or(planSweepsDefault)) + " sweeps";
+std::string replayHeat(const ReplayTrace& trace) {
+    const RunPlan& plan = trace.plan;
+    const std::string sweeps = std::to_string(trace.answers.sweeps) + " sweeps";
     if (plan.anneal) {
         return ", annealed from " + planRealText(*plan.anneal) + " over " + sweeps;
     }
@@ -146,7 +157,8 @@ std::string replayHeat(const RunPlan& plan) {
 
 // The plan's temperature, annealing and sweeps as JSON fields, where it
 // names them.
-std::string replayHeatJson(const RunPlan& plan) {
+std::string replayHeatJson(const ReplayTrace& trace) {
+    const RunPlan& plan = trace.plan;
     std::string json;
     if (plan.temperature) {
         json += ",\"temperature\":" + planRealText(*plan.temperature);
@@ -155,28 +167,28 @@ std::string replayHeatJson(const RunPlan& plan) {
         json += ",\"anneal\":" + planRealText(*plan.anneal);
     }
     if (plan.temperature || plan.anneal) {
-        json += ",\"sweeps\":" + std::to_string(plan.sweeps.value_or(planSweepsDefault));
+        json += ",\"sweeps\":" + std::to_string(trace.answers.sweeps);
     }
     return json;
 }
 
 // The answers' rule, order and the energy's words, for a trace that names them.
 std::string replayChoiceJson(const ReplayTrace& trace) {
-    const RecallChoice& c = trace.answers.choice;
-    if (!trace.answers.choiceNamed) {
+    const RecallChoice c = choiceOf(trace.answers);
+    if (!named(trace)) {
         return "";
     }
     const std::string energy = c.rule->energyWords(c.degree);
     return ",\"rule\":" + pageJsonString(choiceRuleName(c)) +
            ",\"update\":" + pageJsonString(choiceUpdateName(c.update)) +
            ",\"energyWords\":" + pageJsonString(energy) +
-           ",\"limit\":" + pageJsonString(choiceLimitText(c, trace.count));
+           ",\"limit\":" + pageJsonString(c.rule->capacityWords(c.degree, trace.count));
 }
 
 // How a sync recall of the trace ended: "a fixed point", "a 2-cycle" or
 // "the last step allowed"; at a temperature, "the last sweep".
 const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
-    const RunPlan& plan = trace.answers;
+    const RunPlan& plan = trace.plan;
     if (plan.temperature && *plan.temperature > 0) {
         return "the last sweep";
     }
@@ -184,8 +196,8 @@ const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
         return "a fixed point";
     }
     // After annealing the quiet run counts from the sweeps' end.
-    const long hot = plan.anneal ? plan.sweeps.value_or(planSweepsDefault) : 0;
-    return p.steps - hot < static_cast<long>(trace.count) * plan.iterations
+    const long hot = plan.anneal ? trace.answers.sweeps : 0;
+    return p.steps - hot < static_cast<long>(trace.count) * trace.answers.iterations
                ? "a 2-cycle"
                : "the last step allowed";
 }
@@ -194,7 +206,7 @@ const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
 // temperature, where a state is seldom exactly a picture, the picture
 // nearest it: "ended nearest picture 2, overlap 0.936".
 std::string verdictWords(const ReplayTrace& trace, const ReplayPresentation& p) {
-    const RunPlan& plan = trace.answers;
+    const RunPlan& plan = trace.plan;
     if (plan.temperature && *plan.temperature > 0) {
         return judgeNearestText(p.verdict, trace.count);
     }
@@ -279,22 +291,29 @@ std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
 
 namespace {
 
-// The plan as the trace keeps it: without its pictures' cells.
-RunPlan traced(const RunPlan& plan) {
-    RunPlan kept = plan;
-    if (kept.pictures) {
-        kept.pictures->cells.clear();
+// Keeps in the trace what its outputs read of the run: the plan as given,
+// without its pictures' cells, and the answers.
+void keepRun(ReplayTrace* trace, const RunChecked& run) {
+    trace->plan = run.plan;
+    if (trace->plan.pictures) {
+        trace->plan.pictures->cells.clear();
     }
-    return kept;
+    trace->answers = run.answers;
 }
 
-void runReplay(const RunPlan& plan, const char* reportFile, FILE* stream, ReplayTrace* trace,
+// Makes the checked run the run of the record.
+void applyRun(NeuroElement* element, const RunChecked& run) {
+    planApply(element, run.answers, run.store());
+    element->choice.threads = run.plan.threads;
+}
+
+void runReplay(const RunChecked& run, const char* reportFile, FILE* stream, ReplayTrace* trace,
                int focus, const RunPoll* poll) {
     NeuroElement element{};
-    planApply(&element, plan);
+    applyRun(&element, run);
     element.choice.report = reportFile;
     element.choice.reportStream = stream;
-    trace->answers = traced(plan);
+    keepRun(trace, run);
     trace->presentation.assign(judgePresentations(&element), ReplayPresentation{});
     Recorder recorder{trace, 0, 0, 0, focus, {}};
     // The stream is the run's report from the start, so that a run cut short
@@ -305,14 +324,12 @@ void runReplay(const RunPlan& plan, const char* reportFile, FILE* stream, Replay
 
 }  // namespace
 
-void replayRun(const RunPlan& plan, const char* reportFile, ReplayTrace* trace, int focus,
+void replayRun(const RunChecked& run, const char* reportFile, ReplayTrace* trace, int focus,
                const RunPoll* poll) {
-    planThrow(planCheck(plan));
-    runReplay(plan, reportFile, nullptr, trace, focus, poll);
+    runReplay(run, reportFile, nullptr, trace, focus, poll);
 }
 
-std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll* poll) {
-    planThrow(planCheck(plan));
+std::string replayReport(const RunChecked& run, ReplayTrace* trace, const RunPoll* poll) {
     char* text = nullptr;
     std::size_t size = 0;
     FILE* stream = open_memstream(&text, &size);
@@ -320,7 +337,7 @@ std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll*
         progFail("cannot hold the report", errno);
     }
     try {
-        runReplay(plan, nullptr, stream, trace, -1, poll);
+        runReplay(run, nullptr, stream, trace, -1, poll);
     } catch (...) {  // the run has closed the stream (progRun)
         std::free(text);
         throw;
@@ -330,16 +347,15 @@ std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll*
     return report;
 }
 
-void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace, int focus,
+void replayRunOn(NeuroElement* element, const RunChecked& run, ReplayTrace* trace, int focus,
                  const RunPoll* poll) {
-    planThrow(planCheck(plan));
     const int rows = element->rows;
     const int columns = element->columns;
-    planApply(element, plan);
+    applyRun(element, run);
     if (element->state != nullptr && (element->rows != rows || element->columns != columns)) {
         freeElement(element);  // storage of another size
     }
-    trace->answers = traced(plan);
+    keepRun(trace, run);
     trace->presentation.assign(judgePresentations(element), ReplayPresentation{});
     Recorder recorder{trace, 0, 0, 0, focus, {}};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
@@ -387,15 +403,14 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
     processPattern(element, vector, {&watch, poll});
 }
 
-void replayRecall(const RunPlan& plan, const int* presented, int picture, ReplayTrace* trace) {
-    planThrow(planCheck(plan));
+void replayRecall(const RunChecked& run, const int* presented, int picture, ReplayTrace* trace) {
     NeuroElement element{};
-    planApply(&element, plan);
+    applyRun(&element, run);
     element.levelNoise = 0;  // a copy damaged by hand: no noise is drawn before it
     progLearn(&element);
     replayRecallOn(&element, presented, picture, trace);
     progFin(&element);
-    trace->answers = traced(plan);
+    keepRun(trace, run);
 }
 
 void replayRecallOn(NeuroElement* element, const int* presented, int picture, ReplayTrace* trace,
@@ -426,11 +441,11 @@ std::string replaySource(const ReplayTrace& trace) {
         trace.rows == rowCount && trace.columns == columnCount
             ? ""
             : " of " + std::to_string(trace.rows) + " x " + std::to_string(trace.columns);
-    if (trace.answers.pictures) {
+    if (trace.plan.pictures) {
         return count + (trace.pictures == 1 ? " picture" : " pictures") + size + " from " +
-               trace.answers.pictures->name;
+               trace.plan.pictures->name;
     }
-    if (trace.answers.randomPictures) {
+    if (trace.plan.randomPictures) {
         return count + (trace.pictures == 1 ? " random picture" : " random pictures") + size;
     }
     return "the six pictures of pat2d";
@@ -441,7 +456,7 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
-        if (trace.answers.choice.update == UpdateOrder::sync) {
+        if (trace.answers.update == UpdateOrder::sync) {
             // A sync step changes many neurons: the changes are counted, then
             // the steps, and how the recall ended.
             std::snprintf(line, sizeof line, "%s: %zu changes in %ld steps, ending at %s, energy ",
@@ -452,18 +467,19 @@ std::string replaySummary(const ReplayTrace& trace) {
         }
         text += line + judgeEnergyText(p.energyPresented, trace.energyScale) + " -> " +
                 judgeEnergyText(p.energySettled, trace.energyScale) + ", " +
-                verdictWords(trace, p) + replayNamed(trace) + replayHeat(trace.answers) + "\n";
+                verdictWords(trace, p) + replayNamed(trace) + replayHeat(trace) + "\n";
     }
     return text;
 }
 
 std::string replayJson(const ReplayTrace& trace) {
-    const RunPlan& a = trace.answers;
+    const RunAnswers& a = trace.answers;
     std::string json = "{\"answers\":{\"iterations\":" + std::to_string(a.iterations) +
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
                        ",\"seed\":" + std::to_string(a.seed) + replayChoiceJson(trace) +
-                       replayHeatJson(a) + "},\"source\":" + pageJsonString(replaySource(trace)) +
+                       replayHeatJson(trace) +
+                       "},\"source\":" + pageJsonString(replaySource(trace)) +
                        ",\"rows\":" + std::to_string(trace.rows) +
                        ",\"columns\":" + std::to_string(trace.columns) + ",\"stored\":[";
     for (int p = 0; p < trace.pictures; ++p) {
@@ -480,7 +496,7 @@ std::string replayJson(const ReplayTrace& trace) {
         if (!p.recorded) {
             // How a sync recall ended is known for every presentation: the
             // lab's menu marks the 2-cycles of those not recorded too.
-            if (trace.answers.choice.update == UpdateOrder::sync) {
+            if (trace.answers.update == UpdateOrder::sync) {
                 json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
             }
             json += "}";
@@ -488,7 +504,7 @@ std::string replayJson(const ReplayTrace& trace) {
         }
         json += ",\"presented\":" + pageJsonString(bits(p.presented.data(), trace.count)) +
                 linesJson(trace, p);
-        if (trace.answers.choice.update == UpdateOrder::sync) {
+        if (trace.answers.update == UpdateOrder::sync) {
             json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
         }
         json += ",\"energy\":";

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/choice.h"
 #include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
@@ -41,32 +40,32 @@ struct ReplayPresentation {
 // A whole run of K stored pictures: presentation n is "clean n" for n < K,
 // else "noisy n - K".
 struct ReplayTrace {
-    RunPlan answers;  // the plan of the run, its pictures' cells left out (stored holds them)
-    int pictures;     // K
-    int rows;         // the network's size: rows x columns
-    int columns;      // neurons, count of them
+    RunPlan plan;        // the run as given, its pictures' cells left out (stored holds them)
+    RunAnswers answers;  // its answers, the defaults filled in
+    int pictures;        // K
+    int rows;            // the network's size: rows x columns
+    int columns;         // neurons, count of them
     int count;
     std::vector<int> stored;                       // [K * count] the stored pictures, bipolar
     int energyScale;                               // units of an energy that make one
     std::vector<ReplayPresentation> presentation;  // [2K]
 };
 
-// Runs pat2d's run as the plan describes it, writing its report to
+// Runs pat2d's run as the checked plan describes it, writing its report to
 // reportFile unless that is null, and records it in *trace: every
 // presentation in full, or with focus n only presentation n, the others
 // keeping their label, picture and step counts; a host's poll, unless
-// null, may stop it during training and recall. Throws PlanRefused for a
-// plan that planCheck refuses (its pictures must be read), and a
-// RunFailure when the report cannot be written or the poll stops the run,
-// the record freed and the report closed.
-void replayRun(const RunPlan& plan, const char* reportFile, ReplayTrace* trace, int focus = -1,
+// null, may stop it during training and recall. Throws a RunFailure when
+// the report cannot be written or the poll stops the run, the record freed
+// and the report closed.
+void replayRun(const RunChecked& run, const char* reportFile, ReplayTrace* trace, int focus = -1,
                const RunPoll* poll = nullptr);
 
 // Runs the plan as replayRun does, without a report, on *element, a
 // zero-filled record or one that ran before and keeps its storage (and, for
 // the same pictures and rule, its trained weights), and keeps its storage
 // afterwards, so that replayPresentation can show any presentation again.
-void replayRunOn(NeuroElement* element, const RunPlan& plan, ReplayTrace* trace, int focus = -1,
+void replayRunOn(NeuroElement* element, const RunChecked& run, ReplayTrace* trace, int focus = -1,
                  const RunPoll* poll = nullptr);
 
 // The draws of the random source that the run of *trace took before the
@@ -82,7 +81,7 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
                         const RunPoll* poll = nullptr);
 
 // Runs as replayRun does, with the report written in memory; returns it.
-std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll* poll = nullptr);
+std::string replayReport(const RunChecked& run, ReplayTrace* trace, const RunPoll* poll = nullptr);
 
 // Runs one presentation of presented, a copy of stored picture picture
 // damaged in any way, on the network trained on the plan's pictures, and
@@ -90,7 +89,7 @@ std::string replayReport(const RunPlan& plan, ReplayTrace* trace, const RunPoll*
 // seed afresh: its first step takes the seed's first value, or the first
 // after the random pictures. The plan's noise is not drawn. Throws as
 // replayRun does.
-void replayRecall(const RunPlan& plan, const int* presented, int picture, ReplayTrace* trace);
+void replayRecall(const RunChecked& run, const int* presented, int picture, ReplayTrace* trace);
 
 // Records in *trace, as its one presentation, a recall of presented (a
 // copy of stored picture picture, damaged in any way) on *element, a

@@ -11,7 +11,6 @@
 #include "common/grids.h"
 #include "common/judge.h"
 #include "common/page.h"
-#include "common/tool.h"
 #include "network/network.h"
 #include "run/run.h"
 
@@ -68,9 +67,9 @@ void trialSettled(void* context, const NeuroElement* element) {
         o.unstable = element->unstable > 0 ? 1 : 0;
         o.distance = distance;
         // What a hot recall kept of its picture: where it ended, nearest p or not.
-        const RunChoice& choice = element->choice;
+        const RunAnswers& answers = element->answers;
         o.nearestOwn = 0;
-        if (choice.temperature > 0 || choice.anneal > 0) {
+        if (answers.temperature > 0 || answers.anneal > 0) {
             o.nearestOwn = (packed ? judgePackedNearestOwn(watch->bits, p)
                                    : judgeNearestOwn(element, element->state, p))
                                ? 1
@@ -132,50 +131,6 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"nearestOwn", [](SweepRow& r) -> std::int64_t& { return r.nearestOwn; }, true},
 };
 
-SweepSettings sweepSettle(const SweepPlan& plan) {
-    planThrow(planCheck(plan));
-    SweepSettings settings{};
-    settings.rules = plan.rules;
-    settings.updates = plan.updates;
-    settings.choiceColumns = plan.choiceNamed;
-    settings.iterations = planValues(plan.iterations);
-    settings.noiseLevels = planValues(plan.noise);
-    settings.noiseIterations = planValues(plan.noiseIterations);
-    settings.firstSeed = static_cast<std::uint32_t>(plan.firstSeed);
-    settings.lastSeed = static_cast<std::uint32_t>(plan.lastSeed);
-    settings.randomPictures = plan.randomPictures.has_value();
-    if (plan.pictures) {
-        const PlanPictures& given = *plan.pictures;
-        settings.pictureFile = given.name;
-        settings.chosen = given.cells;
-        settings.rows = static_cast<int>(given.rows);
-        settings.columns = static_cast<int>(given.columns);
-        settings.pictures = {static_cast<int>(
-            given.cells.size() / static_cast<std::size_t>(given.rows * given.columns))};
-    } else if (plan.randomPictures) {
-        settings.pictures = planValues(*plan.randomPictures);
-        if (plan.size) {
-            settings.rows = static_cast<int>(plan.size->rows);
-            settings.columns = static_cast<int>(plan.size->columns);
-        }
-    } else {
-        settings.pictures = {pictureCount};
-    }
-    if (plan.temperatures) {
-        settings.temperatures = *plan.temperatures;
-        settings.temperatureColumn = true;
-    }
-    settings.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
-    settings.anneal = plan.anneal.value_or(0);
-    settings.nearestColumn = settings.anneal > 0;
-    for (const double temperature : settings.temperatures) {
-        settings.nearestColumn = settings.nearestColumn || temperature > 0;
-    }
-    settings.sizeColumn =
-        plan.size.has_value() || settings.rows != rowCount || settings.columns != columnCount;
-    return settings;
-}
-
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
                std::string* problem) {
     const double answerSets = static_cast<double>(settings.rules.size()) *
@@ -217,25 +172,30 @@ std::int64_t sweepRows(const SweepSettings& settings) {
 
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     SweepAnswers answers{};
+    RunAnswers& run = answers.run;
     const auto pick = [&a](const std::vector<int>& values) {
         const auto size = static_cast<std::int64_t>(values.size());
         const int value = values[static_cast<std::size_t>(a % size)];
         a /= size;
         return value;
     };
-    answers.noiseIterations = pick(settings.noiseIterations);
-    answers.noiseLevel = pick(settings.noiseLevels);
+    run.noiseIterations = pick(settings.noiseIterations);
+    run.noiseLevel = pick(settings.noiseLevels);
     answers.pictures = pick(settings.pictures);
-    answers.iterations = pick(settings.iterations);
+    run.iterations = pick(settings.iterations);
     const auto temperatures = static_cast<std::int64_t>(settings.temperatures.size());
     answers.temperatureAt = static_cast<int>(a % temperatures);
-    answers.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
+    run.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
     a /= temperatures;
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
     answers.updateAt = static_cast<int>(a % updates);
     answers.ruleAt = static_cast<int>(a / updates);
-    answers.choice = settings.rules[static_cast<std::size_t>(answers.ruleAt)];
-    answers.choice.update = settings.updates[static_cast<std::size_t>(answers.updateAt)];
+    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(answers.ruleAt)];
+    run.rule = rule.rule;
+    run.degree = rule.degree;
+    run.update = settings.updates[static_cast<std::size_t>(answers.updateAt)];
+    run.sweeps = settings.sweeps;
+    run.anneal = settings.anneal;
     return answers;
 }
 
@@ -245,28 +205,13 @@ void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
     initialElement(element);
 }
 
-void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
-              std::uint32_t seed) {
-    RunChoice& choice = element->choice;
-    element->trainIter = answers.iterations;
-    element->levelNoise = answers.noiseLevel * answers.noiseIterations;
-    choice.seed = seed;
-    choice.source = RandSource::own;
-    choice.report = nullptr;
-    choice.patternCount = answers.pictures;
-    choice.patternRandom = settings.randomPictures;
-    choice.patternChosen = settings.chosen.empty() ? nullptr : settings.chosen.data();
-    choiceApply(element, answers.choice);
-    choice.temperature = answers.temperature;
-    choice.sweeps = settings.sweeps;
-    choice.anneal = settings.anneal;
-}
-
 void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
                 std::uint32_t seed, SweepOutcome* outcome) {
     TrialWatch trial{outcome, 0, {}};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
-    sweepSet(element, settings, answers, seed);
+    RunAnswers run = answers.run;
+    run.seed = seed;
+    planApply(element, run, settings.store(answers.pictures));
     progRun(element, {&watch, nullptr});
 }
 
@@ -317,13 +262,14 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         const SweepAnswers a = rowAnswers(settings, k, &picture);
         csv += size;
         if (settings.choiceColumns) {
-            csv += choiceRuleName(a.choice) + "," + choiceUpdateName(a.choice.update) + ",";
+            csv += choiceRuleName({a.run.rule, a.run.degree, a.run.update}) + "," +
+                   choiceUpdateName(a.run.update) + ",";
         }
         if (settings.temperatureColumn) {
-            csv += planRealText(a.temperature) + ",";
+            csv += planRealText(a.run.temperature) + ",";
         }
-        csv += std::to_string(a.iterations) + "," + std::to_string(a.noiseLevel) + "," +
-               std::to_string(a.noiseIterations) + "," + std::to_string(a.pictures) + "," +
+        csv += std::to_string(a.run.iterations) + "," + std::to_string(a.run.noiseLevel) + "," +
+               std::to_string(a.run.noiseIterations) + "," + std::to_string(a.pictures) + "," +
                (picture < 0 ? "all" : std::to_string(picture)) + "," + std::to_string(r.trials);
         for (const std::int64_t count : r.outcomes) {
             csv += "," + std::to_string(count);
@@ -351,11 +297,11 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
     const int neurons = settings.rows * settings.columns;
     for (const RecallChoice& rule : settings.rules) {
         rules += (rules.empty() ? "" : ",") + pageJsonString(choiceRuleName(rule));
-        limitWords +=
-            (limitWords.empty() ? "" : ",") + pageJsonString(choiceLimitText(rule, neurons));
+        limitWords += (limitWords.empty() ? "" : ",") +
+                      pageJsonString(rule.rule->capacityWords(rule.degree, neurons));
         char limit[32];
         std::snprintf(limit, sizeof limit, "%s%.1f", limits.empty() ? "" : ",",
-                      choiceLimit(rule, neurons));
+                      rule.rule->capacity(rule.degree, neurons));
         limits += limit;
     }
     std::string updates;
@@ -404,9 +350,9 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         }
         int picture = 0;
         const SweepAnswers a = rowAnswers(settings, k, &picture);
-        json += (first ? "[" : ",[") + std::to_string(a.iterations) + "," +
-                std::to_string(a.noiseLevel) + "," + std::to_string(a.noiseIterations) + "," +
-                std::to_string(picture) + "," + std::to_string(a.pictures) + "," +
+        json += (first ? "[" : ",[") + std::to_string(a.run.iterations) + "," +
+                std::to_string(a.run.noiseLevel) + "," + std::to_string(a.run.noiseIterations) +
+                "," + std::to_string(picture) + "," + std::to_string(a.pictures) + "," +
                 std::to_string(a.ruleAt) + "," + std::to_string(a.updateAt);
         if (settings.temperatureColumn) {
             json += "," + std::to_string(a.temperatureAt);
@@ -458,7 +404,7 @@ double sweepCost(const SweepSettings& settings, const SweepAnswers& answers) {
     const double k = answers.pictures;
     // The rule's training and the fields of a loaded state; every
     // presentation is judged against the K pictures, K N.
-    const RuleCost cost = answers.choice.rule->cost(n, k);
+    const RuleCost cost = answers.run.rule->cost(n, k);
     const double train = cost.train;
     const double fields = cost.fields;
     return train + 2 * k * (fields + k * n + n);

@@ -6,51 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "common/choice.h"
 #include "pat2d.h"
 #include "plan/plan.h"
 
-// What a sweep tries: every answer set of the lists, with every seed. An
-// answer set is the three answers and a number of stored pictures.
-struct SweepSettings {
-    std::vector<RecallChoice> rules{RecallChoice{}};        // rules (and degrees), as given
-    std::vector<UpdateOrder> updates{UpdateOrder::random};  // update orders, as given
-    bool choiceColumns = false;        // the table names each row's rule and update order
-    std::vector<int> iterations;       // each 1..20000, in the order given
-    std::vector<int> pictures;         // stored pictures K: each of the list when random,
-                                       // else one
-    std::vector<int> noiseLevels;      // each 0..100
-    std::vector<int> noiseIterations;  // each 1..100
-    std::uint32_t firstSeed;
-    std::uint32_t lastSeed;     // not below firstSeed
-    std::string pictureFile;    // the stored pictures come from this file, when not empty
-    bool randomPictures;        // each trial draws its own K pictures from its seed
-    std::vector<int> chosen{};  // [K * rows * columns] the stored pictures when they are given
-    int rows = rowCount;        // the pictures' and the network's size: --size for random
-    int columns = columnCount;  // pictures, a file's own for the file's
-    bool sizeColumn = false;    // the table begins with the column size
-    // Temperatures of recall, each 0..10, in the order given (0 alone when
-    // none are given); with temperatureColumn the table names them.
-    std::vector<double> temperatures{0.0};
-    bool temperatureColumn = false;
-    int sweeps = 100;   // sweeps of a recall above 0
-    double anneal = 0;  // the temperature an annealed recall starts from, or 0
-    // Some recall is hot (a temperature above 0, or annealing): the table
-    // counts the noisy copies that end nearest their own picture.
-    bool nearestColumn = false;
-};
+// What a sweep tries: every answer set of the lists, with every seed, as
+// the check of its plan settled it (plan/plan.h).
+using SweepSettings = SweepChecked;
 
-// One answer set.
+// One answer set: the answers of its trials, each with a seed of its own,
+// and where they stand in the settings' lists.
 struct SweepAnswers {
-    int iterations;
-    int pictures;  // K
-    int noiseLevel;
-    int noiseIterations;
-    RecallChoice choice{};  // the rule and the update order
-    int ruleAt = 0;         // where they stand in the settings' lists
-    int updateAt = 0;
-    double temperature = 0;  // the temperature of recall
-    int temperatureAt = 0;   // where it stands in the settings' list
+    RunAnswers run{};  // iterations, noise, rule, order and heat; the seed is each trial's
+    int pictures = 0;  // K
+    int ruleAt = 0;    // where the rule, the update order and the temperature stand
+    int updateAt = 0;  // in the settings' lists
+    int temperatureAt = 0;
 };
 
 // What one trial did to one picture p.
@@ -95,12 +65,6 @@ struct SweepSum {
 constexpr int sweepSumCount = 14;
 extern const SweepSum sweepSums[sweepSumCount];
 
-// Returns the settings of a sweep that the plan describes: its lists as
-// values, its pictures (a copy of the plan's cells, or random ones, or the
-// table's six) and size. Throws PlanRefused for a plan that planCheck
-// refuses (its pictures must be read).
-SweepSettings sweepSettle(const SweepPlan& plan);
-
 // Returns whether the table, and texts of it made from it, fit in most
 // bytes; if not, *problem gives the number of answer sets, the bytes needed,
 // and then have, which says what holds the most bytes ("this machine has").
@@ -124,11 +88,6 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 // Gives a zero-filled record the storage of a network of the settings' size,
 // for the trials that follow.
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings);
-
-// Makes the settings' pictures, the answers and seed those of the record's
-// runs that follow, with the tools' random source and without a report.
-void sweepSet(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
-              std::uint32_t seed);
 
 // Runs pat2d's run with the settings' pictures, the answers and seed, without
 // a report, on a record that sweepPrepare gave its storage and that keeps
@@ -186,13 +145,6 @@ void sweepPaced(const SweepSettings& settings, std::int64_t t, double seconds, S
 // the workers measured (the workers run side by side); below 0 while no
 // trial is done.
 double sweepTimeLeft(const SweepPace& pace, double elapsed);
-
-// Runs every trial in jobs worker processes and sums them into the
-// sweepRows rows: answer set a, picture p at a * K + p, or with random
-// pictures answer set a at a. The sums do not depend on jobs. Throws a
-// RunFailure if a worker fails.
-void sweepRun(const SweepSettings& settings, int jobs, SweepProgress progress,
-              std::vector<SweepRow>* rows);
 
 // Returns the table as CSV, with its header line. A row that no trial has
 // reached yet (a sweep stopped early) is left out.

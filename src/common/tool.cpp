@@ -1,21 +1,19 @@
 // What every tool does alike: argument parsing on CLI11 with plain one-line
-// complaints, and file reading and writing that ends the run on failure.
+// complaints, the plan's fields as options, and file reading and writing
+// that ends the run on failure.
 #include "common/tool.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
-#include "common/words.h"
 #include "pat2d.h"
+#include "plan/words.h"
 
-int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**), PlanWords words) {
+int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**), PlanHost host) {
     std::string line;
     int status = 1;
     try {
@@ -24,7 +22,7 @@ int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**), 
         line = misuse.what();
         status = 2;
     } catch (const PlanRefused& refused) {
-        line = planFaultText(refused.fault(), words);
+        line = planFaultText(refused.fault(), host);
         status = 2;
     } catch (const std::exception& failure) {  // a RunFailure, or storage the library lacked
         line = failure.what();
@@ -46,30 +44,7 @@ std::string toolLine(const std::string& problem) {
     return line;
 }
 
-std::string toolShellWord(const std::string& text) {
-    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::strchr("_.:,-/", c) != nullptr;
-    });
-    if (plain) {
-        return text;
-    }
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 void toolMisuse(const std::string& problem) { throw ToolMisuse(problem); }
-
-void toolRefuse(const PlanFault& fault, PlanWords words, const std::string& listed) {
-    std::string line = planFaultText(fault, words);
-    if (fault.inList && !listed.empty()) {
-        line += " in '" + listed + "'";
-    }
-    toolMisuse(line);
-}
 
 namespace {
 
@@ -84,6 +59,78 @@ std::string valueWords(const std::string& message) {
     return message.find(" FILE ") != std::string::npos ? "a file name" : "a value";
 }
 
+// How the usage names a value of a field of this kind.
+const char* typeName(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::pictures:
+            return "FILE";
+        case FieldKind::size:
+            return "RxC";
+        case FieldKind::seeds:
+            return "FIRST:LAST";
+        case FieldKind::list:
+        case FieldKind::realList:
+            return "LIST";
+        default:
+            return "VALUE";
+    }
+}
+
+// Adds an option for every field of plan that host reads: kind tells how
+// the plan reads it.
+template <typename Plan>
+void addFields(CLI::App& app, PlanHost host, Plan* plan, ToolTexts* texts, bool sweep) {
+    for (int f = 0; f < planFieldCount; ++f) {
+        const auto field = static_cast<PlanField>(f);
+        const PlanFieldRow& row = planRow(field);
+        const char* key = planKey(field, host);
+        const FieldKind kind = sweep ? row.sweep : row.run;
+        if (key == nullptr || kind == FieldKind::none) {
+            continue;
+        }
+        CLI::Option* option = app.add_option_function<std::string>(
+            key, [plan, texts, field](const std::string& text) {
+                texts->text[static_cast<int>(field)] = text;
+                planGive(plan, field, PlanValue::ofText(text));
+            });
+        option->type_name(typeName(kind));
+        if (!sweep && row.asked) {  // the replay's three answers
+            option->required();
+        }
+    }
+}
+
+// Calls check; a fault in one value of a list given as text is quoted.
+template <typename Check>
+auto quoted(PlanHost host, const ToolTexts& texts, Check check) {
+    try {
+        return check();
+    } catch (const PlanRefused& refused) {
+        const PlanFault& fault = refused.fault();
+        const std::string& listed = texts.text[static_cast<int>(fault.field)];
+        if (!fault.inList || listed.empty()) {
+            throw;
+        }
+        toolMisuse(planFaultText(fault, host) + " in '" + listed + "'");
+    }
+}
+
+// Reads the picture file that a plan names into its pictures, after
+// checking what can be checked without it.
+template <typename Plan>
+void readPictures(Plan* plan, PlanHost host, const ToolTexts& texts) {
+    quoted(host, texts, [plan] {
+        planCheckUnread(*plan);
+        return 0;
+    });
+    if (plan->pictures) {
+        GridSize read{0, 0};  // the file's own
+        plan->pictures->cells = toolGrids(plan->pictures->name, 1, pictureMax, &read);
+        plan->pictures->rows = read.rows;
+        plan->pictures->columns = read.columns;
+    }
+}
+
 }  // namespace
 
 void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords) {
@@ -91,7 +138,7 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fputs(usage, stdout);
+        std::fputs(planFill(usage).c_str(), stdout);
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     } catch (const CLI::CallForVersion& e) {
         std::puts(e.what());
@@ -116,13 +163,28 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     }
 }
 
-CLI::Validator toolWhole(PlanField field) {
-    return CLI::Validator(
-        [field](std::string& text) -> std::string {
-            std::int64_t value = 0;
-            return wordsWhole(text, &value) ? "" : wordsNotWhole(text, field);
-        },
-        "", "whole number");
+void toolFields(CLI::App& app, PlanHost host, RunPlan* plan, ToolTexts* texts) {
+    addFields(app, host, plan, texts, false);
+}
+
+void toolFields(CLI::App& app, PlanHost host, SweepPlan* plan, ToolTexts* texts) {
+    addFields(app, host, plan, texts, true);
+}
+
+RunChecked toolChecked(const RunPlan& plan, PlanHost host, const ToolTexts& texts) {
+    return quoted(host, texts, [&plan] { return planCheck(plan); });
+}
+
+SweepChecked toolChecked(const SweepPlan& plan, PlanHost host, const ToolTexts& texts) {
+    return quoted(host, texts, [&plan] { return planCheck(plan); });
+}
+
+void toolPictures(RunPlan* plan, PlanHost host, const ToolTexts& texts) {
+    readPictures(plan, host, texts);
+}
+
+void toolPictures(SweepPlan* plan, PlanHost host, const ToolTexts& texts) {
+    readPictures(plan, host, texts);
 }
 
 CLI::Validator toolWhole(long long low, long long high) {
@@ -130,7 +192,9 @@ CLI::Validator toolWhole(long long low, long long high) {
         [low, high](std::string& text) -> std::string {
             const std::string range = std::to_string(low) + " to " + std::to_string(high);
             std::int64_t value = 0;
-            if (!wordsWhole(text, &value)) {
+            try {
+                value = wordsWhole(text, PlanField::lists);
+            } catch (const PlanRefused&) {
                 return "'" + text + "' is not a whole number (" + range + ")";
             }
             return value < low || value > high ? text + " is outside " + range : "";
@@ -138,30 +202,7 @@ CLI::Validator toolWhole(long long low, long long high) {
         "", "whole number");
 }
 
-CLI::Validator toolReal(PlanField field) {
-    return CLI::Validator(
-        [field](std::string& text) -> std::string {
-            double value = 0;
-            return wordsReal(text, &value) ? "" : wordsNotReal(text, field);
-        },
-        "", "number");
-}
-
-CLI::Validator toolSize() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            PlanSize size;
-            std::string problem;
-            return wordsSize(text, &size, &problem) ? "" : problem;
-        },
-        "", "size");
-}
-
-std::int64_t toolNumber(const std::string& text) {
-    std::int64_t value = 0;
-    wordsWhole(text, &value);
-    return value;
-}
+std::int64_t toolNumber(const std::string& text) { return wordsWhole(text, PlanField::lists); }
 
 std::string toolRead(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -174,6 +215,10 @@ std::string toolRead(const std::string& name) {
         progFail("cannot read " + name, errno);
     }
     return text.str();
+}
+
+std::vector<int> toolGrids(const std::string& name, int least, int most, GridSize* size) {
+    return gridParse(toolRead(name), name, least, most, size);
 }
 
 void toolWrite(const std::string& name, const std::string& text) {

@@ -6,41 +6,20 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/tool.h"
-#include "common/words.h"
+#include "common/shell.h"
 #include "network/network.h"
 #include "network/rules.h"
+#include "plan/words.h"
 #include "run/run.h"
 
 namespace {
-
-// The size of the plan's network: its pictures', its random pictures', or
-// the table's.
-GridSize planSize(const RunPlan& plan) {
-    if (plan.pictures) {
-        return {static_cast<int>(plan.pictures->rows), static_cast<int>(plan.pictures->columns)};
-    }
-    if (plan.randomPictures && plan.size) {
-        return {static_cast<int>(plan.size->rows), static_cast<int>(plan.size->columns)};
-    }
-    return GridSize{};
-}
-
-// The number of the plan's stored pictures.
-std::int64_t planPictures(const RunPlan& plan) {
-    if (plan.pictures) {
-        return static_cast<std::int64_t>(plan.pictures->cells.size()) /
-               (plan.pictures->rows * plan.pictures->columns);
-    }
-    return plan.randomPictures.value_or(pictureCount);
-}
 
 // Makes the sweep's pictures the stored ones again (another call may have
 // chosen others since) and gives the sweep's record its storage at the
 // first use; each rule's first trial trains it.
 void sweepReady(EngineSweep* sweep) {
     if (!sweep->prepared) {
-        sweepPrepare(&sweep->element, sweep->settings);
+        sweepPrepare(&sweep->element, *sweep->settings);
         sweep->prepared = true;
     }
 }
@@ -72,14 +51,27 @@ void addHeat(std::string* command, const std::optional<double>& temperature,
             anneal, sweeps);
 }
 
+// Refuses a copy damaged by hand that is not of the run's network: of
+// another number of cells, or of a picture it does not store.
+void checkCopy(const RunChecked& run, const std::vector<int>& presented, int picture) {
+    const auto cells = static_cast<std::size_t>(run.rows) * run.columns;
+    if (presented.size() != cells) {
+        planRefuse(PlanField::pictures, "the damaged copy has " + std::to_string(presented.size()) +
+                                            " cells, not the network's " + std::to_string(cells));
+    }
+    if (picture < 0 || picture >= run.pictures) {
+        planRefuse(PlanField::pictures, "there is no stored picture " + std::to_string(picture));
+    }
+}
+
 }  // namespace
 
-std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, int focus,
+std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunChecked& run, int focus,
                       const RunPoll* poll) {
     if (kind == EngineKind::report) {
-        return replayReport(plan, trace, poll);
+        return replayReport(run, trace, poll);
     }
-    replayRun(plan, nullptr, trace, kind == EngineKind::json ? focus : -1, poll);
+    replayRun(run, nullptr, trace, kind == EngineKind::json ? focus : -1, poll);
     switch (kind) {
         case EngineKind::csv:
             return replayCsv(*trace);
@@ -94,75 +86,54 @@ std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, 
     return "";
 }
 
-std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vector<int>& presented,
-                         int picture) {
-    planThrow(planCheck(plan));
-    const GridSize size = planSize(plan);
-    const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
-    if (presented.size() != cells) {
-        planThrow(PlanFault{PlanField::pictures,
-                            "the damaged copy has " + std::to_string(presented.size()) +
-                                " cells, not the network's " + std::to_string(cells)});
-    }
-    if (picture < 0 || picture >= planPictures(plan)) {
-        planThrow(PlanFault{PlanField::pictures,
-                            "there is no stored picture " + std::to_string(picture)});
-    }
-    replayRecall(plan, presented.data(), picture, trace);
+std::string engineRecall(ReplayTrace* trace, const RunChecked& run,
+                         const std::vector<int>& presented, int picture) {
+    checkCopy(run, presented, picture);
+    replayRecall(run, presented.data(), picture, trace);
     return replayJson(*trace);
 }
 
 namespace {
 
-// Whether two plans store the same pictures (random ones: the same count,
-// size and seed) under the same rule: the same trained network.
-bool sameNetwork(const RunPlan& a, const RunPlan& b) {
-    const auto sizeOf = [](const RunPlan& plan) {
-        const GridSize size = planSize(plan);
-        return std::pair{size.rows, size.columns};
+// Whether two checked runs store the same pictures (random ones: the same
+// count, size and seed) under the same rule: the same trained network.
+bool sameNetwork(const RunChecked& a, const RunChecked& b) {
+    const auto cellsOf = [](const RunChecked& run) {
+        return run.plan.pictures ? run.plan.pictures->cells : std::vector<int>{};
     };
-    const auto cellsOf = [](const RunPlan& plan) {
-        return plan.pictures ? plan.pictures->cells : std::vector<int>{};
+    return a.rows == b.rows && a.columns == b.columns && a.pictures == b.pictures &&
+           a.plan.pictures.has_value() == b.plan.pictures.has_value() && cellsOf(a) == cellsOf(b) &&
+           a.plan.randomPictures == b.plan.randomPictures &&
+           (!a.plan.randomPictures || a.answers.seed == b.answers.seed) &&
+           a.answers.rule == b.answers.rule && a.answers.degree == b.answers.degree;
+}
+
+// Whether two checked runs make the same run, to the draw, and the same outputs.
+bool sameRun(const RunChecked& a, const RunChecked& b) {
+    const RunAnswers& x = a.answers;
+    const RunAnswers& y = b.answers;
+    const auto name = [](const RunChecked& run) {
+        return run.plan.pictures ? run.plan.pictures->name : "";
     };
-    return sizeOf(a) == sizeOf(b) && a.pictures.has_value() == b.pictures.has_value() &&
-           cellsOf(a) == cellsOf(b) && a.randomPictures == b.randomPictures &&
-           (!a.randomPictures || a.seed == b.seed) && a.choice.rule == b.choice.rule &&
-           a.choice.degree == b.choice.degree;
+    return sameNetwork(a, b) && x.iterations == y.iterations && x.noiseLevel == y.noiseLevel &&
+           x.noiseIterations == y.noiseIterations && x.seed == y.seed && x.update == y.update &&
+           a.choiceNamed() == b.choiceNamed() && a.plan.temperature == b.plan.temperature &&
+           a.plan.sweeps == b.plan.sweeps && a.plan.anneal == b.plan.anneal && name(a) == name(b);
 }
 
-// Gives the record the answers of the plan that a recall takes: the quiet
-// run, the seed, the update order and the heat (its rule stays the record's).
-void answerWith(NeuroElement* element, const RunPlan& plan) {
-    element->trainIter = static_cast<int>(plan.iterations);
-    element->choice.seed = static_cast<unsigned>(plan.seed);
-    element->choice.update = plan.choice.update;
-    element->choice.temperature = plan.temperature.value_or(0);
-    element->choice.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
-    element->choice.anneal = plan.anneal.value_or(0);
-}
-
-// Whether two plans make the same run, to the draw.
-bool sameRun(const RunPlan& a, const RunPlan& b) {
-    return sameNetwork(a, b) && a.iterations == b.iterations && a.noiseLevel == b.noiseLevel &&
-           a.noiseIterations == b.noiseIterations && a.seed == b.seed &&
-           a.choice.update == b.choice.update && a.choiceNamed == b.choiceNamed &&
-           a.temperature == b.temperature && a.sweeps == b.sweeps && a.anneal == b.anneal &&
-           (a.pictures ? a.pictures->name : "") == (b.pictures ? b.pictures->name : "");
-}
-
-// Makes plan the kept one; the network goes unless it is the same.
-void keep(EngineKept* kept, const RunPlan& plan) {
-    planThrow(planCheck(plan));
-    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
+// Makes run the kept one; the network goes unless it is the same.
+void keep(EngineKept* kept, const RunChecked& run) {
+    if (!kept->run || !sameNetwork(*kept->run, run) || kept->element.state == nullptr) {
         freeElement(&kept->element);
         kept->element = NeuroElement{};
     }
     kept->ran = false;
-    kept->plan = plan;
-    planApply(&kept->element, kept->plan);  // the record reads the kept plan's pictures
+    kept->run = run;
+    // The record reads the kept run's pictures.
+    planApply(&kept->element, kept->run->answers, kept->run->store());
 }
 
-// Trains the kept plan's network, unless it is trained.
+// Trains the kept run's network, unless it is trained.
 void train(EngineKept* kept, const RunPoll* poll) {
     NeuroElement& element = kept->element;
     if (element.state != nullptr && element.learned != 0) {
@@ -173,55 +144,45 @@ void train(EngineKept* kept, const RunPoll* poll) {
 
 }  // namespace
 
-std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus, const RunPoll* poll) {
-    if (kept->ran && sameRun(kept->plan, plan) && focus >= 0 &&
+std::string engineShow(EngineKept* kept, const RunChecked& run, int focus, const RunPoll* poll) {
+    if (kept->ran && sameRun(*kept->run, run) && focus >= 0 &&
         focus < static_cast<int>(kept->trace.presentation.size())) {
         replayPresentation(&kept->element, focus, kept->starts[static_cast<std::size_t>(focus)],
                            &kept->trace, poll);
         return replayJson(kept->trace);
     }
-    keep(kept, plan);
-    replayRunOn(&kept->element, kept->plan, &kept->trace, focus, poll);
+    keep(kept, run);
+    replayRunOn(&kept->element, *kept->run, &kept->trace, focus, poll);
     kept->starts = replayStarts(&kept->element, kept->trace);
     kept->ran = true;
     return replayJson(kept->trace);
 }
 
-std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
+std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunChecked& run,
                              const std::vector<int>& presented, int picture, const RunPoll* poll) {
-    const GridSize size = planSize(plan);
-    const auto cells = static_cast<std::size_t>(size.rows) * size.columns;
-    planThrow(planCheck(plan));
-    if (presented.size() != cells) {
-        planThrow(PlanFault{PlanField::pictures,
-                            "the damaged copy has " + std::to_string(presented.size()) +
-                                " cells, not the network's " + std::to_string(cells)});
+    checkCopy(run, presented, picture);
+    if (!kept->run || !sameNetwork(*kept->run, run) || kept->element.state == nullptr) {
+        keep(kept, run);
     }
-    if (picture < 0 || picture >= planPictures(plan)) {
-        planThrow(PlanFault{PlanField::pictures,
-                            "there is no stored picture " + std::to_string(picture)});
-    }
-    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
-        keep(kept, plan);
-    }
-    // The recall takes the plan's answers; the kept run's come back after it.
+    // The recall takes the run's answers; the kept run's come back after it.
     train(kept, poll);
     NeuroElement& element = kept->element;
-    answerWith(&element, plan);
+    planApply(&element, run.answers, kept->run->store());
     replayRecallOn(&element, presented.data(), picture, trace, poll);
-    trace->answers = plan;
-    if (trace->answers.pictures) {
-        trace->answers.pictures->cells.clear();
+    trace->plan = run.plan;
+    if (trace->plan.pictures) {
+        trace->plan.pictures->cells.clear();
     }
+    trace->answers = run.answers;
     std::string json = replayJson(*trace);
     // The kept run's answers again, for a presentation shown next.
-    answerWith(&element, kept->plan);
+    planApply(&element, kept->run->answers, kept->run->store());
     return json;
 }
 
-EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan, const RunPoll* poll) {
-    if (!sameNetwork(kept->plan, plan) || kept->element.state == nullptr) {
-        keep(kept, plan);
+EngineFlips engineFlips(EngineKept* kept, const RunChecked& run, const RunPoll* poll) {
+    if (!kept->run || !sameNetwork(*kept->run, run) || kept->element.state == nullptr) {
+        keep(kept, run);
     }
     train(kept, poll);
     NeuroElement& element = kept->element;
@@ -240,21 +201,17 @@ EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan, const RunPoll* po
 }
 
 void engineParse(const std::string& text, const std::string& name, PlanPictures* pictures) {
-    GridFault fault;
     GridSize size{0, 0};  // the first grid's
-    std::vector<int> cells;
-    if (!gridParse(text, 1, pictureMax, &cells, &fault, &size)) {
-        progFail(gridFaultText(name, fault), 0);
-    }
+    pictures->cells = gridParse(text, name, 1, pictureMax, &size);
     pictures->name = name;
     pictures->rows = size.rows;
     pictures->columns = size.columns;
-    pictures->cells = std::move(cells);
 }
 
 std::string engineReplayCommand(const RunPlan& plan) {
     std::string command = "pat2d-replay";
-    addOption(&command, "--seed", std::to_string(plan.seed));
+    addOption(&command, "--seed",
+              plan.seed ? std::to_string(*plan.seed) : planRow(PlanField::seed).runDefault);
     if (plan.size) {
         addOption(&command, "--size",
                   std::to_string(plan.size->rows) + "x" + std::to_string(plan.size->columns));
@@ -263,37 +220,39 @@ std::string engineReplayCommand(const RunPlan& plan) {
         addOption(&command, "--random-pictures", std::to_string(*plan.randomPictures));
     }
     if (plan.pictures) {
-        addOption(&command, "--pictures", toolShellWord(plan.pictures->name));
+        addOption(&command, "--pictures", shellWord(plan.pictures->name));
     }
-    if (plan.choiceNamed) {
-        addOption(&command, "--rule", choiceRuleName(plan.choice));
-        addOption(&command, "--update", choiceUpdateName(plan.choice.update));
+    if (plan.rule || plan.update) {
+        addOption(&command, "--rule",
+                  plan.rule ? choiceRuleName(*plan.rule) : planRow(PlanField::rule).runDefault);
+        addOption(
+            &command, "--update",
+            plan.update ? choiceUpdateName(*plan.update) : planRow(PlanField::update).runDefault);
     }
     addHeat(&command, plan.temperature, plan.anneal, plan.sweeps);
-    for (const std::int64_t answer : {plan.iterations, plan.noiseLevel, plan.noiseIterations}) {
-        command += " " + std::to_string(answer);
+    for (const auto& answer : {plan.iterations, plan.noiseLevel, plan.noiseIterations}) {
+        command += " " + (answer ? std::to_string(*answer) : std::string("?"));
     }
     return command;
 }
 
 std::string engineSweepCommand(const SweepPlan& plan) {
-    const SweepPlan tool;  // the tool's defaults
-    const auto same = [](const PlanList& a, const PlanList& b) {
-        return wordsListText(a) == wordsListText(b);
-    };
     std::string command = "pat2d-sweep";
-    if (!same(plan.iterations, tool.iterations)) {
-        addOption(&command, "--iterations", wordsListText(plan.iterations));
-    }
-    if (!same(plan.noise, tool.noise)) {
-        addOption(&command, "--noise", wordsListText(plan.noise));
-    }
-    if (!same(plan.noiseIterations, tool.noiseIterations)) {
-        addOption(&command, "--noise-iterations", wordsListText(plan.noiseIterations));
-    }
-    if (plan.firstSeed != tool.firstSeed || plan.lastSeed != tool.lastSeed) {
-        addOption(&command, "--seeds",
-                  std::to_string(plan.firstSeed) + ":" + std::to_string(plan.lastSeed));
+    // A list as given, unless it is the tool's default.
+    const auto listed = [&command](const std::optional<PlanList>& list, PlanField field) {
+        if (list && wordsListText(*list) != planRow(field).sweepDefault) {
+            addOption(&command, planWord(field, PlanHost::sweep), wordsListText(*list));
+        }
+    };
+    listed(plan.iterations, PlanField::iterations);
+    listed(plan.noise, PlanField::noiseLevel);
+    listed(plan.noiseIterations, PlanField::noiseIterations);
+    if (plan.firstSeed && plan.lastSeed) {
+        const std::string seeds =
+            std::to_string(*plan.firstSeed) + ":" + std::to_string(*plan.lastSeed);
+        if (seeds != planRow(PlanField::seeds).sweepDefault) {
+            addOption(&command, "--seeds", seeds);
+        }
     }
     if (plan.size) {
         addOption(&command, "--size",
@@ -303,18 +262,19 @@ std::string engineSweepCommand(const SweepPlan& plan) {
         addOption(&command, "--random-pictures", wordsListText(*plan.randomPictures));
     }
     if (plan.pictures) {
-        addOption(&command, "--pictures", toolShellWord(plan.pictures->name));
+        addOption(&command, "--pictures", shellWord(plan.pictures->name));
     }
     std::string rules;
-    for (const RecallChoice& rule : plan.rules) {
+    for (const RecallChoice& rule : plan.rules.value_or(std::vector<RecallChoice>{{}})) {
         rules += (rules.empty() ? "" : ",") + choiceRuleName(rule);
     }
     std::string updates;
-    for (const UpdateOrder update : plan.updates) {
+    for (const UpdateOrder update : plan.updates.value_or(std::vector<UpdateOrder>{{}})) {
         updates += (updates.empty() ? "" : ",") + std::string(choiceUpdateName(update));
     }
-    const bool otherUpdates = updates != "random";
-    if (rules != "hebb" || (plan.choiceNamed && !otherUpdates)) {
+    const bool named = plan.rules.has_value() || plan.updates.has_value();
+    const bool otherUpdates = updates != planRow(PlanField::update).sweepDefault;
+    if (rules != planRow(PlanField::rule).sweepDefault || (named && !otherUpdates)) {
         addOption(&command, "--rule", rules);
     }
     if (otherUpdates) {
@@ -333,26 +293,28 @@ std::string engineSweepCommand(const SweepPlan& plan) {
 
 // ---- the sweep -------------------------------------------------------------
 
-EngineCounts engineSweepBegin(EngineSweep* sweep, const SweepPlan& plan, double most, int texts,
-                              const char* have) {
+EngineCounts engineSweepBegin(EngineSweep* sweep, const SweepChecked& settings,
+                              const EngineBudget& budget) {
     engineSweepEnd(sweep);
-    SweepSettings settings = sweepSettle(plan);
     std::string problem;
-    if (!sweepFits(settings, texts, most, have, &problem)) {
-        planThrow(PlanFault{PlanField::lists, problem});
+    if (!sweepFits(settings, budget.texts, budget.bytes, budget.have, &problem)) {
+        planRefuse(PlanField::lists, problem);
     }
-    sweep->settings = std::move(settings);
-    sweep->rows.assign(static_cast<std::size_t>(sweepRows(sweep->settings)), SweepRow{});
+    sweep->settings = settings;
+    sweep->rows.assign(static_cast<std::size_t>(sweepRows(settings)), SweepRow{});
     sweep->piece = sweep->rows;
-    return {sweepTrials(sweep->settings), sweepAnswerSets(sweep->settings),
+    return {sweepTrials(settings), sweepAnswerSets(settings),
             static_cast<std::int64_t>(sweep->rows.size()),
-            sweep->settings.randomPictures ? 0 : sweep->settings.pictures[0]};
+            settings.randomPictures ? 0 : settings.pictures[0]};
 }
 
 std::vector<EnginePieceRow> engineSweepRun(EngineSweep* sweep, std::int64_t first,
                                            std::int64_t count, bool bySet) {
-    const SweepSettings& settings = sweep->settings;
-    if (sweep->rows.empty() || first < 0 || count < 0 || first + count > sweepTrials(settings)) {
+    if (!sweep->settings || sweep->rows.empty()) {
+        progFail("no such trials in the sweep begun", 0);
+    }
+    const SweepSettings& settings = *sweep->settings;
+    if (first < 0 || count < 0 || first + count > sweepTrials(settings)) {
         progFail("no such trials in the sweep begun", 0);
     }
     sweepReady(sweep);
@@ -404,18 +366,25 @@ void engineSweepMerge(EngineSweep* sweep, const std::vector<EnginePieceRow>& pie
 }
 
 std::string engineSweepTable(const EngineSweep& sweep, bool json) {
-    return json ? sweepJson(sweep.settings, sweep.rows) : sweepCsv(sweep.settings, sweep.rows);
+    if (!sweep.settings) {
+        return "";
+    }
+    return json ? sweepJson(*sweep.settings, sweep.rows) : sweepCsv(*sweep.settings, sweep.rows);
 }
 
 std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point,
                                           std::int64_t first, int count) {
-    const SweepSettings& settings = sweep->settings;
     const auto listed = [](const std::vector<int>& values, int value) {
         return std::find(values.begin(), values.end(), value) != values.end();
     };
-    if (sweep->rows.empty() || !listed(settings.iterations, point.iterations) ||
-        !listed(settings.noiseLevels, point.noiseLevel) ||
-        !listed(settings.noiseIterations, point.noiseIterations) ||
+    if (!sweep->settings) {
+        progFail("no such point in the sweep begun", 0);
+    }
+    const SweepSettings& settings = *sweep->settings;
+    const RunAnswers& run = point.run;
+    if (sweep->rows.empty() || !listed(settings.iterations, run.iterations) ||
+        !listed(settings.noiseLevels, run.noiseLevel) ||
+        !listed(settings.noiseIterations, run.noiseIterations) ||
         !listed(settings.pictures, point.pictures) || first < 0 || count < 0 || count > 1000 ||
         first + count - 1 > UINT32_MAX || point.ruleAt < 0 ||
         point.ruleAt >= static_cast<int>(settings.rules.size()) || point.updateAt < 0 ||
@@ -425,9 +394,13 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
     }
     sweepReady(sweep);
     SweepAnswers answers = point;
-    answers.choice = settings.rules[static_cast<std::size_t>(point.ruleAt)];
-    answers.choice.update = settings.updates[static_cast<std::size_t>(point.updateAt)];
-    answers.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
+    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(point.ruleAt)];
+    answers.run.rule = rule.rule;
+    answers.run.degree = rule.degree;
+    answers.run.update = settings.updates[static_cast<std::size_t>(point.updateAt)];
+    answers.run.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
+    answers.run.sweeps = settings.sweeps;
+    answers.run.anneal = settings.anneal;
     std::vector<SweepOutcome> outcome(pictureMax);
     std::vector<EngineTrial> trials;
     for (int k = 0; k < count; ++k) {
@@ -458,14 +431,15 @@ void countChange(void* context, const NeuroElement* /*element*/, int /*neuron*/)
 void engineNetworkBegin(EngineNetwork* network, PlanPictures pictures, const RecallChoice& rule,
                         const RunPoll* poll, int threads) {
     engineNetworkEnd(network);
-    RunPlan& plan = network->plan;
+    RunPlan plan;
     plan.iterations = trainIterMin;
+    plan.noiseLevel = 0;  // no noisy copies: nothing drawn before a recall
+    plan.noiseIterations = 1;
     plan.pictures = std::move(pictures);
-    plan.choice = rule;
-    planThrow(planCheck(plan));
+    plan.rule = rule;
+    network->run = planCheck(plan);
     NeuroElement& element = network->element;
-    planApply(&element, plan);
-    element.levelNoise = 0;  // no noisy copies: nothing drawn before a recall
+    planApply(&element, network->run->answers, network->run->store());
     element.choice.threads = threads;
     network->begun = true;
     try {
@@ -477,14 +451,13 @@ void engineNetworkBegin(EngineNetwork* network, PlanPictures pictures, const Rec
 }
 
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
-                                   const RunPlan& recall, int* settled, ReplayTrace* trace,
+                                   const RunAnswers& answers, int* settled, ReplayTrace* trace,
                                    const RunPoll* poll) {
-    RunPlan answers = recall;
-    answers.choice.rule = network->plan.choice.rule;
-    answers.choice.degree = network->plan.choice.degree;
-    planThrow(planRecall(answers));
     NeuroElement& element = network->element;
-    answerWith(&element, answers);
+    RunAnswers recall = answers;
+    recall.rule = network->run->answers.rule;  // the network's rule, whatever the answers say
+    recall.degree = network->run->answers.degree;
+    planApply(&element, recall, network->run->store());
     EngineRecalled recalled{0, 0};
     if (trace != nullptr) {
         replayRecallOn(&element, presented, 0, trace, poll);
@@ -507,7 +480,7 @@ Energy engineNetworkEnergy(EngineNetwork* network, const int* state) {
 RuleNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* whole,
                                 double* real) {
     NeuroElement& element = network->element;
-    const RuleRow& rule = *element.choice.rule;
+    const RuleRow& rule = *element.answers.rule;
     if (rule.numbers == RuleNumbers::none) {
         return RuleNumbers::none;
     }
@@ -520,7 +493,7 @@ RuleNumbers engineNetworkFields(EngineNetwork* network, const int* state, int* w
 RuleNumbers engineNetworkWeights(const EngineNetwork& network, const std::int16_t** whole,
                                  const double** real, std::vector<std::int16_t>* copy) {
     const NeuroElement& element = network.element;
-    const RuleRow& rule = *element.choice.rule;
+    const RuleRow& rule = *element.answers.rule;
     *whole = nullptr;
     *real = nullptr;
     if (rule.numbers != RuleNumbers::none) {

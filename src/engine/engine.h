@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@
 // trace alone, kept in the host's trace).
 enum class EngineKind { csv, report, json, summary, trace };
 
-// Runs the plan as pat2d-replay does and returns what kind asks for; the run
-// stays in the host's *trace. With kind json and focus n, presentation n
-// alone is recorded in full. poll, unless null, may stop the run.
-std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, int focus = -1,
+// Runs the checked plan as pat2d-replay does and returns what kind asks
+// for; the run stays in the host's *trace. With kind json and focus n,
+// presentation n alone is recorded in full. poll, unless null, may stop the run.
+std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunChecked& run, int focus = -1,
                       const RunPoll* poll = nullptr);
 
 // The trace, as JSON, of one recall of presented ([count] bipolar), a copy
@@ -33,15 +34,16 @@ std::string engineRun(ReplayTrace* trace, EngineKind kind, const RunPlan& plan, 
 // kept in the host's *trace; the plan's noise is not read. Throws
 // PlanRefused when the copy is not of the network's size or there is no
 // such picture.
-std::string engineRecall(ReplayTrace* trace, const RunPlan& plan, const std::vector<int>& presented,
-                         int picture);
+std::string engineRecall(ReplayTrace* trace, const RunChecked& run,
+                         const std::vector<int>& presented, int picture);
 
 // A run kept for a player: its network trained once for its pictures and
 // rule, and the counts of its whole run, so that showing another of its
 // presentations costs one recall, and a copy damaged by hand is recalled on
 // the same network. One thread at a time.
 struct EngineKept {
-    RunPlan plan;              // the run kept, its pictures' cells included (the record reads them)
+    std::optional<RunChecked> run;  // the run kept, its pictures' cells included (the record
+                                    // reads them); none before the first
     NeuroElement element;      // trained on the plan's pictures under its rule, with its storage
     ReplayTrace trace;         // the whole run's counts, one presentation recorded in full
     std::vector<long> starts;  // draws before each presentation's recall
@@ -52,12 +54,12 @@ struct EngineKept {
 // recorded in full: what engineRun gives for kind json. A run kept for the
 // same plan shows focus by one recall; another plan is run whole, trained
 // again only for other pictures or another rule, and kept.
-std::string engineShow(EngineKept* kept, const RunPlan& plan, int focus,
+std::string engineShow(EngineKept* kept, const RunChecked& run, int focus,
                        const RunPoll* poll = nullptr);
 
 // As engineRecall, on the network kept when the plan stores the same
 // pictures under the same rule (else it trains one and keeps it).
-std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunPlan& plan,
+std::string engineKeptRecall(EngineKept* kept, ReplayTrace* trace, const RunChecked& run,
                              const std::vector<int>& presented, int picture,
                              const RunPoll* poll = nullptr);
 
@@ -68,16 +70,17 @@ struct EngineFlips {
     std::vector<int> stored;
     std::vector<int> flips;
 };
-EngineFlips engineFlips(EngineKept* kept, const RunPlan& plan, const RunPoll* poll = nullptr);
+EngineFlips engineFlips(EngineKept* kept, const RunChecked& run, const RunPoll* poll = nullptr);
 
 // Reads text as a picture file named name, of any size the tools take, into
 // *pictures (its name, size and cells); throws a RunFailure with the
 // parser's line when it breaks the form.
 void engineParse(const std::string& text, const std::string& name, PlanPictures* pictures);
 
-// Returns the pat2d-replay command that makes the run of the plan: --seed,
-// the pictures (a picture file by its name), --rule and --update where the
-// plan names them, then the three answers; words quoted where a shell needs it.
+// Returns the pat2d-replay command that makes the run of the plan as given,
+// its pictures not read: --seed, the pictures (a picture file by its name),
+// --rule and --update where the plan names them, its heat, then the three
+// answers; words quoted where a shell needs it.
 std::string engineReplayCommand(const RunPlan& plan);
 
 // Returns the pat2d-sweep command that runs the plan, its lists where they
@@ -91,11 +94,11 @@ std::string engineSweepCommand(const SweepPlan& plan);
 // the table it keeps. Start it with engineSweepBegin, end it with
 // engineSweepEnd.
 struct EngineSweep {
-    SweepSettings settings;
-    std::vector<SweepRow> rows;   // the table: sweepRows rows
-    std::vector<SweepRow> piece;  // what the trials of one engineSweepRun added, else zero
-    NeuroElement element;         // trained under each rule by its first trial
-    bool prepared = false;        // element has storage
+    std::optional<SweepChecked> settings;  // the sweep begun, or none
+    std::vector<SweepRow> rows;            // the table: sweepRows rows
+    std::vector<SweepRow> piece;           // what the trials of one engineSweepRun added, else zero
+    NeuroElement element;                  // trained under each rule by its first trial
+    bool prepared = false;                 // element has storage
 };
 
 // The size of a sweep begun.
@@ -106,12 +109,20 @@ struct EngineCounts {
     std::int64_t pictures;  // stored pictures K, 0 when random
 };
 
-// Starts *sweep as pat2d-sweep would run the plan, with an empty table.
-// Throws PlanRefused for a plan the check refuses, or one whose table and
-// texts of it (texts of them) would take more than most bytes (the
-// refusal says "<have> <most>").
-EngineCounts engineSweepBegin(EngineSweep* sweep, const SweepPlan& plan, double most, int texts,
-                              const char* have);
+// What a host's memory holds for a sweep's table: the bytes, the texts of
+// the table it makes beside it, and the words for who holds them ("the lab
+// holds at most").
+struct EngineBudget {
+    double bytes;
+    int texts;
+    const char* have;
+};
+
+// Starts *sweep as pat2d-sweep would run the checked plan, with an empty
+// table. Throws PlanRefused for a sweep whose table and its texts would
+// take more than the budget's bytes (the refusal says "<have> <bytes>").
+EngineCounts engineSweepBegin(EngineSweep* sweep, const SweepChecked& settings,
+                              const EngineBudget& budget);
 
 // A row of a piece: its index in the table and its sums, in the order of sweepSums.
 struct EnginePieceRow {
@@ -161,8 +172,9 @@ void engineSweepEnd(EngineSweep* sweep);
 // recalls, energies and fields of states given to it; one thread at a time.
 // Start it with engineNetworkBegin, end it with engineNetworkEnd.
 struct EngineNetwork {
-    RunPlan plan;          // its stored pictures and rule; the record reads the pictures' cells
-    NeuroElement element;  // trained, with its storage, while begun
+    std::optional<RunChecked> run;  // its stored pictures and rule; the record reads the
+                                    // pictures' cells
+    NeuroElement element;           // trained, with its storage, while begun
     bool begun = false;
 };
 
@@ -181,14 +193,13 @@ struct EngineRecalled {
 
 // Recalls presented ([count] bipolar) on *network as a copy damaged by hand
 // is recalled: after training, its draws start at the seed's first value,
-// with no noise drawn, under the recall's answers (iterations, seed, the
-// update order of its choice, temperature, annealing and sweeps; its rule is
-// the network's). Writes the settled state into settled ([count]) and,
-// unless trace is null, records the recall as the trace's one presentation.
-// poll, unless null, may stop it. Throws PlanRefused for answers past their
-// limits.
+// with no noise drawn, under the recall's answers that planRecall checked
+// (iterations, seed, update order, temperature, annealing and sweeps; its
+// rule is the network's). Writes the settled state into settled ([count])
+// and, unless trace is null, records the recall as the trace's one
+// presentation. poll, unless null, may stop it.
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
-                                   const RunPlan& recall, int* settled, ReplayTrace* trace,
+                                   const RunAnswers& answers, int* settled, ReplayTrace* trace,
                                    const RunPoll* poll = nullptr);
 
 // Loads state ([count] bipolar) into *network and returns its energy, in

@@ -80,5 +80,13 @@ export async function load() {
     // The picture file of pictures of rows x columns (default 25 x 10),
     // each given as its cells, '0' and '1'.
     grids: (pictures, rows = 25, columns = 10) => value(module.labGrids(pictures, rows, columns)),
+    // The fields of the recall view (run) and the measure view (sweep), by
+    // their keys: {label, low, high, default} each, as the engine's table of
+    // fields states them; the page's forms take their limits and defaults
+    // from here.
+    fields: () => module.labFields(),
+    // The learning rules, in the order the engine lists them: [{name, about,
+    // degreeLow, degreeHigh, cold}], a rule of degrees named "name:N".
+    rules: () => module.labRules(),
   };
 }

@@ -1,10 +1,12 @@
 // pat2d-lab's engine: the page's host of the engine, compiled to
 // WebAssembly. The page hands every call a typed object of its fields
 // (numbers, or the text of a field; pictures as cells or a picture file's
-// text), which becomes the plan of a run or a sweep here; a refusal names
-// the page's own labels. Every call returns {value} or {error}, the line
-// that says what is wrong; nothing that fails ends the instance. The page's
-// copy of the engine keeps its last run, its network and its sweep here.
+// text), which becomes the plan of a run or a sweep here, field by field of
+// the table of fields; a refusal names the page's own labels. Every call
+// returns {value} or {error}, the line that says what is wrong, with the
+// key of the field at fault where there is one; nothing that fails ends the
+// instance. The page's copy of the engine keeps its last run, its network
+// and its sweep here.
 #include "engine/engine.h"
 
 #include <emscripten/bind.h>
@@ -17,12 +19,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "common/choice.h"
-#include "common/words.h"
+#include "plan/words.h"
 
 using emscripten::val;
 
@@ -31,154 +31,42 @@ namespace {
 EngineKept kept{};    // the recall view's run and network
 EngineSweep sweep{};  // the measure view's sweep
 
-constexpr double sweepTableMost = 512e6;  // bytes: what the page's memory can hold beside the rest
+// What the page's memory can hold beside the rest for a sweep's table and
+// the texts the page makes of it.
+constexpr EngineBudget sweepBudget{512e6, 3, "the lab holds at most"};
 
-// ---- the page's words -------------------------------------------------------------
-
-// The labels of the recall view's fields.
-const char* runWords(PlanField field) {
-    switch (field) {
-        case PlanField::iterations:
-            return "iterations";
-        case PlanField::noiseLevel:
-            return "noise level";
-        case PlanField::noiseIterations:
-            return "noise iterations";
-        case PlanField::seed:
-            return "seed";
-        case PlanField::seeds:
-            return "seeds";
-        case PlanField::pictures:
-            return "pictures";
-        case PlanField::randomPictures:
-            return "K";
-        case PlanField::size:
-            return "size";
-        case PlanField::rule:
-            return "rule";
-        case PlanField::update:
-            return "update";
-        case PlanField::temperature:
-            return "temperature";
-        case PlanField::sweeps:
-            return "sweeps";
-        case PlanField::anneal:
-            return "anneal from";
-        case PlanField::lists:
-            break;
-    }
-    return "the lists";
-}
-
-// The labels of the measure view's fields.
-const char* sweepWords(PlanField field) {
-    switch (field) {
-        case PlanField::noiseLevel:
-            return "noise levels";
-        case PlanField::randomPictures:
-            return "pictures K";
-        case PlanField::rule:
-            return "rules";
-        case PlanField::update:
-            return "orders";
-        case PlanField::temperature:
-            return "temperatures";
-        default:
-            return runWords(field);
-    }
-}
-
-// A field's value that the page cannot have meant: the line is final, and
-// names the field where one is at fault.
+// A value that the page cannot have meant, beside the plan's fields: the
+// line is final.
 class Refused : public std::runtime_error {
 public:
-    explicit Refused(const std::string& line) : std::runtime_error(line) {}
-    // The line "LABEL: problem", LABEL the field's word in words.
-    Refused(PlanField field, PlanWords words, const std::string& problem)
-        : std::runtime_error(std::string(words(field)) + ": " + problem), field_(field) {}
-    std::optional<PlanField> field() const { return field_; }
-
-private:
-    std::optional<PlanField> field_;
+    using std::runtime_error::runtime_error;
 };
 
-// The key of a field in an error reply: the name of the recall view's
-// option for it ("noiseLevel"), the same for the measure view's lists.
-const char* fieldKey(PlanField field) {
-    switch (field) {
-        case PlanField::iterations:
-            return "iterations";
-        case PlanField::noiseLevel:
-            return "noiseLevel";
-        case PlanField::noiseIterations:
-            return "noiseIterations";
-        case PlanField::seed:
-            return "seed";
-        case PlanField::seeds:
-            return "seeds";
-        case PlanField::pictures:
-            return "pictures";
-        case PlanField::randomPictures:
-            return "randomPictures";
-        case PlanField::size:
-            return "size";
-        case PlanField::rule:
-            return "rule";
-        case PlanField::update:
-            return "update";
-        case PlanField::lists:
-            return "lists";
-        case PlanField::temperature:
-            return "temperature";
-        case PlanField::sweeps:
-            return "sweeps";
-        case PlanField::anneal:
-            return "anneal";
-    }
-    return "lists";
+// The key of a field in an error reply: its name, as the page's options
+// and its refused fields know it ("noiseLevel").
+std::string fieldKey(PlanField field) {
+    const std::string marker = planRow(field).marker;
+    return marker.substr(1, marker.size() - 2);
 }
 
 // Runs work and returns {value: what it returns} or {error: the line}: a
-// refused plan in the page's words (a list's text quoted after a fault in
-// one of its values), anything else as it says; a refusal that names a
-// field also gives its key (fieldKey) as field.
+// refused plan in host's words (a list's text quoted after a fault in one
+// of its values) with the key of its field as field, anything else as it
+// says.
 template <typename Work>
-val guarded(PlanWords words, const val& options, Work work) {
+val guarded(PlanHost host, const val& options, Work work) {
     val reply = val::object();
     try {
         reply.set("value", work());
     } catch (const PlanRefused& refused) {
-        std::string line = planFaultText(refused.fault(), words);
-        const char* key = nullptr;
-        switch (refused.fault().field) {
-            case PlanField::iterations:
-                key = "iterations";
-                break;
-            case PlanField::noiseLevel:
-                key = "noise";
-                break;
-            case PlanField::noiseIterations:
-                key = "noiseIterations";
-                break;
-            case PlanField::randomPictures:
-                key = "randomPictures";
-                break;
-            case PlanField::temperature:
-                key = "temperature";
-                break;
-            default:
-                break;
-        }
-        if (refused.fault().inList && key != nullptr && options[key].isString()) {
+        const PlanFault& fault = refused.fault();
+        std::string line = planFaultText(fault, host);
+        const char* key = planKey(fault.field, host);
+        if (fault.inList && key != nullptr && options[key].isString()) {
             line += " in '" + options[key].as<std::string>() + "'";
         }
         reply.set("error", line);
-        reply.set("field", std::string(fieldKey(refused.fault().field)));
-    } catch (const Refused& refused) {
-        reply.set("error", std::string(refused.what()));
-        if (refused.field()) {
-            reply.set("field", std::string(fieldKey(*refused.field())));
-        }
+        reply.set("field", fieldKey(fault.field));
     } catch (const std::exception& failure) {
         reply.set("error", std::string(failure.what()));
     }
@@ -190,77 +78,57 @@ val guarded(PlanWords words, const val& options, Work work) {
 // Whether the field is given: neither absent nor null.
 bool given(const val& value) { return !value.isUndefined() && !value.isNull(); }
 
-// A whole number of field from the page: a number, or a field's text.
-std::int64_t wholeOf(const val& value, PlanField field, PlanWords words) {
-    std::string text;
+// A value of the page as a plan's value: a whole number, a real number, a
+// field's text, or an array of values.
+PlanValue valueOf(const val& value) {
     if (value.isNumber()) {
         const double number = value.as<double>();
         if (std::isfinite(number) && std::floor(number) == number) {
-            return number >= 9.2e18    ? INT64_MAX
-                   : number <= -9.2e18 ? INT64_MIN
-                                       : static_cast<std::int64_t>(number);
+            return PlanValue::ofWhole(number >= 9.2e18    ? INT64_MAX
+                                      : number <= -9.2e18 ? INT64_MIN
+                                                          : static_cast<std::int64_t>(number));
         }
-        text = std::isfinite(number) ? val::global("String")(value).as<std::string>() : "NaN";
-    } else if (value.isString()) {
-        text = value.as<std::string>();
-        std::int64_t number = 0;
-        if (wordsWhole(text, &number)) {
-            return number;
-        }
-    } else {
-        text = given(value) ? "?" : "";
+        return PlanValue::ofReal(number);
     }
-    throw Refused(field, words, wordsNotWhole(text, field));
-}
-
-// A real number of field from the page: a number, or a field's text.
-double realOf(const val& value, PlanField field, PlanWords words) {
-    if (value.isNumber()) {
-        return value.as<double>();
-    }
-    const std::string text = value.isString() ? value.as<std::string>() : "";
-    double number = 0;
-    if (!wordsReal(text, &number)) {
-        throw Refused(field, words, wordsNotReal(text, field));
-    }
-    return number;
-}
-
-// A recall's heat from the fields temperature (for a run; a sweep's is a
-// list), sweeps and anneal, into the plan.
-template <typename Plan>
-void heatOf(const val& options, Plan* plan, PlanWords words) {
-    if (given(options["sweeps"])) {
-        plan->sweeps = wholeOf(options["sweeps"], PlanField::sweeps, words);
-    }
-    if (given(options["anneal"])) {
-        plan->anneal = realOf(options["anneal"], PlanField::anneal, words);
-    }
-}
-
-// A size: "RxC" or [rows, columns].
-PlanSize sizeOf(const val& value, PlanWords words) {
-    PlanSize size;
     if (value.isString()) {
-        std::string problem;
-        if (!wordsSize(value.as<std::string>(), &size, &problem)) {
-            throw Refused(PlanField::size, words, problem);
-        }
-        return size;
+        return PlanValue::ofText(value.as<std::string>());
     }
-    size.rows = wholeOf(value[0], PlanField::size, words);
-    size.columns = wholeOf(value[1], PlanField::size, words);
-    return size;
+    if (value.isArray()) {
+        std::vector<PlanValue> items;
+        const auto length = value["length"].as<unsigned>();
+        for (unsigned k = 0; k < length; ++k) {
+            items.push_back(valueOf(value[k]));
+        }
+        return PlanValue::ofItems(std::move(items));
+    }
+    return PlanValue::ofText("?");
+}
+
+// A side of pictures given as cells, rows or columns, from the page: a
+// whole number, or a field's text.
+std::int64_t pictureSide(const val& value) {
+    const PlanValue side = valueOf(value);
+    switch (side.form) {
+        case PlanValue::Form::whole:
+            return side.whole;
+        case PlanValue::Form::text:
+            return wordsWhole(side.text, PlanField::pictures);
+        case PlanValue::Form::real:
+            return wordsWhole(planRealExact(side.real), PlanField::pictures);
+        case PlanValue::Form::items:
+            break;
+    }
+    return wordsWhole(given(value) ? "?" : "", PlanField::pictures);
 }
 
 // Pictures given as their cells: options.cells (one string of '0' and '1',
 // or a list of such strings, a picture each), rows and columns.
-PlanPictures cellsOf(const val& options, PlanWords words) {
+PlanPictures cellsOf(const val& options) {
     PlanPictures pictures;
     pictures.name =
         given(options["pictureName"]) ? options["pictureName"].as<std::string>() : "pictures.txt";
-    pictures.rows = wholeOf(options["rows"], PlanField::pictures, words);
-    pictures.columns = wholeOf(options["columns"], PlanField::pictures, words);
+    pictures.rows = pictureSide(options["rows"]);
+    pictures.columns = pictureSide(options["columns"]);
     const val cells = options["cells"];
     std::string bits;
     if (cells.isString()) {
@@ -274,7 +142,7 @@ PlanPictures cellsOf(const val& options, PlanWords words) {
     pictures.cells.resize(bits.size());
     for (std::size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] != '0' && bits[i] != '1') {
-            throw Refused(PlanField::pictures, words, "the cells are not '0' and '1' alone");
+            planRefuse(PlanField::pictures, "{pictures}: the cells are not '0' and '1' alone");
         }
         pictures.cells[i] = bits[i] == '1' ? 1 : -1;
     }
@@ -285,9 +153,9 @@ PlanPictures cellsOf(const val& options, PlanWords words) {
 // (options.pictures, named options.pictureName), its cells (options.cells),
 // or none; with named, a file's text is not read, only its name kept (for
 // a command that names it).
-std::optional<PlanPictures> picturesOf(const val& options, PlanWords words, bool named = false) {
+std::optional<PlanPictures> picturesOf(const val& options, bool named) {
     if (given(options["cells"])) {
-        PlanPictures pictures = cellsOf(options, words);
+        PlanPictures pictures = cellsOf(options);
         if (named) {
             pictures.cells.clear();
         }
@@ -306,156 +174,55 @@ std::optional<PlanPictures> picturesOf(const val& options, PlanWords words, bool
     return pictures;
 }
 
-// A rule and an update order, from their names.
-void choiceOf(const val& options, RecallChoice* choice, bool* named, PlanWords words) {
-    std::string problem;
-    if (given(options["rule"])) {
-        if (!choiceReadRule(options["rule"].as<std::string>(), choice, &problem)) {
-            throw Refused(PlanField::rule, words, problem);
+// Reads every field of the plan that host has a key for from options; a
+// field that every run asks for reads as an empty text when it is not
+// there. The pictures go their own way (picturesOf): the recall view's key
+// "pictures" holds a number K of random pictures, or a picture file's text.
+template <typename Plan>
+void planOf(const val& options, PlanHost host, bool sweep, Plan* plan) {
+    for (int f = 0; f < planFieldCount; ++f) {
+        const auto field = static_cast<PlanField>(f);
+        const PlanFieldRow& row = planRow(field);
+        const char* key = planKey(field, host);
+        if (key == nullptr || field == PlanField::pictures) {
+            continue;
         }
-        *named = true;
-    }
-    if (given(options["update"])) {
-        if (!choiceReadUpdate(options["update"].as<std::string>(), choice, &problem)) {
-            throw Refused(PlanField::update, words, problem);
+        const val value = options[key];
+        if (!given(value)) {
+            if (!sweep && row.asked) {
+                planGive(plan, field, PlanValue::ofText(""));
+            }
+            continue;
         }
-        *named = true;
+        if (field == PlanField::randomPictures && !sweep && !value.isNumber()) {
+            continue;
+        }
+        planGive(plan, field, valueOf(value));
     }
 }
 
 // The plan of a run from the recall view's fields: iterations, noiseLevel,
 // noiseIterations, seed, pictures (a picture file's text, or a number K of
-// random pictures), cells, rows and columns (pictures as cells), size, rule
-// and update. With named, pictures given are not read (see picturesOf).
+// random pictures), cells, rows and columns (pictures as cells), size, rule,
+// update and the heat. With named, pictures given are not read.
 RunPlan runPlan(const val& options, bool named = false) {
-    const PlanWords words = runWords;
     RunPlan plan;
-    plan.iterations = wholeOf(options["iterations"], PlanField::iterations, words);
-    plan.noiseLevel = wholeOf(options["noiseLevel"], PlanField::noiseLevel, words);
-    plan.noiseIterations = wholeOf(options["noiseIterations"], PlanField::noiseIterations, words);
-    if (given(options["seed"])) {
-        plan.seed = wholeOf(options["seed"], PlanField::seed, words);
+    planOf(options, PlanHost::labRun, false, &plan);
+    if (!plan.randomPictures) {
+        plan.pictures = picturesOf(options, named);
     }
-    if (options["pictures"].isNumber()) {
-        plan.randomPictures = wholeOf(options["pictures"], PlanField::randomPictures, words);
-    } else {
-        plan.pictures = picturesOf(options, words, named);
-    }
-    if (given(options["size"])) {
-        plan.size = sizeOf(options["size"], words);
-    }
-    choiceOf(options, &plan.choice, &plan.choiceNamed, words);
-    if (given(options["temperature"])) {
-        plan.temperature = realOf(options["temperature"], PlanField::temperature, words);
-    }
-    heatOf(options, &plan, words);
     return plan;
-}
-
-// A list from a measure field: its text, or an array of whole numbers.
-PlanList listOf(const val& value, PlanField field, PlanWords words) {
-    PlanList list;
-    if (value.isString()) {
-        std::string problem;
-        if (!wordsList(value.as<std::string>(), field, &list, &problem)) {
-            throw Refused(field, words, problem);
-        }
-        return list;
-    }
-    if (value.isNumber()) {
-        const std::int64_t number = wholeOf(value, field, words);
-        return {{number, number, 1}};
-    }
-    const auto length = value["length"].as<unsigned>();
-    for (unsigned k = 0; k < length; ++k) {
-        const std::int64_t number = wholeOf(value[k], field, words);
-        list.push_back({number, number, 1});
-    }
-    return list;
-}
-
-// A list of names: "hebb,dense:3" or an array of names.
-std::string namesOf(const val& value) {
-    if (value.isString()) {
-        return value.as<std::string>();
-    }
-    std::string names;
-    const auto length = value["length"].as<unsigned>();
-    for (unsigned k = 0; k < length; ++k) {
-        names += (k > 0 ? "," : "") + value[k].as<std::string>();
-    }
-    return names;
 }
 
 // The plan of a sweep from the measure view's fields: the lists iterations,
 // noise and noiseIterations, seeds, randomPictures or pictures (as for a
-// run), size, and the rules and orders in rule and update; absent ones are
-// pat2d-sweep's defaults. With named, pictures given are not read.
+// run), size, the rules and orders in rule and update, and the heat;
+// absent ones are pat2d-sweep's defaults. With named, pictures given are
+// not read.
 SweepPlan sweepPlan(const val& options, bool named = false) {
-    const PlanWords words = sweepWords;
     SweepPlan plan;
-    for (const auto& [key, field, list] :
-         {std::tuple{"iterations", PlanField::iterations, &plan.iterations},
-          {"noise", PlanField::noiseLevel, &plan.noise},
-          {"noiseIterations", PlanField::noiseIterations, &plan.noiseIterations}}) {
-        if (given(options[key])) {
-            *list = listOf(options[key], field, words);
-        }
-    }
-    const val seeds = options["seeds"];
-    if (seeds.isString()) {
-        std::string problem;
-        if (!wordsSeeds(seeds.as<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
-            throw Refused(PlanField::seeds, words, problem);
-        }
-    } else if (given(seeds)) {
-        plan.firstSeed = wholeOf(seeds[0], PlanField::seeds, words);
-        plan.lastSeed = wholeOf(seeds[1], PlanField::seeds, words);
-    }
-    if (given(options["randomPictures"])) {
-        plan.randomPictures = listOf(options["randomPictures"], PlanField::randomPictures, words);
-    }
-    plan.pictures = picturesOf(options, words, named);
-    if (given(options["size"])) {
-        plan.size = sizeOf(options["size"], words);
-    }
-    for (const auto& [key, update] : {std::pair{"rule", false}, {"update", true}}) {
-        if (!given(options[key])) {
-            continue;
-        }
-        std::vector<RecallChoice> choices;
-        std::string problem;
-        if (!choiceReadList(namesOf(options[key]), update, &choices, &problem)) {
-            throw Refused(update ? PlanField::update : PlanField::rule, words, problem);
-        }
-        plan.choiceNamed = true;
-        if (update) {
-            plan.updates.clear();
-            for (const RecallChoice& c : choices) {
-                plan.updates.push_back(c.update);
-            }
-        } else {
-            plan.rules = choices;
-        }
-    }
-    const val temperatures = options["temperature"];
-    if (temperatures.isString()) {
-        plan.temperatures.emplace();
-        std::string problem;
-        if (!wordsRealList(temperatures.as<std::string>(), PlanField::temperature,
-                           &*plan.temperatures, &problem)) {
-            throw Refused(PlanField::temperature, words, problem);
-        }
-    } else if (temperatures.isNumber()) {
-        plan.temperatures = std::vector<double>{temperatures.as<double>()};
-    } else if (given(temperatures)) {
-        plan.temperatures.emplace();
-        const auto length = temperatures["length"].as<unsigned>();
-        for (unsigned k = 0; k < length; ++k) {
-            plan.temperatures->push_back(realOf(temperatures[k], PlanField::temperature, words));
-        }
-    }
-    heatOf(options, &plan, words);
+    planOf(options, PlanHost::labSweep, true, &plan);
+    plan.pictures = picturesOf(options, named);
     return plan;
 }
 
@@ -512,14 +279,24 @@ private:
 // "report" its --report, "summary" what it prints, "json" the trace its
 // page plays (presentation focus alone recorded in full unless -1).
 val labRun(const val& options, const std::string& kind, int focus) {
-    return guarded(runWords, options, [&] {
-        const RunPlan plan = runPlan(options);
-        const EngineKind what = kind == "csv"       ? EngineKind::csv
-                                : kind == "report"  ? EngineKind::report
-                                : kind == "summary" ? EngineKind::summary
-                                                    : EngineKind::json;
+    return guarded(PlanHost::labRun, options, [&] {
+        const struct {
+            const char* name;
+            EngineKind kind;
+        } kinds[] = {{"csv", EngineKind::csv},
+                     {"report", EngineKind::report},
+                     {"summary", EngineKind::summary},
+                     {"json", EngineKind::json}};
+        const EngineKind* what = nullptr;
+        for (const auto& k : kinds) {
+            what = kind == k.name ? &k.kind : what;
+        }
+        if (what == nullptr) {
+            throw Refused("'" + kind + "' is not an output: csv, report, summary or json");
+        }
+        const RunChecked run = planCheck(runPlan(options));
         ReplayTrace trace{};
-        return val(engineRun(&trace, what, plan, focus));
+        return val(engineRun(&trace, *what, run, focus));
     });
 }
 
@@ -527,33 +304,34 @@ val labRun(const val& options, const std::string& kind, int focus) {
 // full, from the run kept when it is the same (one recall), else run whole
 // and kept.
 val labShow(const val& options, int focus) {
-    return guarded(runWords, options, [&] {
+    return guarded(PlanHost::labRun, options, [&] {
         const PageProgress progress(options);
-        return val(engineShow(&kept, runPlan(options), focus, progress.poll()));
+        return val(engineShow(&kept, planCheck(runPlan(options)), focus, progress.poll()));
     });
 }
 
 // The trace, as JSON, of one recall of presented ('0' and '1'), a copy of
 // stored picture picture damaged by hand, on the kept network of options.
 val labRecall(const val& options, const std::string& presented, int picture) {
-    return guarded(runWords, options, [&] {
+    return guarded(PlanHost::labRun, options, [&] {
         RunPlan plan = runPlan(options);
         plan.noiseLevel = 0;  // a copy damaged by hand: no noise is drawn
         plan.noiseIterations = 1;
+        const RunChecked run = planCheck(plan);
         ReplayTrace trace{};
         const PageProgress progress(options);
         return val(
-            engineKeptRecall(&kept, &trace, plan, copyOf(presented), picture, progress.poll()));
+            engineKeptRecall(&kept, &trace, run, copyOf(presented), picture, progress.poll()));
     });
 }
 
 // The stored pictures of options' network as '0' and '1', and how many of
 // each one's neurons an update would change: {stored, flips}.
 val labTrain(const val& options) {
-    return guarded(runWords, options, [&] {
-        RunPlan plan = runPlan(options);
+    return guarded(PlanHost::labRun, options, [&] {
+        const RunChecked run = planCheck(runPlan(options));
         const PageProgress progress(options);
-        const EngineFlips flips = engineFlips(&kept, plan, progress.poll());
+        const EngineFlips flips = engineFlips(&kept, run, progress.poll());
         const auto cells = static_cast<std::size_t>(kept.element.count);
         val stored = val::array();
         val counts = val::array();
@@ -571,7 +349,7 @@ val labTrain(const val& options) {
 // The pictures of a picture file's text of any size the tools take:
 // {rows, columns, pictures}, each picture its cells as '0' and '1'.
 val labParse(const std::string& text, const std::string& name) {
-    return guarded(runWords, val::object(), [&] {
+    return guarded(PlanHost::labRun, val::object(), [&] {
         PlanPictures pictures;
         engineParse(text, name, &pictures);
         const auto cells = static_cast<std::size_t>(pictures.rows * pictures.columns);
@@ -589,7 +367,7 @@ val labParse(const std::string& text, const std::string& name) {
 
 // The picture file of pictures of rows x columns given as '0' and '1'.
 val labGrids(const val& pictures, int rows, int columns) {
-    return guarded(runWords, val::object(), [&] {
+    return guarded(PlanHost::labRun, val::object(), [&] {
         std::string bits;
         const auto length = pictures["length"].as<unsigned>();
         for (unsigned k = 0; k < length; ++k) {
@@ -604,22 +382,22 @@ val labGrids(const val& pictures, int rows, int columns) {
 
 // The pat2d-replay command that makes the run of options; pictures are named.
 val labReplayCommand(const val& options) {
-    return guarded(runWords, options,
+    return guarded(PlanHost::labRun, options,
                    [&] { return val(engineReplayCommand(runPlan(options, true))); });
 }
 
 // The pat2d-sweep command that runs the sweep of options.
 val labSweepCommand(const val& options) {
-    return guarded(sweepWords, options,
+    return guarded(PlanHost::labSweep, options,
                    [&] { return val(engineSweepCommand(sweepPlan(options, true))); });
 }
 
 // Starts the page's sweep as pat2d-sweep would run options: {trials,
 // answerSets, rows, pictures}.
 val labSweepBegin(const val& options) {
-    return guarded(sweepWords, options, [&] {
-        const EngineCounts counts = engineSweepBegin(&sweep, sweepPlan(options), sweepTableMost, 3,
-                                                     "the lab holds at most");
+    return guarded(PlanHost::labSweep, options, [&] {
+        const EngineCounts counts =
+            engineSweepBegin(&sweep, planCheck(sweepPlan(options)), sweepBudget);
         val result = val::object();
         result.set("trials", static_cast<double>(counts.trials));
         result.set("answerSets", static_cast<double>(counts.answerSets));
@@ -641,7 +419,7 @@ std::int64_t trialsOf(double value) {
 // what the piece added: a Float64Array of rows, each its index in the table
 // and its sums.
 val labSweepRun(double first, double count) {
-    return guarded(sweepWords, val::object(), [&] {
+    return guarded(PlanHost::labSweep, val::object(), [&] {
         const std::int64_t from = trialsOf(first);
         const std::int64_t trials = trialsOf(count);
         if (from < 0 || trials < 0) {
@@ -664,7 +442,7 @@ val labSweepRun(double first, double count) {
 // Adds a piece that another engine's labSweepRun returned, for the same
 // sweep begun here, to this engine's table.
 val labSweepMerge(const val& piece) {
-    return guarded(sweepWords, val::object(), [&] {
+    return guarded(PlanHost::labSweep, val::object(), [&] {
         const std::vector<double> flat = emscripten::convertJSArrayToNumberVector<double>(piece);
         constexpr std::size_t width = 1 + sweepSumCount;
         if (flat.size() % width != 0) {
@@ -685,18 +463,22 @@ val labSweepMerge(const val& piece) {
 // The table so far: kind "csv" as pat2d-sweep --csv writes it, "json" as the
 // charts draw it.
 val labSweepTable(const std::string& kind) {
-    return guarded(sweepWords, val::object(),
-                   [&] { return val(engineSweepTable(sweep, kind == "json")); });
+    return guarded(PlanHost::labSweep, val::object(), [&] {
+        if (kind != "csv" && kind != "json") {
+            throw Refused("'" + kind + "' is not a table: csv or json");
+        }
+        return val(engineSweepTable(sweep, kind == "json"));
+    });
 }
 
 // The trials of one point of the charts, seeds first to first + count - 1:
 // [{seed, picture, outcome, damage, changes}].
 val labSweepPoint(const val& answers, double first, int count) {
-    return guarded(sweepWords, val::object(), [&] {
+    return guarded(PlanHost::labSweep, val::object(), [&] {
         SweepAnswers point{};
-        point.iterations = answers["iterations"].as<int>();
-        point.noiseLevel = answers["noiseLevel"].as<int>();
-        point.noiseIterations = answers["noiseIterations"].as<int>();
+        point.run.iterations = answers["iterations"].as<int>();
+        point.run.noiseLevel = answers["noiseLevel"].as<int>();
+        point.run.noiseIterations = answers["noiseIterations"].as<int>();
         point.pictures = answers["pictures"].as<int>();
         point.ruleAt = given(answers["ruleAt"]) ? answers["ruleAt"].as<int>() : 0;
         point.updateAt = given(answers["updateAt"]) ? answers["updateAt"].as<int>() : 0;
@@ -720,6 +502,58 @@ val labSweepPoint(const val& answers, double first, int count) {
     });
 }
 
+// The fields as the page's forms show them, by their keys in the recall
+// view's options (run) and the measure view's (sweep): {label, low, high,
+// default} each, where a value has them, so that no limit or default is
+// the page's own.
+val labFields() {
+    val fields = val::object();
+    for (const auto& [host, name] :
+         {std::pair{PlanHost::labRun, "run"}, std::pair{PlanHost::labSweep, "sweep"}}) {
+        val view = val::object();
+        for (int f = 0; f < planFieldCount; ++f) {
+            const auto field = static_cast<PlanField>(f);
+            const PlanFieldRow& row = planRow(field);
+            const char* key = planKey(field, host);
+            if (key == nullptr) {
+                continue;
+            }
+            const bool sweepView = host == PlanHost::labSweep;
+            const FieldKind kind = sweepView ? row.sweep : row.run;
+            const bool real = kind == FieldKind::real || kind == FieldKind::realList;
+            val about = val::object();
+            about.set("label", std::string(planWord(field, host)));
+            about.set("low", real ? row.realLow : static_cast<double>(row.low));
+            about.set("high", real ? row.realHigh : static_cast<double>(row.high));
+            const char* fallback = sweepView ? row.sweepDefault : row.runDefault;
+            if (fallback != nullptr) {
+                about.set("default", std::string(fallback));
+            }
+            view.set(fieldKey(field), about);
+        }
+        fields.set(name, view);
+    }
+    return fields;
+}
+
+// The learning rules as the page lists them: [{name, about, degreeLow,
+// degreeHigh, cold}], name "dense" with degrees for "dense:N", cold true
+// for a rule that recalls at no temperature above 0.
+val labRules() {
+    val rules = val::array();
+    for (int k = 0; k < ruleRowCount; ++k) {
+        const RuleRow& row = *ruleRows[k];
+        val rule = val::object();
+        rule.set("name", std::string(row.name));
+        rule.set("about", std::string(row.about));
+        rule.set("degreeLow", row.degreeLow);
+        rule.set("degreeHigh", row.degreeHigh);
+        rule.set("cold", row.coldWhy != nullptr);
+        rules.call<void>("push", rule);
+    }
+    return rules;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(pat2d_lab) {
@@ -736,4 +570,6 @@ EMSCRIPTEN_BINDINGS(pat2d_lab) {
     emscripten::function("labSweepMerge", &labSweepMerge);
     emscripten::function("labSweepTable", &labSweepTable);
     emscripten::function("labSweepPoint", &labSweepPoint);
+    emscripten::function("labFields", &labFields);
+    emscripten::function("labRules", &labRules);
 }

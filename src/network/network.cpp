@@ -43,6 +43,93 @@ void hugePages(void* block, std::size_t bytes) {
 #endif
 }
 
+// Adds factor * row[i] to field[i] for every i below count and returns how
+// many neurons the new fields leave unstable, as countUnstable counts them:
+// one pass over the fields instead of two. Inline in each build of its
+// callers below.
+template <typename Weight>
+__attribute__((always_inline)) inline int addCountingBody(int* __restrict field,
+                                                          const Weight* __restrict row, int factor,
+                                                          const int* __restrict threshold,
+                                                          const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        const int above = static_cast<int>(f > threshold[i]);
+        const int below = static_cast<int>(f < threshold[i]);
+        const int notUp = static_cast<int>(state[i] != 1);
+        const int notDown = static_cast<int>(state[i] != -1);
+        unstable += (above & notUp) | (below & notDown);
+    }
+    return unstable;
+}
+
+// The same where every state is +1 or -1 and every threshold 0: a neuron is
+// unstable where its field has the other sign than its state, that is where
+// their product is below 0. Half the work, and no thresholds to read.
+template <typename Weight>
+__attribute__((always_inline)) inline int addSignsBody(int* __restrict field,
+                                                       const Weight* __restrict row, int factor,
+                                                       const int* __restrict state, int count) {
+    int unstable = 0;
+    for (int i = 0; i < count; ++i) {
+        const int f = field[i] + factor * row[i];
+        field[i] = f;
+        // With m = 0 for +1 and -1 for -1, f ^ m is f or -f - 1: below m
+        // where f and the state differ in sign. No multiplication.
+        const int m = state[i] >> 1;
+        unstable += static_cast<int>((f ^ m) < m);
+    }
+    return unstable;
+}
+
+PAT2D_WIDE int addCounting(int* field, const int* row, int factor, const int* threshold,
+                           const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addNarrowCounting(int* field, const std::int16_t* row, int factor,
+                                 const int* threshold, const int* state, int count) {
+    return addCountingBody(field, row, factor, threshold, state, count);
+}
+
+PAT2D_WIDE int addSigns(int* field, const int* row, int factor, const int* state, int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, const int* state,
+                              int count) {
+    return addSignsBody(field, row, factor, state, count);
+}
+
+// The body of hebbAddRow, in this file's recall loop inline.
+inline void addRowCounting(NeuroElement* element, int r, int factor) {
+    int* field = element->field;
+    const int count = element->count;
+    if (element->narrow != nullptr) {
+        // The row comes from memory at large networks: all its lines asked
+        // for at once arrive while the pass works through the first.
+        const char* row = reinterpret_cast<const char*>(element->narrow[r]);
+        for (std::size_t at = 0; at < static_cast<std::size_t>(count) * sizeof(std::int16_t);
+             at += 64) {
+            __builtin_prefetch(row + at);
+        }
+    }
+    if (element->signs) {
+        element->unstable =
+            element->narrow != nullptr
+                ? addNarrowSigns(field, element->narrow[r], factor, element->state, count)
+                : addSigns(field, element->weight[r], factor, element->state, count);
+    } else {
+        element->unstable = element->narrow != nullptr
+                                ? addNarrowCounting(field, element->narrow[r], factor,
+                                                    element->threshold, element->state, count)
+                                : addCounting(field, element->weight[r], factor, element->threshold,
+                                              element->state, count);
+    }
+}
+
 // processPixData under Hebb's weights: kept apart, small, so that the recall
 // loop has it inline.
 bool hebbPixData(NeuroElement* element, int r) {
@@ -52,7 +139,7 @@ bool hebbPixData(NeuroElement* element, int r) {
         return false;
     }
     element->state[r] = target;
-    hebbAddRow(element, r, change);
+    addRowCounting(element, r, change);
     return true;
 }
 
@@ -238,18 +325,18 @@ long sweepSync(NeuroElement* element, double temperature, long step, const RunCa
     return step;
 }
 
-// The sweeps of a recall at a temperature: choice.sweeps of them, at
-// choice.temperature, or cooling from choice.anneal by equal parts towards
+// The sweeps of a recall at a temperature: answers.sweeps of them, at
+// answers.temperature, or cooling from answers.anneal by equal parts towards
 // 0; returns the steps made. unstable is exact again at the end.
 long recallHot(NeuroElement* element, const RunCall& call) {
-    const RunChoice& choice = element->choice;
+    const RunAnswers& answers = element->answers;
     long step = 0;
-    for (int s = 0; s < choice.sweeps; ++s) {
+    for (int s = 0; s < answers.sweeps; ++s) {
         const double temperature =
-            choice.anneal > 0 ? choice.anneal * (1.0 - static_cast<double>(s) / choice.sweeps)
-                              : choice.temperature;
-        step = choice.update == UpdateOrder::sync ? sweepSync(element, temperature, step, call)
-                                                  : sweepRandom(element, temperature, step, call);
+            answers.anneal > 0 ? answers.anneal * (1.0 - static_cast<double>(s) / answers.sweeps)
+                               : answers.temperature;
+        step = answers.update == UpdateOrder::sync ? sweepSync(element, temperature, step, call)
+                                                   : sweepRandom(element, temperature, step, call);
         processPoll(call.poll);
     }
     processCheck(element);
@@ -257,6 +344,8 @@ long recallHot(NeuroElement* element, const RunCall& call) {
 }
 
 }  // namespace
+
+void hebbAddRow(NeuroElement* element, int r, int factor) { addRowCounting(element, r, factor); }
 
 void initialSize(NeuroElement* element) {
     if (element->rows == 0 || element->columns == 0) {
@@ -268,7 +357,7 @@ void initialSize(NeuroElement* element) {
 
 void initialElement(NeuroElement* element) {
     initialSize(element);
-    planThrow(planRecord(element));
+    planRecord(element);
     const auto count = static_cast<std::size_t>(element->count);
     element->state.give(count, "cannot allocate the neuron states");
     element->threshold.give(count, "cannot allocate the neuron thresholds");
@@ -326,12 +415,12 @@ void freeElement(NeuroElement* element) {
 
 int ruleKey(const NeuroElement* element) {
     // Each rule of the table in turn, each of its degrees a key of its own.
-    const RunChoice& choice = element->choice;
+    const RunAnswers& answers = element->answers;
     int key = 0;
     for (int k = 0; k < ruleRowCount; ++k) {
         const RuleRow* rule = ruleRows[k];
-        if (rule == choice.rule) {
-            return key + (rule->degreeHigh > 0 ? choice.degree - rule->degreeLow : 0);
+        if (rule == answers.rule) {
+            return key + (rule->degreeHigh > 0 ? answers.degree - rule->degreeLow : 0);
         }
         key += rule->degreeHigh > 0 ? rule->degreeHigh - rule->degreeLow + 1 : 1;
     }
@@ -339,7 +428,7 @@ int ruleKey(const NeuroElement* element) {
 }
 
 void patTrainNet(NeuroElement* element, const RunPoll* poll) {
-    planThrow(planRecord(element));
+    planRecord(element);
     // Pictures kept from an earlier training may not be the ones trained now.
     element->pictureBits.free();
     element->pictureCells.free();
@@ -387,17 +476,17 @@ int processWeightSum(const NeuroElement* element, int i, const int* state) {
 }
 
 void processNeuro(NeuroElement* element, const RunCall& call) {
-    const RunChoice& choice = element->choice;
+    const RunAnswers& answers = element->answers;
     long steps = 0;
-    if (choice.temperature > 0 || choice.anneal > 0) {
+    if (answers.temperature > 0 || answers.anneal > 0) {
         steps = recallHot(element, call);
     }
-    if (choice.temperature <= 0) {
+    if (answers.temperature <= 0) {
         // At 0, or after annealing: until a quiet run.
         const long quietRun = static_cast<long>(element->count) * element->trainIter;
-        if (choice.update == UpdateOrder::sync) {
+        if (answers.update == UpdateOrder::sync) {
             steps = recallSync(element, quietRun, steps, call);
-        } else if (choice.rule == &ruleHebb) {  // pat2d's rule, its steps inline
+        } else if (answers.rule == &ruleHebb) {  // pat2d's rule, its steps inline
             steps = recallRandom<true>(element, quietRun, steps, call);
         } else {
             steps = recallRandom<false>(element, quietRun, steps, call);
@@ -408,11 +497,11 @@ void processNeuro(NeuroElement* element, const RunCall& call) {
 }
 
 long processDraws(const NeuroElement* element, long steps) {
-    const RunChoice& choice = element->choice;
-    const bool sync = choice.update == UpdateOrder::sync;
+    const RunAnswers& answers = element->answers;
+    const bool sync = answers.update == UpdateOrder::sync;
     long hot = 0;  // the steps at a temperature
-    if (choice.temperature > 0 || choice.anneal > 0) {
-        hot = sync ? choice.sweeps : static_cast<long>(choice.sweeps) * element->count;
+    if (answers.temperature > 0 || answers.anneal > 0) {
+        hot = sync ? answers.sweeps : static_cast<long>(answers.sweeps) * element->count;
     }
     // A hot step draws a value for each neuron it updates, and in the random
     // order one more for the neuron; a cold step, one in the random order.
@@ -425,7 +514,7 @@ double processScale(const NeuroElement* element) { return ruleOps(element).scale
 double processGain(const NeuroElement* element, int r) { return ruleOps(element).gain(element, r); }
 
 bool processPixData(NeuroElement* element, int r) {
-    return element->choice.rule == &ruleHebb ? hebbPixData(element, r) : rulePixData(element, r);
+    return element->answers.rule == &ruleHebb ? hebbPixData(element, r) : rulePixData(element, r);
 }
 
 int processTarget(NeuroElement* element, int r) { return ruleOps(element).target(element, r); }
@@ -438,4 +527,4 @@ void processCheck(NeuroElement* element) {
 
 Energy processEnergy(const NeuroElement* element) { return ruleOps(element).energy(element); }
 
-int energyScale(const NeuroElement* element) { return element->choice.rule->energyScale; }
+int energyScale(const NeuroElement* element) { return element->answers.rule->energyScale; }

@@ -21,7 +21,7 @@ void freeElement(NeuroElement* element);
 
 // Sets every weight by the Hebbian rule from the record's choice.patternCount
 // vectors of inputStd: w(i, j) = sum over pictures of x(i) * x(j), and 0 on
-// the diagonal. Under another choice.rule, trains that rule instead. Marks
+// the diagonal. Under another answers.rule, trains that rule instead. Marks
 // the rule as learned in the record. poll, unless null, is asked after each
 // weight row and may stop the training (the rule is then not learned).
 void patTrainNet(NeuroElement* element, const RunPoll* poll = nullptr);
@@ -30,7 +30,7 @@ void patTrainNet(NeuroElement* element, const RunPoll* poll = nullptr);
 // weights, for i below its count.
 int processWeightSum(const NeuroElement* element, int i, const int* state);
 
-// Returns the bit of the record's choice.rule (and degree) in its learned.
+// Returns the bit of the record's answers.rule (and degree) in its learned.
 int ruleKey(const NeuroElement* element);
 
 // One presentation: loads vector, lets the network settle and reads the
@@ -57,12 +57,12 @@ void processFields(NeuroElement* element);
 // once, and the recall ends at a step that changes nothing, at one that
 // brings back the state of two steps before, or after count * trainIter
 // steps.
-// At a temperature T (choice.temperature above 0) each update instead
+// At a temperature T (answers.temperature above 0) each update instead
 // draws one more value r of the random source, and the neuron takes +1
 // when r / 2^31 < 1 / (1 + e^(-gain / (scale T))) (processGain,
-// processScale), else -1; the recall makes choice.sweeps sweeps and ends:
+// processScale), else -1; the recall makes answers.sweeps sweeps and ends:
 // count steps each in the random order, one step each in the sync order.
-// With choice.anneal above 0 sweep s is made at anneal * (1 - s / sweeps),
+// With answers.anneal above 0 sweep s is made at anneal * (1 - s / sweeps),
 // and a recall as at 0 follows, its quiet run counted from the sweeps' end.
 void processNeuro(NeuroElement* element, const RunCall& call = {});
 
@@ -86,7 +86,7 @@ int processTarget(NeuroElement* element, int r);
 // Makes the record's unstable exact where the rule left it unknown (-1).
 void processCheck(NeuroElement* element);
 
-// Returns the energy of the state under the record's choice.rule: for hebb
+// Returns the energy of the state under the record's answers.rule: for hebb
 // -1/2 sum over i, j of w(i, j) s(i) s(j); for storkey and projection the
 // same with their weights, in millionths; for dense -sum over pictures of
 // (x . s)^n; for exp -log2 of the sum over pictures of 2^(x . s), in millionths
@@ -95,7 +95,7 @@ void processCheck(NeuroElement* element);
 Energy processEnergy(const NeuroElement* element);
 
 // Returns how many units of an Energy make one under the record's
-// choice.rule: 1 or 1000000.
+// answers.rule: 1 or 1000000.
 int energyScale(const NeuroElement* element);
 
 // Updates neuron r: it takes the sign of its local field against its

@@ -15,7 +15,7 @@
 #include "plan/rule.h"
 
 // What a rule does to the record. Every operation takes the record, whose
-// choice.rule names the rule, and reads the state and the stored pictures of
+// answers.rule names the rule, and reads the state and the stored pictures of
 // inputStd it was trained on. Results are the same bit for bit on every
 // platform: sums in one fixed order, no fused or reordered arithmetic (the
 // rules' files are built with -ffp-contract=off).
@@ -105,8 +105,8 @@ struct RuleStore {
 // RunFailure, giving nothing, when the storage cannot be had.
 void ruleStore(NeuroElement* element);
 
-// Returns the rule's operations for the record: those of its choice.rule.
-inline const RuleOps& ruleOps(const NeuroElement* element) { return *element->choice.rule->ops; }
+// Returns the rule's operations for the record: those of its answers.rule.
+inline const RuleOps& ruleOps(const NeuroElement* element) { return *element->answers.rule->ops; }
 
 // Writes Storkey's weights for count bipolar pictures of n cells (back to
 // back) into weight, [n * n]: from 0, each picture x in turn adds

@@ -63,7 +63,7 @@ const std::string patternDefined[pictureCount][rowCount] = {
 void patReserve(NeuroElement* element) {
     initialSize(element);
     const RunChoice& choice = element->choice;
-    planThrow(planRecord(element));
+    planRecord(element);
     const int count = choice.patternCount;
     if (element->inputStd != nullptr && element->patternRoom >= count) {
         return;

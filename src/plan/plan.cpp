@@ -1,5 +1,5 @@
-// The one check of a run's and a sweep's limits, and the sentences that
-// say what a plan breaks.
+// The one check of a run's and a sweep's limits, the sentences that say what
+// a plan breaks, and the one way a checked plan's answers enter a record.
 #include "plan/plan.h"
 
 #include <algorithm>
@@ -10,61 +10,62 @@
 #include <string>
 #include <utility>
 
+#include "plan/words.h"
+
 namespace {
 
-// The markers of the fields, in the order of PlanField.
-const char* const markers[planFieldCount] = {
-    "{iterations}", "{noiseLevel}", "{noiseIterations}", "{seed}",
-    "{seeds}",      "{pictures}",   "{randomPictures}",  "{size}",
-    "{rule}",       "{update}",     "{lists}",           "{temperature}",
-    "{sweeps}",     "{anneal}",
-};
+std::string marker(PlanField field) { return planRow(field).marker; }
 
-std::string marker(PlanField field) { return markers[static_cast<int>(field)]; }
-
-PlanFault fault(PlanField field, const std::string& sentence, bool inList = false) {
-    return {field, sentence, inList};
-}
-
-// "V is outside L to H" for a value of field beyond its limit, as "{field}: ...".
-std::optional<PlanFault> checkWhole(PlanField field, std::int64_t value, const char* what = "",
-                                    bool inList = false) {
-    const PlanLimit limit = planLimit(field);
-    if (value >= limit.low && value <= limit.high) {
-        return std::nullopt;
+// "V is outside L to H" for a whole value of field beyond its limit, as "{field}: ...".
+void checkWhole(PlanField field, std::int64_t value, const char* what = "", bool inList = false) {
+    const PlanFieldRow& row = planRow(field);
+    if (value >= row.low && value <= row.high) {
+        return;
     }
-    return fault(field,
-                 marker(field) + ": " + what + std::to_string(value) + " is outside " +
-                     std::to_string(limit.low) + " to " + std::to_string(limit.high),
-                 inList);
+    planRefuse(field,
+               marker(field) + ": " + what + std::to_string(value) + " is outside " +
+                   std::to_string(row.low) + " to " + std::to_string(row.high),
+               inList);
 }
 
 // A list's ranges: each first and last within the field's limit, each step
 // from 1 (a step beyond the limit leaves the first alone), none backwards.
-std::optional<PlanFault> checkList(PlanField field, const PlanList& list) {
-    const PlanLimit limit = planLimit(field);
+void checkList(PlanField field, const PlanList& list) {
+    const PlanFieldRow& row = planRow(field);
     for (const PlanRange& range : list) {
         for (const std::int64_t end : {range.first, range.last}) {
-            if (auto bad = checkWhole(field, end, "", true)) {
-                return bad;
-            }
+            checkWhole(field, end, "", true);
         }
-        if (range.step < 1 || range.step > limit.high) {
-            return fault(field,
-                         marker(field) + ": step " + std::to_string(range.step) +
-                             " is outside 1 to " + std::to_string(limit.high),
-                         true);
+        if (range.step < 1 || range.step > row.high) {
+            planRefuse(field,
+                       marker(field) + ": step " + std::to_string(range.step) +
+                           " is outside 1 to " + std::to_string(row.high),
+                       true);
         }
         if (range.first > range.last) {
-            return fault(field, marker(field) + ": '" + std::to_string(range.first) + ":" +
-                                    std::to_string(range.last) +
-                                    "' runs backwards: FIRST is above LAST");
+            planRefuse(field, marker(field) + ": '" + std::to_string(range.first) + ":" +
+                                  std::to_string(range.last) +
+                                  "' runs backwards: FIRST is above LAST");
         }
     }
     if (list.empty()) {
-        return fault(field, marker(field) + ": the list is empty");
+        planRefuse(field, marker(field) + ": the list is empty");
     }
-    return std::nullopt;
+}
+
+// A real value of field beyond its limit (not a number included), as
+// "{field}: V is outside L to H", V as given.
+void checkReal(PlanField field, double value, bool inList = false) {
+    const PlanFieldRow& row = planRow(field);
+    const bool above = row.lowOpen ? value > row.realLow : value >= row.realLow;
+    if (above && value <= row.realHigh) {
+        return;
+    }
+    planRefuse(field,
+               marker(field) + ": " + planRealExact(value) + " is outside " +
+                   planRealText(row.realLow) + (row.lowOpen ? " (not included)" : "") + " to " +
+                   planRealText(row.realHigh),
+               inList);
 }
 
 // The size as "RxC".
@@ -72,129 +73,135 @@ std::string sizeText(std::int64_t rows, std::int64_t columns) {
     return std::to_string(rows) + "x" + std::to_string(columns);
 }
 
-// A size of random pictures: rows and columns from 1, at most neuronMax cells.
-std::optional<PlanFault> checkSize(const PlanSize& size) {
+// A size of random pictures: rows and columns from 1, at most the size's
+// limit of cells.
+void checkSize(const PlanSize& size) {
+    const std::int64_t most = planRow(PlanField::size).high;
     const std::string text = sizeText(size.rows, size.columns);
     if (size.rows < 1 || size.columns < 1) {
-        return fault(PlanField::size,
-                     "{size}: " + text + " has no cells: rows and columns begin at 1");
+        planRefuse(PlanField::size,
+                   "{size}: " + text + " has no cells: rows and columns begin at 1");
     }
-    // Either side past neuronMax is past it whatever the other is; the
+    // Either side past the limit is past it whatever the other is; the
     // product is only formed below that, where it cannot overflow.
-    if (size.rows > neuronMax || size.columns > neuronMax || size.rows * size.columns > neuronMax) {
-        const std::string most = std::to_string(neuronMax);
-        const std::string neurons =
-            size.rows > neuronMax || size.columns > neuronMax
-                ? "more than " + most + " neurons"
-                : std::to_string(size.rows * size.columns) + " neurons, more than " + most;
-        return fault(PlanField::size, "{size}: " + text + " is " + neurons + " (128x128)");
+    if (size.rows > most || size.columns > most || size.rows * size.columns > most) {
+        const std::string neurons = size.rows > most || size.columns > most
+                                        ? "more than " + std::to_string(most) + " neurons"
+                                        : std::to_string(size.rows * size.columns) +
+                                              " neurons, more than " + std::to_string(most);
+        planRefuse(PlanField::size, "{size}: " + text + " is " + neurons + " (128x128)");
     }
-    return std::nullopt;
 }
 
 // What pictures given, random pictures and a size may go together: pictures
 // given exclude the others, and a size needs random pictures.
-std::optional<PlanFault> checkSources(bool given, bool random, bool sized) {
+void checkSources(bool given, bool random, bool sized) {
     if (given && random) {
-        return fault(PlanField::pictures, "{pictures} excludes {randomPictures}");
+        planRefuse(PlanField::pictures, "{pictures} excludes {randomPictures}");
     }
     if (given && sized) {
-        return fault(PlanField::pictures, "{pictures} excludes {size}");
+        planRefuse(PlanField::pictures, "{pictures} excludes {size}");
     }
     if (sized && !random) {
-        return fault(PlanField::size, "{size} requires {randomPictures}");
+        planRefuse(PlanField::size, "{size} requires {randomPictures}");
     }
-    return std::nullopt;
 }
 
-// The pictures given, once read: K within its limit, every picture as large
-// as its size says.
-std::optional<PlanFault> checkPictures(const PlanPictures& pictures) {
-    if (pictures.rows < 1 || pictures.columns < 1 || pictures.rows > neuronMax ||
-        pictures.columns > neuronMax || pictures.rows * pictures.columns > neuronMax) {
-        return fault(PlanField::pictures, "{pictures}: pictures of " +
-                                              std::to_string(pictures.rows) + " x " +
-                                              std::to_string(pictures.columns) + " are not 1 to " +
-                                              std::to_string(neuronMax) + " cells (128x128)");
+// The pictures given, once read: every picture as large as its size says,
+// of at most the size's limit of cells.
+void checkPictures(const PlanPictures& pictures) {
+    const std::int64_t most = planRow(PlanField::size).high;
+    if (pictures.rows < 1 || pictures.columns < 1 || pictures.rows > most ||
+        pictures.columns > most || pictures.rows * pictures.columns > most) {
+        planRefuse(PlanField::pictures, "{pictures}: pictures of " + std::to_string(pictures.rows) +
+                                            " x " + std::to_string(pictures.columns) +
+                                            " are not 1 to " + std::to_string(most) +
+                                            " cells (128x128)");
     }
     const auto cells = static_cast<std::size_t>(pictures.rows * pictures.columns);
     if (pictures.cells.size() % cells != 0) {
-        return fault(PlanField::pictures, "{pictures}: the cells do not make whole pictures of " +
-                                              std::to_string(pictures.rows) + " x " +
-                                              std::to_string(pictures.columns));
+        planRefuse(PlanField::pictures, "{pictures}: the cells do not make whole pictures of " +
+                                            std::to_string(pictures.rows) + " x " +
+                                            std::to_string(pictures.columns));
     }
     for (const int cell : pictures.cells) {
         if (cell != 1 && cell != -1) {
-            return fault(PlanField::pictures, "{pictures}: a cell is neither +1 nor -1");
+            planRefuse(PlanField::pictures, "{pictures}: a cell is neither +1 nor -1");
         }
     }
-    return std::nullopt;
 }
 
-// A real value of field beyond its limit (not a number included), as
-// "{field}: V is outside L to H".
-std::optional<PlanFault> checkReal(PlanField field, double value, bool inList = false) {
-    const PlanRealLimit limit = planRealLimit(field);
-    const bool above = limit.lowOpen ? value > limit.low : value >= limit.low;
-    if (above && value <= limit.high) {
-        return std::nullopt;
+// A rule's degree within the rule's degrees, where it takes them.
+void checkDegree(const RecallChoice& choice) {
+    const RuleRow& rule = *choice.rule;
+    if (rule.degreeHigh > 0 &&
+        (choice.degree < rule.degreeLow || choice.degree > rule.degreeHigh)) {
+        planRefuse(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(choice)));
     }
-    return fault(field,
-                 marker(field) + ": " + planRealExact(value) + " is outside " +
-                     planRealText(limit.low) + (limit.lowOpen ? " (not included)" : "") + " to " +
-                     planRealText(limit.high),
-                 inList);
 }
 
 // A recall's heat: temperatures within their limit, or an annealing one,
 // not both; sweeps within theirs, and only where there is heat; no heat
-// under a rule whose energies have no usable scale (exp: some 500 bits).
-std::optional<PlanFault> checkHeat(const std::vector<double>& temperatures, bool listed,
-                                   const std::optional<std::int64_t>& sweeps,
-                                   const std::optional<double>& anneal,
-                                   const std::vector<RecallChoice>& rules) {
+// under a rule that recalls at no temperature.
+void checkHeat(const std::vector<double>& temperatures, bool listed,
+               const std::optional<std::int64_t>& sweeps, const std::optional<double>& anneal,
+               const std::vector<RecallChoice>& rules) {
     bool hot = false;
     for (const double temperature : temperatures) {
-        if (auto bad = checkReal(PlanField::temperature, temperature, listed)) {
-            return bad;
-        }
+        checkReal(PlanField::temperature, temperature, listed);
         hot = hot || temperature > 0;
     }
     if (anneal) {
         if (!temperatures.empty()) {
-            return fault(PlanField::temperature, "{temperature} excludes {anneal}");
+            planRefuse(PlanField::temperature, "{temperature} excludes {anneal}");
         }
-        if (auto bad = checkReal(PlanField::anneal, *anneal)) {
-            return bad;
-        }
+        checkReal(PlanField::anneal, *anneal);
         hot = true;
     }
     if (sweeps) {
         if (temperatures.empty() && !anneal) {
-            return fault(PlanField::sweeps, "{sweeps} requires {temperature} or {anneal}");
+            planRefuse(PlanField::sweeps, "{sweeps} requires {temperature} or {anneal}");
         }
-        if (auto bad = checkWhole(PlanField::sweeps, *sweeps)) {
-            return bad;
-        }
+        checkWhole(PlanField::sweeps, *sweeps);
     }
     for (const RecallChoice& rule : rules) {
         if (hot && rule.rule->coldWhy != nullptr) {
-            return fault(PlanField::rule,
-                         "{rule} " + choiceRuleName(rule) +
-                             " recalls at no temperature above 0: " + rule.rule->coldWhy);
+            planRefuse(PlanField::rule,
+                       "{rule} " + choiceRuleName(rule) +
+                           " recalls at no temperature above 0: " + rule.rule->coldWhy);
         }
     }
-    return std::nullopt;
 }
 
-// A rule's degree within the rule's degrees, where it takes them.
-std::optional<PlanFault> checkDegree(const RecallChoice& choice) {
-    const RuleRow& rule = *choice.rule;
-    if (rule.degreeHigh > 0 &&
-        (choice.degree < rule.degreeLow || choice.degree > rule.degreeHigh)) {
-        return fault(PlanField::rule, "{rule}: " + planNoRule(choiceRuleName(choice)));
+// The value of a whole field that the plan gave, or its row's default for
+// a run; a field with neither was not given where it must be.
+std::int64_t wholeGiven(const std::optional<std::int64_t>& given, PlanField field) {
+    if (given) {
+        return *given;
     }
-    return std::nullopt;
+    const char* fallback = planRow(field).runDefault;
+    if (fallback == nullptr) {
+        planRefuse(field, marker(field) + ": no value was given");
+    }
+    return wordsWhole(fallback, field);
+}
+
+// A sweep's whole list of field as given, or its row's default.
+PlanList listGiven(const std::optional<PlanList>& given, PlanField field) {
+    return given ? *given : wordsList(planRow(field).sweepDefault, field);
+}
+
+// A sweep's seeds FIRST and LAST as given, each of them, or the default's.
+void seedsGiven(const SweepPlan& plan, std::int64_t* first, std::int64_t* last) {
+    wordsSeeds(planRow(PlanField::seeds).sweepDefault, first, last);
+    *first = plan.firstSeed.value_or(*first);
+    *last = plan.lastSeed.value_or(*last);
+}
+
+// The sweeps of a recall above 0: as given, or the default.
+int sweepsGiven(const std::optional<std::int64_t>& given) {
+    return static_cast<int>(
+        given ? *given : wordsWhole(planRow(PlanField::sweeps).runDefault, PlanField::sweeps));
 }
 
 // The network of a plan: its size, its pictures' count and name.
@@ -212,76 +219,102 @@ PlanNetwork networkOf(const std::optional<PlanPictures>& pictures,
         return {pictures->rows, pictures->columns,
                 static_cast<std::int64_t>(pictures->cells.size()) / cells, pictures->name};
     }
-    if (size) {
-        return {size->rows, size->columns, random, ""};
+    const PlanSize fallback = wordsSize(planRow(PlanField::size).runDefault);
+    const PlanSize& sized = size ? *size : fallback;
+    return {sized.rows, sized.columns, random, ""};
+}
+
+// The checks of a run up to its pictures given, which may not be read yet.
+void checkRunUnread(const RunPlan& plan) {
+    for (const auto& [field, value] : {std::pair{PlanField::iterations, plan.iterations},
+                                       {PlanField::noiseLevel, plan.noiseLevel},
+                                       {PlanField::noiseIterations, plan.noiseIterations},
+                                       {PlanField::seed, plan.seed}}) {
+        checkWhole(field, wholeGiven(value, field));
     }
-    return {rowCount, columnCount, random, ""};
+    if (plan.randomPictures) {
+        checkWhole(PlanField::randomPictures, *plan.randomPictures);
+    }
+    const std::vector<double> temperatures =
+        plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
+    checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.rule.value_or(RecallChoice{})});
+    if (plan.size) {
+        checkSize(*plan.size);
+    }
+    checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(), plan.size.has_value());
+}
+
+// The checks of a sweep up to its pictures given, which may not be read yet.
+void checkSweepUnread(const SweepPlan& plan) {
+    const std::vector<RecallChoice> rules = plan.rules.value_or(std::vector<RecallChoice>{{}});
+    for (const RecallChoice& rule : rules) {
+        checkDegree(rule);
+    }
+    if (rules.empty()) {
+        planRefuse(PlanField::rule, "{rule}: the list is empty");
+    }
+    if (plan.updates && plan.updates->empty()) {
+        planRefuse(PlanField::update, "{update}: the list is empty");
+    }
+    for (const auto& [field, list] : {std::pair{PlanField::iterations, &plan.iterations},
+                                      {PlanField::noiseLevel, &plan.noise},
+                                      {PlanField::noiseIterations, &plan.noiseIterations}}) {
+        checkList(field, listGiven(*list, field));
+    }
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    seedsGiven(plan, &first, &last);
+    for (const std::int64_t seed : {first, last}) {
+        checkWhole(PlanField::seeds, seed, "seed ");
+    }
+    if (first > last) {
+        planRefuse(PlanField::seeds, "{seeds}: seeds '" + std::to_string(first) + ":" +
+                                         std::to_string(last) +
+                                         "' run backwards: FIRST is above LAST");
+    }
+    if (plan.temperatures && plan.temperatures->empty()) {
+        planRefuse(PlanField::temperature, "{temperature}: the list is empty");
+    }
+    checkHeat(plan.temperatures.value_or(std::vector<double>{}), true, plan.sweeps, plan.anneal,
+              rules);
+    if (plan.size) {
+        checkSize(*plan.size);
+    }
+    checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(), plan.size.has_value());
+    if (plan.randomPictures) {
+        checkList(PlanField::randomPictures, *plan.randomPictures);
+    }
+}
+
+// The pictures given, which must be read by now.
+void checkRead(const std::optional<PlanPictures>& pictures) {
+    if (pictures && pictures->cells.empty()) {
+        planRefuse(PlanField::pictures, "{pictures}: no pictures were given");
+    }
+    if (pictures) {
+        checkPictures(*pictures);
+    }
 }
 
 }  // namespace
 
-std::string planFaultText(const PlanFault& fault, PlanWords words) {
+void planRefuse(PlanField field, const std::string& sentence, bool inList) {
+    throw PlanRefused(PlanFault{field, sentence, inList});
+}
+
+std::string planFaultText(const PlanFault& fault, PlanHost host) {
     std::string text = fault.sentence;
     for (int f = 0; f < planFieldCount; ++f) {
-        const std::string mark = markers[f];
+        const auto field = static_cast<PlanField>(f);
+        const std::string mark = marker(field);
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-            const std::string word = words(static_cast<PlanField>(f));
+            const std::string word = planWord(field, host);
             text.replace(at, mark.size(), word);
             at += word.size();
         }
     }
     return text;
 }
-
-const char* planPlainWords(PlanField field) {
-    static const char* const words[planFieldCount] = {
-        "the iterations",
-        "the noise level",
-        "the noise iterations",
-        "the seed",
-        "the seeds",
-        "the pictures",
-        "the random pictures",
-        "the size",
-        "the rule",
-        "the update order",
-        "the lists",
-        "the temperature",
-        "the sweeps",
-        "the annealing temperature",
-    };
-    return words[static_cast<int>(field)];
-}
-
-PlanLimit planLimit(PlanField field) {
-    switch (field) {
-        case PlanField::iterations:
-            return {trainIterMin, trainIterMax};
-        case PlanField::noiseLevel:
-            return {noiseLevelMin, noiseLevelMax};
-        case PlanField::noiseIterations:
-            return {noiseIterMin, noiseIterMax};
-        case PlanField::seed:
-        case PlanField::seeds:
-            return {0, UINT32_MAX};
-        case PlanField::pictures:
-        case PlanField::randomPictures:
-            return {1, pictureMax};
-        case PlanField::size:
-            return {1, neuronMax};
-        case PlanField::rule:
-        case PlanField::sweeps:
-            return {1, 100000};
-        case PlanField::update:
-        case PlanField::lists:
-        case PlanField::temperature:
-        case PlanField::anneal:
-            break;
-    }
-    return {0, 1};
-}
-
-PlanRealLimit planRealLimit(PlanField field) { return {0, 10, field == PlanField::anneal}; }
 
 std::string planRealText(double value) {
     char text[32];
@@ -342,164 +375,116 @@ std::string planNoRule(const std::string& name) {
     return "'" + name + "' is not a rule: " + ruleNames();
 }
 
-void choiceApply(NeuroElement* element, const RecallChoice& choice) {
-    element->choice.rule = choice.rule;
-    element->choice.degree = choice.degree;
-    element->choice.update = choice.update;
-}
-
-std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
-                                     const RecallChoice& choice, const std::string& named) {
-    if (auto bad = checkSize({rows, columns})) {
-        return bad;
-    }
-    if (pictures < 1 || pictures > pictureMax) {
+void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
+                 const RecallChoice& choice, const std::string& named) {
+    checkSize({rows, columns});
+    const PlanFieldRow& limit = planRow(PlanField::pictures);
+    if (pictures < limit.low || pictures > limit.high) {
         const PlanField field = named.empty() ? PlanField::randomPictures : PlanField::pictures;
-        return fault(field, marker(field) + ": " +
-                                (pictures < 1 ? std::string("no pictures to store")
-                                              : std::to_string(pictures) + " pictures, more than " +
-                                                    std::to_string(pictureMax)));
+        planRefuse(field,
+                   marker(field) + ": " +
+                       (pictures < limit.low ? std::string("no pictures to store")
+                                             : std::to_string(pictures) + " pictures, more than " +
+                                                   std::to_string(limit.high)));
     }
-    if (auto bad = checkDegree(choice)) {
-        return bad;
-    }
+    checkDegree(choice);
     const RuleRow& rule = *choice.rule;
     const std::int64_t neurons = rows * columns;
     if (neurons > rule.neuronMost) {
         const std::string network = named.empty() ? "{size} " + sizeText(rows, columns) + " has"
                                     : named == "pictures" ? std::string("the pictures have")
                                                           : "the pictures of " + named + " have";
-        return fault(PlanField::rule, "{rule} " + choiceRuleName(choice) + " " + rule.keepsWhat +
-                                          " for at most " + std::to_string(rule.neuronMost) +
-                                          " neurons; " + network + " " + std::to_string(neurons));
+        planRefuse(PlanField::rule, "{rule} " + choiceRuleName(choice) + " " + rule.keepsWhat +
+                                        " for at most " + std::to_string(rule.neuronMost) +
+                                        " neurons; " + network + " " + std::to_string(neurons));
     }
-    return std::nullopt;
 }
 
-std::optional<PlanFault> planRecord(const NeuroElement* element) {
+void planRecord(const NeuroElement* element) {
     const RunChoice& choice = element->choice;
-    return planNetwork(element->rows, element->columns, choice.patternCount,
-                       {choice.rule, choice.degree, choice.update},
-                       choice.patternChosen != nullptr ? "pictures" : "");
+    const RunAnswers& answers = element->answers;
+    planNetwork(element->rows, element->columns, choice.patternCount,
+                {answers.rule, answers.degree, answers.update},
+                choice.patternChosen != nullptr ? "pictures" : "");
 }
 
-std::optional<PlanFault> planRecall(const RunPlan& recall) {
-    if (auto bad = checkWhole(PlanField::iterations, recall.iterations)) {
-        return bad;
-    }
-    if (auto bad = checkWhole(PlanField::seed, recall.seed)) {
-        return bad;
-    }
+RunAnswers planRecall(const RunPlan& recall, const RecallChoice& rule) {
+    RunAnswers answers;
+    answers.iterations = static_cast<int>(wholeGiven(recall.iterations, PlanField::iterations));
+    checkWhole(PlanField::iterations, answers.iterations);
+    const std::int64_t seed = wholeGiven(recall.seed, PlanField::seed);
+    checkWhole(PlanField::seed, seed);
     const std::vector<double> temperatures =
         recall.temperature ? std::vector<double>{*recall.temperature} : std::vector<double>{};
-    return checkHeat(temperatures, false, recall.sweeps, recall.anneal, {recall.choice});
+    checkHeat(temperatures, false, recall.sweeps, recall.anneal, {rule});
+    answers.seed = static_cast<unsigned>(seed);
+    answers.rule = rule.rule;
+    answers.degree = rule.degree;
+    answers.update = recall.update.value_or(UpdateOrder::random);
+    answers.temperature = recall.temperature.value_or(0);
+    answers.sweeps = sweepsGiven(recall.sweeps);
+    answers.anneal = recall.anneal.value_or(0);
+    return answers;
 }
 
-std::optional<PlanFault> planCheck(const RunPlan& plan, bool read) {
-    for (const auto& [field, value] : {std::pair{PlanField::iterations, plan.iterations},
-                                       {PlanField::noiseLevel, plan.noiseLevel},
-                                       {PlanField::noiseIterations, plan.noiseIterations},
-                                       {PlanField::seed, plan.seed}}) {
-        if (auto bad = checkWhole(field, value)) {
-            return bad;
-        }
+void planCheckUnread(const RunPlan& plan) {
+    checkRunUnread(plan);
+    if (plan.pictures && !plan.pictures->cells.empty()) {
+        checkPictures(*plan.pictures);
     }
-    if (plan.randomPictures) {
-        if (auto bad = checkWhole(PlanField::randomPictures, *plan.randomPictures)) {
-            return bad;
-        }
-    }
-    const std::vector<double> temperatures =
-        plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
-    if (auto bad = checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.choice})) {
-        return bad;
-    }
-    if (plan.size) {
-        if (auto bad = checkSize(*plan.size)) {
-            return bad;
-        }
-    }
-    if (auto bad = checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(),
-                                plan.size.has_value())) {
-        return bad;
-    }
-    if (plan.pictures && plan.pictures->cells.empty()) {
-        // Named, not read yet: the rest waits for them.
-        return read ? std::optional<PlanFault>(
-                          fault(PlanField::pictures, "{pictures}: no pictures were given"))
-                    : std::nullopt;
-    }
-    if (plan.pictures) {
-        if (auto bad = checkPictures(*plan.pictures)) {
-            return bad;
-        }
-    }
+}
+
+RunChecked planCheck(const RunPlan& plan) {
+    checkRunUnread(plan);
+    checkRead(plan.pictures);
     const PlanNetwork network =
         networkOf(plan.pictures, plan.size, plan.randomPictures.value_or(pictureCount));
-    return planNetwork(network.rows, network.columns, network.pictures, plan.choice, network.named);
+    const RecallChoice rule = plan.rule.value_or(wordsRule(planRow(PlanField::rule).runDefault));
+    planNetwork(network.rows, network.columns, network.pictures, rule, network.named);
+    RunChecked checked;
+    checked.plan = plan;
+    checked.rows = static_cast<int>(network.rows);
+    checked.columns = static_cast<int>(network.columns);
+    checked.pictures = static_cast<int>(network.pictures);
+    RunAnswers& answers = checked.answers;
+    answers.iterations = static_cast<int>(*plan.iterations);
+    answers.noiseLevel = static_cast<int>(*plan.noiseLevel);
+    answers.noiseIterations = static_cast<int>(*plan.noiseIterations);
+    answers.seed = static_cast<unsigned>(wholeGiven(plan.seed, PlanField::seed));
+    answers.rule = rule.rule;
+    answers.degree = rule.degree;
+    answers.update = plan.update.value_or(wordsUpdate(planRow(PlanField::update).runDefault));
+    answers.temperature = plan.temperature.value_or(
+        wordsReal(planRow(PlanField::temperature).runDefault, PlanField::temperature));
+    answers.sweeps = sweepsGiven(plan.sweeps);
+    answers.anneal = plan.anneal.value_or(0);
+    return checked;
 }
 
-std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
-    for (const RecallChoice& rule : plan.rules) {
-        if (auto bad = checkDegree(rule)) {
-            return bad;
-        }
+PlanStore RunChecked::store() const {
+    PlanStore store;
+    store.count = pictures;
+    store.rows = rows;
+    store.columns = columns;
+    store.random = plan.randomPictures.has_value();
+    store.cells = plan.pictures ? plan.pictures->cells.data() : nullptr;
+    return store;
+}
+
+void planCheckUnread(const SweepPlan& plan) {
+    checkSweepUnread(plan);
+    if (plan.pictures && !plan.pictures->cells.empty()) {
+        checkPictures(*plan.pictures);
     }
-    if (plan.rules.empty()) {
-        return fault(PlanField::rule, "{rule}: the list is empty");
-    }
-    if (plan.updates.empty()) {
-        return fault(PlanField::update, "{update}: the list is empty");
-    }
-    for (const auto& [field, list] : {std::pair{PlanField::iterations, &plan.iterations},
-                                      {PlanField::noiseLevel, &plan.noise},
-                                      {PlanField::noiseIterations, &plan.noiseIterations}}) {
-        if (auto bad = checkList(field, *list)) {
-            return bad;
-        }
-    }
-    for (const std::int64_t seed : {plan.firstSeed, plan.lastSeed}) {
-        if (auto bad = checkWhole(PlanField::seeds, seed, "seed ")) {
-            return bad;
-        }
-    }
-    if (plan.firstSeed > plan.lastSeed) {
-        return fault(PlanField::seeds, "{seeds}: seeds '" + std::to_string(plan.firstSeed) + ":" +
-                                           std::to_string(plan.lastSeed) +
-                                           "' run backwards: FIRST is above LAST");
-    }
-    if (plan.temperatures && plan.temperatures->empty()) {
-        return fault(PlanField::temperature, "{temperature}: the list is empty");
-    }
-    if (auto bad = checkHeat(plan.temperatures.value_or(std::vector<double>{}), true, plan.sweeps,
-                             plan.anneal, plan.rules)) {
-        return bad;
-    }
-    if (plan.size) {
-        if (auto bad = checkSize(*plan.size)) {
-            return bad;
-        }
-    }
-    if (auto bad = checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(),
-                                plan.size.has_value())) {
-        return bad;
-    }
-    if (plan.randomPictures) {
-        if (auto bad = checkList(PlanField::randomPictures, *plan.randomPictures)) {
-            return bad;
-        }
-    }
-    if (plan.pictures && plan.pictures->cells.empty()) {
-        // Named, not read yet: the rest waits for them.
-        return read ? std::optional<PlanFault>(
-                          fault(PlanField::pictures, "{pictures}: no pictures were given"))
-                    : std::nullopt;
-    }
-    if (plan.pictures) {
-        if (auto bad = checkPictures(*plan.pictures)) {
-            return bad;
-        }
-    }
+}
+
+SweepChecked planCheck(const SweepPlan& plan) {
+    checkSweepUnread(plan);
+    checkRead(plan.pictures);
+    SweepChecked checked;
+    checked.rules = plan.rules.value_or(
+        std::vector<RecallChoice>{wordsRule(planRow(PlanField::rule).sweepDefault)});
+    checked.updates = plan.updates.value_or(wordsUpdates(planRow(PlanField::update).sweepDefault));
     // Every rule against the network: the pictures', or the largest K listed.
     std::int64_t most = pictureCount;
     if (plan.randomPictures) {
@@ -509,13 +494,54 @@ std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read) {
         }
     }
     const PlanNetwork network = networkOf(plan.pictures, plan.size, most);
-    for (const RecallChoice& rule : plan.rules) {
-        if (auto bad =
-                planNetwork(network.rows, network.columns, network.pictures, rule, network.named)) {
-            return bad;
-        }
+    for (const RecallChoice& rule : checked.rules) {
+        planNetwork(network.rows, network.columns, network.pictures, rule, network.named);
     }
-    return std::nullopt;
+    checked.choiceColumns = plan.rules.has_value() || plan.updates.has_value();
+    checked.iterations = planValues(listGiven(plan.iterations, PlanField::iterations));
+    checked.noiseLevels = planValues(listGiven(plan.noise, PlanField::noiseLevel));
+    checked.noiseIterations =
+        planValues(listGiven(plan.noiseIterations, PlanField::noiseIterations));
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    seedsGiven(plan, &first, &last);
+    checked.firstSeed = static_cast<std::uint32_t>(first);
+    checked.lastSeed = static_cast<std::uint32_t>(last);
+    checked.randomPictures = plan.randomPictures.has_value();
+    checked.rows = static_cast<int>(network.rows);
+    checked.columns = static_cast<int>(network.columns);
+    if (plan.pictures) {
+        checked.pictureFile = plan.pictures->name;
+        checked.chosen = plan.pictures->cells;
+        checked.pictures = {static_cast<int>(network.pictures)};
+    } else if (plan.randomPictures) {
+        checked.pictures = planValues(*plan.randomPictures);
+    } else {
+        checked.pictures = {pictureCount};
+    }
+    if (plan.temperatures) {
+        checked.temperatures = *plan.temperatures;
+        checked.temperatureColumn = true;
+    }
+    checked.sweeps = sweepsGiven(plan.sweeps);
+    checked.anneal = plan.anneal.value_or(0);
+    checked.nearestColumn = checked.anneal > 0;
+    for (const double temperature : checked.temperatures) {
+        checked.nearestColumn = checked.nearestColumn || temperature > 0;
+    }
+    checked.sizeColumn =
+        plan.size.has_value() || checked.rows != rowCount || checked.columns != columnCount;
+    return checked;
+}
+
+PlanStore SweepChecked::store(int count) const {
+    PlanStore store;
+    store.count = count;
+    store.rows = rows;
+    store.columns = columns;
+    store.random = randomPictures;
+    store.cells = chosen.empty() ? nullptr : chosen.data();
+    return store;
 }
 
 std::vector<int> planValues(const PlanList& list) {
@@ -528,42 +554,16 @@ std::vector<int> planValues(const PlanList& list) {
     return values;
 }
 
-void planThrow(const std::optional<PlanFault>& fault) {
-    if (fault) {
-        throw PlanRefused(*fault);
-    }
-}
-
-void planApply(NeuroElement* element, const RunPlan& plan) {
-    element->trainIter = static_cast<int>(plan.iterations);
-    element->levelNoise = static_cast<int>(plan.noiseLevel * plan.noiseIterations);
+void planApply(NeuroElement* element, const RunAnswers& answers, const PlanStore& store) {
+    element->answers = answers;
+    element->trainIter = answers.iterations;
+    element->levelNoise = answers.noiseLevel * answers.noiseIterations;
     RunChoice& choice = element->choice;
-    choice.seed = static_cast<unsigned>(plan.seed);
     choice.source = RandSource::own;
     choice.report = nullptr;
-    choice.patternChosen = nullptr;
-    choice.patternRandom = false;
-    choice.patternCount = pictureCount;
-    element->rows = rowCount;
-    element->columns = columnCount;
-    if (plan.pictures) {
-        const PlanPictures& given = *plan.pictures;
-        element->rows = static_cast<int>(given.rows);
-        element->columns = static_cast<int>(given.columns);
-        choice.patternCount = static_cast<int>(
-            given.cells.size() / static_cast<std::size_t>(given.rows * given.columns));
-        choice.patternChosen = given.cells.data();
-    } else if (plan.randomPictures) {
-        if (plan.size) {
-            element->rows = static_cast<int>(plan.size->rows);
-            element->columns = static_cast<int>(plan.size->columns);
-        }
-        choice.patternCount = static_cast<int>(*plan.randomPictures);
-        choice.patternRandom = true;
-    }
-    choiceApply(element, plan.choice);
-    choice.temperature = plan.temperature.value_or(0);
-    choice.sweeps = static_cast<int>(plan.sweeps.value_or(planSweepsDefault));
-    choice.anneal = plan.anneal.value_or(0);
-    choice.threads = plan.threads;
+    choice.patternCount = store.count;
+    choice.patternChosen = store.cells;
+    choice.patternRandom = store.random;
+    element->rows = store.rows;
+    element->columns = store.columns;
 }

@@ -2,13 +2,16 @@
 // one check of every limit.
 //
 // A host (a tool's command line, the lab page's fields, Python's keyword
-// arguments) reads its own words into a RunPlan or a SweepPlan: numbers as
-// numbers, whatever their size, pictures as cells. The check gives the first
-// fault of a plan as a sentence in which each field stands as a marker
-// ("{rule}"), so that the host names its own word for it: --rule in a tool,
-// rule in Python, the field's label on the page. The runs check their plan
-// themselves and throw PlanRefused; the record's creation checks the
-// network's limits with the same functions, however it is reached.
+// arguments) reads its own words into a RunPlan or a SweepPlan, field by
+// field of the table of fields (plan/fields.h), through the readers of
+// plan/words.h: numbers as numbers, whatever their size, pictures as cells.
+// planCheck checks the plan once and hands back a checked plan, with every
+// default filled in from the table, which is what the runs take: a run
+// cannot be given a plan that nobody checked. Whatever is wrong throws
+// PlanRefused, whose sentence names each field as a marker ("{rule}"), so
+// that the host names its own word for it: --rule in a tool, rule in Python,
+// the field's label on the page. The record's creation checks the network's
+// limits with the same functions, however it is reached.
 #pragma once
 
 #include <cstdint>
@@ -18,26 +21,10 @@
 
 #include "base/failure.h"
 #include "pat2d.h"
+#include "plan/fields.h"
 #include "plan/rule.h"
 
-// The fields of a plan that a fault can name.
-enum class PlanField {
-    iterations,       // the quiet run that ends a recall, in steps of as many updates as neurons
-    noiseLevel,       // percent of the cells drawn as noise per round
-    noiseIterations,  // rounds of noise
-    seed,             // the random source's seed
-    seeds,            // a sweep's seeds, FIRST:LAST
-    pictures,         // pictures given to store
-    randomPictures,   // a number of random pictures to store instead
-    size,             // the random pictures' size, rows x columns
-    rule,             // the learning rule
-    update,           // the update order
-    lists,            // a sweep's lists as a whole: what they make together
-    temperature,      // the temperature of recall, or a sweep's list of them
-    sweeps,           // the sweeps a recall makes at a temperature above 0
-    anneal,           // the temperature that an annealed recall starts from
-};
-constexpr int planFieldCount = 14;
+// ---- faults --------------------------------------------------------------------
 
 // A plan refused: its first fault.
 struct PlanFault {
@@ -45,38 +32,30 @@ struct PlanFault {
     // The sentence, each field named as a marker: "{iterations}: 0 is outside 1 to 20000".
     std::string sentence;
     // Whether it speaks of one value of a list that the host may have been
-    // given as text: a tool then adds " in 'TEXT'".
+    // given as text: a host then adds " in 'TEXT'".
     bool inList = false;
 };
 
-// A host's word for each field: "--rule", "rule", "Rule".
-using PlanWords = const char* (*)(PlanField field);
-
 // Returns the fault's sentence with every marker replaced by the host's word.
-std::string planFaultText(const PlanFault& fault, PlanWords words);
+std::string planFaultText(const PlanFault& fault, PlanHost host);
 
-// The words of the record itself, for a fault found where no host's words
-// reach: "the iterations", "the rule", ...
-const char* planPlainWords(PlanField field);
-
-// What a run throws for a plan that it refuses.
+// What every check and every reader of a plan throws for what it refuses,
+// and the one way a fault of a plan reaches a host. Its what() is the
+// sentence in the record's own words.
 class PlanRefused : public RunFailure {
 public:
     explicit PlanRefused(PlanFault fault)
-        : RunFailure(planFaultText(fault, planPlainWords)), fault_(std::move(fault)) {}
+        : RunFailure(planFaultText(fault, PlanHost::plain)), fault_(std::move(fault)) {}
     const PlanFault& fault() const { return fault_; }
 
 private:
     PlanFault fault_;
 };
 
-// The range of a whole-number field, both ends included: what a host may
-// quote in its words for a value it cannot read as a number.
-struct PlanLimit {
-    std::int64_t low;
-    std::int64_t high;
-};
-PlanLimit planLimit(PlanField field);
+// Throws PlanRefused for field with sentence ("{field}: ..."), in a list or not.
+[[noreturn]] void planRefuse(PlanField field, const std::string& sentence, bool inList = false);
+
+// ---- the values of a plan ------------------------------------------------------
 
 // A learning rule with its degree (where it takes one, as dense:n; else 2),
 // and an update order.
@@ -93,27 +72,12 @@ const char* choiceUpdateName(UpdateOrder update);
 // The sentence for a rule name that is no rule: "'oja' is not a rule: hebb, ...".
 std::string planNoRule(const std::string& name);
 
-// Makes the choice the one that the record's runs use.
-void choiceApply(NeuroElement* element, const RecallChoice& choice);
-
-// The sweeps of a recall above 0 when none are given.
-constexpr int planSweepsDefault = 100;
-
 // Returns a temperature as the outputs write it: "0.5", "1.25", "10".
 std::string planRealText(double value);
 
 // Returns a real value in the fewest digits that read back as it exactly, as
 // a fault quotes what it was given: "10.0000001", "0.5", "1e9", "2.5e-7", "inf".
 std::string planRealExact(double value);
-
-// The range of a real-valued field, both ends included unless open: what a
-// host may quote in its words, and what the check holds a value to.
-struct PlanRealLimit {
-    double low;
-    double high;
-    bool lowOpen;  // the low end itself is outside
-};
-PlanRealLimit planRealLimit(PlanField field);
 
 // A size of pictures, rows x columns, as given.
 struct PlanSize {
@@ -127,40 +91,9 @@ struct PlanPictures {
     std::int64_t rows = 0;
     std::int64_t columns = 0;
     // [K][rows * columns] bipolar; empty while a tool has only their file's
-    // name, before it reads them (the check then leaves their count and size).
+    // name, before it reads them.
     std::vector<int> cells{};
 };
-
-// One run: pat2d's run with these answers, seed and pictures.
-struct RunPlan {
-    std::int64_t iterations = 0;                   // 1..20000
-    std::int64_t noiseLevel = 0;                   // 0..100
-    std::int64_t noiseIterations = 1;              // 1..100
-    std::int64_t seed = randomSeed;                // 0..2^32 - 1
-    std::optional<PlanPictures> pictures{};        // pictures given, or
-    std::optional<std::int64_t> randomPictures{};  // K random ones (1..4000), or the table's six
-    std::optional<PlanSize> size{};                // the random pictures' size (25 x 10 if not)
-    RecallChoice choice{};                         // the rule and the update order
-    bool choiceNamed = false;  // a rule or order was given: the outputs name them
-    // Recall at a temperature (0..10; 0, or none: pat2d's own recall), or
-    // annealed from one (0 < T0 <= 10), each over sweeps sweeps (1..100000).
-    std::optional<double> temperature{};
-    std::optional<std::int64_t> sweeps{};
-    std::optional<double> anneal{};
-    // Threads that training may use: a host's choice, which changes no output.
-    int threads = 1;
-};
-
-// Returns the first fault of the plan, or none. With read false, pictures
-// given that a tool has not read yet (no cells) pass, and what depends on
-// them waits; with read true they are a fault.
-std::optional<PlanFault> planCheck(const RunPlan& plan, bool read = true);
-
-// Makes the plan, which planCheck accepted, the run of a zero-filled record:
-// its answers, seed and size, the tools' own random source and no report,
-// its pictures (the record reads the plan's cells, which must outlive its
-// runs), rule and order, and the threads that training may use.
-void planApply(NeuroElement* element, const RunPlan& plan);
 
 // One item of a list: first, first + step, ... up to last.
 struct PlanRange {
@@ -170,46 +103,154 @@ struct PlanRange {
 };
 using PlanList = std::vector<PlanRange>;
 
-// A sweep: pat2d's run for every answer set of the lists, with every seed.
+// The pictures a record stores: pat2d's six, K random ones drawn from the
+// seed, or K given, of rows x columns cells.
+struct PlanStore {
+    int count = pictureCount;  // K
+    int rows = rowCount;
+    int columns = columnCount;
+    bool random = false;
+    const int* cells = nullptr;  // [K][rows * columns] bipolar where given, else null
+};
+
+// ---- a run ---------------------------------------------------------------------
+
+// One run, as a host gave it: pat2d's run with these answers, seed and
+// pictures. A field not given is its row's default once checked.
+struct RunPlan {
+    std::optional<std::int64_t> iterations{};
+    std::optional<std::int64_t> noiseLevel{};
+    std::optional<std::int64_t> noiseIterations{};
+    std::optional<std::int64_t> seed{};
+    std::optional<PlanPictures> pictures{};        // pictures given, or
+    std::optional<std::int64_t> randomPictures{};  // K random ones, or the table's six
+    std::optional<PlanSize> size{};                // the random pictures' size
+    std::optional<RecallChoice> rule{};            // the rule and its degree
+    std::optional<UpdateOrder> update{};
+    // Recall at a temperature (0: pat2d's own recall), or annealed from
+    // one, each over sweeps sweeps.
+    std::optional<double> temperature{};
+    std::optional<std::int64_t> sweeps{};
+    std::optional<double> anneal{};
+    // Threads that training may use: a host's choice, which changes no output.
+    int threads = 1;
+};
+
+// A run's plan that the check accepted, every default filled in: what the
+// runs take. Only planCheck makes one.
+class RunChecked {
+public:
+    RunPlan plan;        // as given, the pictures' cells included
+    RunAnswers answers;  // every answer, defaults filled in
+    int rows = 0;        // the network's size
+    int columns = 0;
+    int pictures = 0;  // K
+
+    // The stored pictures, read from plan (which must outlive their use).
+    PlanStore store() const;
+    // Whether the outputs name the rule and the order: either was given.
+    bool choiceNamed() const { return plan.rule.has_value() || plan.update.has_value(); }
+
+private:
+    RunChecked() = default;
+    friend RunChecked planCheck(const RunPlan& plan);
+};
+
+// Returns the plan checked, with its defaults: throws PlanRefused at its
+// first fault. Pictures given must be read (have cells).
+RunChecked planCheck(const RunPlan& plan);
+
+// Checks as much of the plan as can be checked before its pictures given
+// are read: a tool refuses what it can before it reads a file.
+void planCheckUnread(const RunPlan& plan);
+
+// Returns the answers of one recall on a network kept for recalls under
+// rule: the plan's iterations, seed, update order, temperature, annealing and
+// sweeps, checked, its defaults filled in; noise is not read.
+RunAnswers planRecall(const RunPlan& recall, const RecallChoice& rule);
+
+// Makes answers and store the run of a record: its answers and the two run
+// parameters they make, its pictures and their size, the tools' own random
+// source and no report. The one way into a record's run.
+void planApply(NeuroElement* element, const RunAnswers& answers, const PlanStore& store);
+
+// ---- a sweep --------------------------------------------------------------------
+
+// A sweep, as a host gave it: pat2d's run for every answer set of the lists,
+// with every seed. A field not given is its row's default once checked.
 struct SweepPlan {
-    PlanList iterations{{1, 1, 1}, {10, 10, 1}};  // each 1..20000
-    PlanList noise{{0, 100, 5}};                  // noise levels, each 0..100
-    PlanList noiseIterations{{1, 1, 1}};          // each 1..100
-    std::int64_t firstSeed = 1;                   // seeds FIRST:LAST, 0..2^32 - 1
-    std::int64_t lastSeed = 100;
+    std::optional<PlanList> iterations{};
+    std::optional<PlanList> noise{};
+    std::optional<PlanList> noiseIterations{};
+    std::optional<std::int64_t> firstSeed{};  // seeds FIRST:LAST
+    std::optional<std::int64_t> lastSeed{};
     std::optional<PlanPictures> pictures{};    // pictures given, or
     std::optional<PlanList> randomPictures{};  // K random ones for each K listed, or the table's
-    std::optional<PlanSize> size{};            // the random pictures' size (25 x 10 if not)
-    std::vector<RecallChoice> rules{RecallChoice{}};        // the rules (and degrees), as given
-    std::vector<UpdateOrder> updates{UpdateOrder::random};  // the update orders, as given
-    bool choiceNamed = false;  // a rule or order was given: the table names them
-    // Temperatures (each 0..10; given: the table names them), the sweeps of
-    // a recall above 0 and the temperature of an annealed one, as for a run.
+    std::optional<PlanSize> size{};            // the random pictures' size
+    std::optional<std::vector<RecallChoice>> rules{};   // the rules (and degrees), as given
+    std::optional<std::vector<UpdateOrder>> updates{};  // the update orders, as given
     std::optional<std::vector<double>> temperatures{};
     std::optional<std::int64_t> sweeps{};
     std::optional<double> anneal{};
 };
 
-// Returns the first fault of the plan, or none; read as for a RunPlan.
-std::optional<PlanFault> planCheck(const SweepPlan& plan, bool read = true);
+// A sweep's plan that the check accepted: its lists as values, its pictures
+// and size, and which columns its table names. Only planCheck makes one.
+class SweepChecked {
+public:
+    std::vector<RecallChoice> rules;   // rules (and degrees), as given
+    std::vector<UpdateOrder> updates;  // update orders, as given
+    bool choiceColumns = false;        // the table names each row's rule and update order
+    std::vector<int> iterations;       // each 1..20000, in the order given
+    std::vector<int> pictures;         // stored pictures K: each of the list when random, else one
+    std::vector<int> noiseLevels;      // each 0..100
+    std::vector<int> noiseIterations;  // each 1..100
+    std::uint32_t firstSeed = 0;
+    std::uint32_t lastSeed = 0;   // not below firstSeed
+    std::string pictureFile;      // the stored pictures come from this file, when not empty
+    bool randomPictures = false;  // each trial draws its own K pictures from its seed
+    std::vector<int> chosen;      // [K * rows * columns] the stored pictures when given
+    int rows = rowCount;          // the pictures' and the network's size
+    int columns = columnCount;
+    bool sizeColumn = false;  // the table begins with the column size
+    // Temperatures of recall, each 0..10, in the order given (0 alone when
+    // none are given); with temperatureColumn the table names them.
+    std::vector<double> temperatures{0.0};
+    bool temperatureColumn = false;
+    int sweeps = 0;     // sweeps of a recall above 0
+    double anneal = 0;  // the temperature an annealed recall starts from, or 0
+    // Some recall is hot (a temperature above 0, or annealing): the table
+    // counts the noisy copies that end nearest their own picture.
+    bool nearestColumn = false;
 
-// Returns the values of a list that planCheck accepted, in the order given.
+    // The stored pictures of a trial of K pictures (its own when random).
+    PlanStore store(int pictures) const;
+
+private:
+    SweepChecked() = default;
+    friend SweepChecked planCheck(const SweepPlan& plan);
+};
+
+// Returns the sweep checked, with its defaults: throws PlanRefused at its
+// first fault. Pictures given must be read.
+SweepChecked planCheck(const SweepPlan& plan);
+
+// Checks as much of the sweep as can be checked before its pictures given
+// are read.
+void planCheckUnread(const SweepPlan& plan);
+
+// Returns the values of a list that the check accepted, in the order given.
 std::vector<int> planValues(const PlanList& list);
 
+// ---- the network's limits -------------------------------------------------------
+
 // Checks the limits of one network: rows x columns neurons storing pictures
-// pictures (named as messages name them) under the choice's rule. What the
-// record's creation and training check, and every plan.
-std::optional<PlanFault> planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
-                                     const RecallChoice& choice, const std::string& named);
+// pictures (named as messages name them) under the choice's rule; throws
+// PlanRefused. What the record's creation and training check, and every plan.
+void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
+                 const RecallChoice& choice, const std::string& named);
 
 // Checks the limits of the record's own network as planNetwork does: its
 // size, its choice.patternCount pictures (given, or random or the table's),
 // its rule. What its creation, its pattern sets and a rule's training check.
-std::optional<PlanFault> planRecord(const NeuroElement* element);
-
-// Checks the answers of one recall on a network kept for recalls: the
-// plan's iterations, seed, temperature, annealing and sweeps, under its rule.
-std::optional<PlanFault> planRecall(const RunPlan& recall);
-
-// Throws PlanRefused with fault, if there is one.
-void planThrow(const std::optional<PlanFault>& fault);
+void planRecord(const NeuroElement* element);

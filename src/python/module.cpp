@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,65 +19,17 @@
 #include <thread>
 #include <vector>
 
-#include "common/choice.h"
-#include "common/words.h"
 #include "engine/engine.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
 #include "plan/plan.h"
+#include "plan/words.h"
 
 namespace py = pybind11;
 
 namespace {
 
 // ---- Python's words ------------------------------------------------------------
-
-// The keywords of report() and trace() for the fields of a plan.
-const char* runWords(PlanField field) {
-    switch (field) {
-        case PlanField::iterations:
-            return "iterations";
-        case PlanField::noiseLevel:
-            return "noise_level";
-        case PlanField::noiseIterations:
-            return "noise_iterations";
-        case PlanField::seed:
-            return "seed";
-        case PlanField::seeds:
-            return "seeds";
-        case PlanField::pictures:
-            return "pictures";
-        case PlanField::randomPictures:
-            return "random_pictures";
-        case PlanField::size:
-            return "size";
-        case PlanField::rule:
-            return "rule";
-        case PlanField::update:
-            return "update";
-        case PlanField::temperature:
-            return "temperature";
-        case PlanField::sweeps:
-            return "sweeps";
-        case PlanField::anneal:
-            return "anneal";
-        case PlanField::lists:
-            break;
-    }
-    return "the lists";
-}
-
-// The keywords of sweep(): its lists have their own names.
-const char* sweepWords(PlanField field) {
-    switch (field) {
-        case PlanField::noiseLevel:
-            return "noise";
-        case PlanField::seed:
-            return "seeds";
-        default:
-            return runWords(field);
-    }
-}
 
 // Returns text as one line of a message: the control characters that a
 // name or a list given may hold (a NUL, a line break) shown as Python shows
@@ -107,12 +60,14 @@ std::string oneLine(const std::string& text) {
     throw py::value_error(oneLine(problem));
 }
 
-// Raises the plan's fault as a ValueError in words; a list given as text
-// (listed) is quoted after a fault in one of its values.
-[[noreturn]] void refuse(const PlanFault& fault, PlanWords words, const std::string& listed = "") {
-    std::string line = planFaultText(fault, words);
-    if (fault.inList && !listed.empty()) {
-        line += " in '" + listed + "'";
+// Raises the plan's fault as a ValueError in host's words; a fault in one
+// value of a list that options gave as text quotes that text.
+[[noreturn]] void refuse(const PlanFault& fault, PlanHost host, const py::dict& options) {
+    std::string line = planFaultText(fault, host);
+    const char* key = planKey(fault.field, host);
+    if (fault.inList && key != nullptr && options.contains(key) &&
+        py::isinstance<py::str>(options[key])) {
+        line += " in '" + options[key].cast<std::string>() + "'";
     }
     valueError(line);
 }
@@ -165,16 +120,21 @@ bool Interrupt::ask(void* context) {
 // (Ctrl-C: KeyboardInterrupt), a refused plan a ValueError in words, a
 // failure a RuntimeError.
 template <typename Work>
-void unlocked(PlanWords words, Work work) {
+void unlocked(PlanHost host, Work work) {
     Interrupt interrupt;
     interrupt.checked = coarseMilliseconds();
     try {
         const py::gil_scoped_release unlock;
         work(&interrupt.poll);
     } catch (const PlanRefused& refused) {
-        refuse(refused.fault(), words);
+        refuse(refused.fault(), host, py::dict());
     } catch (const RunFailure& failure) {
         if (failure.interrupted() && interrupt.raised) {
+            throw py::error_already_set();
+        }
+        if (failure.cause() == RunCause::memory) {
+            PyErr_SetString(PyExc_MemoryError,
+                            oneLine(std::string("pat2d: ") + failure.what()).c_str());
             throw py::error_already_set();
         }
         throw std::runtime_error(oneLine(std::string("pat2d: ") + failure.what()));
@@ -228,12 +188,9 @@ std::int64_t whole(const py::handle& value) {
     return number;
 }
 
-// The stored pictures as the package gives them: None, or (name, rows,
-// columns, bytes of int8 cells, -1 and +1).
-std::optional<PlanPictures> picturesOf(const py::object& given) {
-    if (given.is_none()) {
-        return std::nullopt;
-    }
+// The stored pictures as the package gives them: (name, rows, columns,
+// bytes of int8 cells, -1 and +1).
+PlanPictures picturesOf(const py::handle& given) {
     const auto parts = given.cast<py::tuple>();
     PlanPictures pictures;
     pictures.name = parts[0].cast<std::string>();
@@ -249,200 +206,75 @@ std::optional<PlanPictures> picturesOf(const py::object& given) {
     return pictures;
 }
 
-// The size: None, "RxC" or (rows, columns).
-std::optional<PlanSize> sizeOf(const py::object& given) {
-    if (given.is_none()) {
-        return std::nullopt;
-    }
-    PlanSize size;
+// A value as the package gives it (a text, a whole or real number, or a
+// tuple of them) as a plan's value.
+PlanValue valueOf(const py::handle& given) {
     if (py::isinstance<py::str>(given)) {
-        std::string problem;
-        if (!wordsSize(given.cast<std::string>(), &size, &problem)) {
-            valueError("size: " + problem);
-        }
-        return size;
+        return PlanValue::ofText(given.cast<std::string>());
     }
-    const auto pair = given.cast<py::tuple>();
-    return PlanSize{whole(pair[0]), whole(pair[1])};
+    if (py::isinstance<py::float_>(given)) {
+        return PlanValue::ofReal(given.cast<double>());
+    }
+    if (py::isinstance<py::int_>(given)) {
+        return PlanValue::ofWhole(whole(given));
+    }
+    std::vector<PlanValue> items;
+    for (const py::handle item : given.cast<py::tuple>()) {
+        items.push_back(valueOf(item));
+    }
+    return PlanValue::ofItems(std::move(items));
+}
+
+// Reads every field of the plan that host has a keyword for from options
+// (None: not given; pictures as picturesOf takes them); a value of the
+// wrong form raises ValueError in host's words.
+template <typename Plan>
+void planOf(const py::dict& options, PlanHost host, Plan* plan) {
+    try {
+        for (int f = 0; f < planFieldCount; ++f) {
+            const auto field = static_cast<PlanField>(f);
+            const char* key = planKey(field, host);
+            if (key == nullptr || !options.contains(key) || options[key].is_none()) {
+                continue;
+            }
+            if (field == PlanField::pictures) {
+                plan->pictures = picturesOf(options[key]);
+                continue;
+            }
+            planGive(plan, field, valueOf(options[key]));
+        }
+    } catch (const PlanRefused& refused) {
+        refuse(refused.fault(), host, options);
+    }
+}
+
+// The plan of one run from report()'s and trace()'s keywords, checked.
+RunChecked runPlan(const py::dict& options) {
+    RunPlan plan;
+    planOf(options, PlanHost::pythonRun, &plan);
+    try {
+        return planCheck(plan);
+    } catch (const PlanRefused& refused) {
+        refuse(refused.fault(), PlanHost::pythonRun, options);
+    }
+}
+
+// The plan of a sweep from sweep()'s keywords, checked.
+SweepChecked sweepPlan(const py::dict& options) {
+    SweepPlan plan;
+    planOf(options, PlanHost::pythonSweep, &plan);
+    try {
+        return planCheck(plan);
+    } catch (const PlanRefused& refused) {
+        refuse(refused.fault(), PlanHost::pythonSweep, options);
+    }
 }
 
 // A rule name, as the tools read it.
-RecallChoice ruleOf(const std::string& name, RecallChoice choice = {}) {
-    std::string problem;
-    if (!choiceReadRule(name, &choice, &problem)) {
-        valueError("rule: " + problem);
-    }
-    return choice;
-}
-
-// An update order, as the tools read it.
-UpdateOrder updateOf(const std::string& name) {
-    RecallChoice choice;
-    std::string problem;
-    if (!choiceReadUpdate(name, &choice, &problem)) {
-        valueError("update: " + problem);
-    }
-    return choice.update;
-}
-
-// A recall's heat from the keywords temperature, sweeps and anneal, as the
-// package gives them (a real number, a whole number, a real number; None:
-// not given), into the plan.
-template <typename Plan>
-void heatOf(const py::dict& options, Plan* plan) {
-    if (!options["sweeps"].is_none()) {
-        plan->sweeps = whole(options["sweeps"]);
-    }
-    if (!options["anneal"].is_none()) {
-        plan->anneal = options["anneal"].cast<double>();
-    }
-}
-
-// The plan of one run from report()'s and trace()'s keywords, as the package
-// gives them: whole numbers (None: not given), pictures, random_pictures, a
-// size, and rule and update names.
-RunPlan runPlan(const py::dict& options) {
+RecallChoice ruleOf(const std::string& name) {
     RunPlan plan;
-    plan.iterations = whole(options["iterations"]);
-    plan.noiseLevel = whole(options["noise_level"]);
-    plan.noiseIterations = whole(options["noise_iterations"]);
-    if (!options["seed"].is_none()) {
-        plan.seed = whole(options["seed"]);
-    }
-    plan.pictures = picturesOf(options["pictures"]);
-    if (!options["random_pictures"].is_none()) {
-        plan.randomPictures = whole(options["random_pictures"]);
-    }
-    plan.size = sizeOf(options["size"]);
-    if (!options["rule"].is_none()) {
-        plan.choice = ruleOf(options["rule"].cast<std::string>(), plan.choice);
-        plan.choiceNamed = true;
-    }
-    if (!options["update"].is_none()) {
-        plan.choice.update = updateOf(options["update"].cast<std::string>());
-        plan.choiceNamed = true;
-    }
-    if (!options["temperature"].is_none()) {
-        plan.temperature = options["temperature"].cast<double>();
-    }
-    heatOf(options, &plan);
-    return plan;
-}
-
-// A list as the package gives it: the tools' text, or a tuple of whole numbers.
-PlanList listOf(const py::handle& given, PlanField field, const char* name) {
-    PlanList list;
-    if (py::isinstance<py::str>(given)) {
-        std::string problem;
-        if (!wordsList(given.cast<std::string>(), field, &list, &problem)) {
-            valueError(std::string(name) + ": " + problem);
-        }
-        return list;
-    }
-    for (const py::handle item : given.cast<py::tuple>()) {
-        const std::int64_t value = whole(item);
-        list.push_back({value, value, 1});
-    }
-    return list;
-}
-
-// The text of a list given as text, for the words of a fault in it.
-std::string listTextOf(const py::dict& options, PlanField field) {
-    const char* key = field == PlanField::iterations        ? "iterations"
-                      : field == PlanField::noiseLevel      ? "noise"
-                      : field == PlanField::noiseIterations ? "noise_iterations"
-                      : field == PlanField::randomPictures  ? "random_pictures"
-                      : field == PlanField::temperature     ? "temperature"
-                                                            : nullptr;
-    if (key == nullptr || !py::isinstance<py::str>(options[key])) {
-        return "";
-    }
-    return options[key].cast<std::string>();
-}
-
-// The plan of a sweep from sweep()'s keywords, as the package gives them:
-// lists (text or tuples), seeds (text or a pair), pictures, random_pictures,
-// size, and rules and orders (comma lists or tuples of names); None: the
-// tool's default. Refusals raise ValueError in sweep()'s words.
-SweepPlan sweepPlan(const py::dict& options) {
-    SweepPlan plan;
-    for (const auto& [key, field, list] :
-         {std::tuple{"iterations", PlanField::iterations, &plan.iterations},
-          {"noise", PlanField::noiseLevel, &plan.noise},
-          {"noise_iterations", PlanField::noiseIterations, &plan.noiseIterations}}) {
-        if (!options[key].is_none()) {
-            *list = listOf(options[key], field, key);
-        }
-    }
-    const py::object seeds = options["seeds"];
-    if (py::isinstance<py::str>(seeds)) {
-        std::string problem;
-        if (!wordsSeeds(seeds.cast<std::string>(), &plan.firstSeed, &plan.lastSeed, &problem)) {
-            valueError("seeds: " + problem);
-        }
-    } else if (!seeds.is_none()) {
-        const auto pair = seeds.cast<py::tuple>();
-        plan.firstSeed = whole(pair[0]);
-        plan.lastSeed = whole(pair[1]);
-    }
-    plan.pictures = picturesOf(options["pictures"]);
-    if (!options["random_pictures"].is_none()) {
-        plan.randomPictures =
-            listOf(options["random_pictures"], PlanField::randomPictures, "random_pictures");
-    }
-    plan.size = sizeOf(options["size"]);
-    for (const auto& [key, update] : {std::pair{"rule", false}, {"update", true}}) {
-        const py::object names = options[key];
-        if (names.is_none()) {
-            continue;
-        }
-        plan.choiceNamed = true;
-        std::vector<RecallChoice> choices;
-        if (py::isinstance<py::str>(names)) {
-            std::string problem;
-            if (!choiceReadList(names.cast<std::string>(), update, &choices, &problem)) {
-                valueError(std::string(key) + ": " + problem);
-            }
-        } else {
-            // A sequence: each item one name, read alone; none makes an empty list.
-            for (const py::handle name : names.cast<py::tuple>()) {
-                RecallChoice choice;
-                if (update) {
-                    choice.update = updateOf(name.cast<std::string>());
-                } else {
-                    choice = ruleOf(name.cast<std::string>());
-                }
-                choices.push_back(choice);
-            }
-        }
-        if (update) {
-            plan.updates.clear();
-            for (const RecallChoice& c : choices) {
-                plan.updates.push_back(c.update);
-            }
-        } else {
-            plan.rules = choices;
-        }
-    }
-    const py::object temperatures = options["temperature"];
-    if (py::isinstance<py::str>(temperatures)) {
-        plan.temperatures.emplace();
-        std::string problem;
-        if (!wordsRealList(temperatures.cast<std::string>(), PlanField::temperature,
-                           &*plan.temperatures, &problem)) {
-            valueError("temperature: " + problem);
-        }
-    } else if (!temperatures.is_none()) {
-        plan.temperatures.emplace();
-        for (const py::handle item : temperatures.cast<py::tuple>()) {
-            plan.temperatures->push_back(item.cast<double>());
-        }
-    }
-    heatOf(options, &plan);
-    if (const auto fault = planCheck(plan)) {
-        refuse(*fault, sweepWords, listTextOf(options, fault->field));
-    }
-    return plan;
+    planOf(py::dict(py::arg("rule") = name), PlanHost::pythonRun, &plan);
+    return *plan.rule;
 }
 
 // ---- runs -----------------------------------------------------------------------
@@ -509,14 +341,23 @@ struct Columns {
 // other's); returns the text that kind asks for (report, csv, summary), or
 // for kind "trace" the changing steps as Columns.
 py::object run(const std::string& kind, const py::dict& options) {
-    const RunPlan plan = runPlan(options);
-    const EngineKind engineKind = kind == "report"    ? EngineKind::report
-                                  : kind == "csv"     ? EngineKind::csv
-                                  : kind == "summary" ? EngineKind::summary
-                                                      : EngineKind::trace;
+    const struct {
+        const char* name;
+        EngineKind kind;
+    } kinds[] = {{"report", EngineKind::report},
+                 {"csv", EngineKind::csv},
+                 {"summary", EngineKind::summary},
+                 {"trace", EngineKind::trace}};
+    const auto named = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&kind](const auto& k) { return kind == k.name; });
+    if (named == std::end(kinds)) {
+        valueError("kind: '" + kind + "' is not an output: report, csv, summary or trace");
+    }
+    const EngineKind engineKind = named->kind;
+    const RunChecked plan = runPlan(options);
     ReplayTrace trace{};
     std::string text;
-    unlocked(runWords,
+    unlocked(PlanHost::pythonRun,
              [&](const RunPoll* poll) { text = engineRun(&trace, engineKind, plan, -1, poll); });
     if (engineKind != EngineKind::trace) {
         return py::str(text);
@@ -567,12 +408,13 @@ struct Sweep {
     // Begins the sweep of options (sweep()'s keywords, plain); returns its
     // trials, answer sets, rows and stored pictures (0: random).
     std::vector<std::int64_t> begin(const py::dict& options) {
-        const SweepPlan plan = sweepPlan(options);
+        const SweepChecked plan = sweepPlan(options);
         const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
                             static_cast<double>(sysconf(_SC_PAGESIZE));
         EngineCounts counts{};
-        unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
-            counts = engineSweepBegin(&sweep, plan, have > 0 ? have : 1e300, 1, "this machine has");
+        unlocked(PlanHost::pythonSweep, [&](const RunPoll* /*poll*/) {
+            counts =
+                engineSweepBegin(&sweep, plan, {have > 0 ? have : 1e300, 1, "this machine has"});
         });
         return {counts.trials, counts.answerSets, counts.rows, counts.pictures};
     }
@@ -583,7 +425,7 @@ struct Sweep {
     py::array_t<std::int64_t> run(std::int64_t first, std::int64_t count) {
         numpyReady();
         std::vector<EnginePieceRow> piece;
-        unlocked(sweepWords, [&](const RunPoll* /*poll*/) {
+        unlocked(PlanHost::pythonSweep, [&](const RunPoll* /*poll*/) {
             piece = engineSweepRun(&sweep, first, count, true);
         });
         py::array_t<std::int64_t> rows(
@@ -611,7 +453,8 @@ struct Sweep {
             std::copy(at, at + sweepSumCount, row.sums);
             at += sweepSumCount;
         }
-        unlocked(sweepWords, [&](const RunPoll* /*poll*/) { engineSweepMerge(&sweep, piece); });
+        unlocked(PlanHost::pythonSweep,
+                 [&](const RunPoll* /*poll*/) { engineSweepMerge(&sweep, piece); });
     }
 
     std::string table() const { return engineSweepTable(sweep, false); }
@@ -632,7 +475,7 @@ public:
         pictures.rows = rows;
         pictures.columns = columns;
         pictures.cells.assign(cells.data(), cells.data() + cells.size());
-        unlocked(runWords, [&](const RunPoll* poll) {
+        unlocked(PlanHost::pythonRun, [&](const RunPoll* poll) {
             engineNetworkBegin(&network, std::move(pictures), choice, poll,
                                static_cast<int>(std::thread::hardware_concurrency()));
         });
@@ -649,19 +492,16 @@ public:
     py::tuple recall(const py::object& given, const py::dict& options, bool trace) {
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
-        // The recall's answers: iterations, seed, update and its heat.
-        RunPlan answers;
-        answers.iterations = whole(options["iterations"]);
-        answers.seed = whole(options["seed"]);
-        answers.choice.update = updateOf(options["update"].cast<std::string>());
-        if (!options["temperature"].is_none()) {
-            answers.temperature = options["temperature"].cast<double>();
-        }
-        heatOf(options, &answers);
-        answers.choice.rule = network.plan.choice.rule;
-        answers.choice.degree = network.plan.choice.degree;
-        if (const auto fault = planRecall(answers)) {
-            refuse(*fault, runWords);
+        // The recall's answers: iterations, seed, update and its heat, under
+        // the network's rule.
+        RunPlan recall;
+        planOf(options, PlanHost::pythonRun, &recall);
+        const RunAnswers& kept = network.run->answers;
+        RunAnswers answers;
+        try {
+            answers = planRecall(recall, {kept.rule, kept.degree, UpdateOrder::random});
+        } catch (const PlanRefused& refused) {
+            refuse(refused.fault(), PlanHost::pythonRun, options);
         }
         const auto n = static_cast<std::size_t>(count());
         Cells settled({static_cast<py::ssize_t>(items), static_cast<py::ssize_t>(n)});
@@ -670,7 +510,7 @@ public:
         Columns columns;
         const std::int8_t* in = states.data();
         std::int8_t* out = settled.mutable_data();
-        unlocked(runWords, [&](const RunPoll* poll) {
+        unlocked(PlanHost::pythonRun, [&](const RunPoll* poll) {
             const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> presented(n);
             std::vector<int> state(n);
@@ -699,7 +539,7 @@ public:
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
         std::vector<Energy> energies(items);
-        unlocked(runWords, [&](const RunPoll* poll) {
+        unlocked(PlanHost::pythonRun, [&](const RunPoll* poll) {
             const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {
@@ -721,7 +561,7 @@ public:
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
         const auto n = static_cast<std::size_t>(count());
-        const RuleNumbers numbers = network.element.choice.rule->numbers;
+        const RuleNumbers numbers = network.element.answers.rule->numbers;
         if (numbers == RuleNumbers::none) {
             return py::none();
         }
@@ -734,7 +574,7 @@ public:
         py::array_t<double> reals(shape(!whole));
         std::int32_t* wholeAt = wholes.mutable_data();
         double* realAt = reals.mutable_data();
-        unlocked(runWords, [&](const RunPoll* poll) {
+        unlocked(PlanHost::pythonRun, [&](const RunPoll* poll) {
             const std::unique_lock<std::timed_mutex> one = take(poll);
             std::vector<int> state(n);
             for (std::size_t b = 0; b < items; ++b) {

@@ -119,9 +119,9 @@ void randOwnSkip(RandOwn* source, std::uint64_t count) {
 
 void randSeed(NeuroElement* element) {
     if (element->choice.source == RandSource::own) {
-        randOwnSeed(&element->random, element->choice.seed);
+        randOwnSeed(&element->random, element->answers.seed);
     } else {
-        std::srand(element->choice.seed);
+        std::srand(element->answers.seed);
     }
 }
 

@@ -36,7 +36,7 @@ void randOwnSkip(RandOwn* source, std::uint64_t count);
 struct NeuroElement;
 
 // Seeds the random source that the record's choice.source names with
-// choice.seed: pat2d's is the C library's, seeded with randomSeed.
+// answers.seed: pat2d's is the C library's, seeded with randomSeed.
 void randSeed(NeuroElement* element);
 
 // Takes one value of the record's random source and returns it as it is: 0

@@ -27,7 +27,7 @@ void progRun(NeuroElement* element, const RunCall& call = {});
 
 // The run up to the presentations: seeds the random source, gives the record
 // its storage unless it has some, builds the pattern sets and opens the
-// report, and trains the weights under choice.rule, unless the record has
+// report, and trains the weights under answers.rule, unless the record has
 // learned these pictures under that rule already. poll, unless null, may
 // stop the training.
 void progLearn(NeuroElement* element, const RunPoll* poll = nullptr);

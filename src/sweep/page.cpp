@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/page.h"
-#include "common/tool.h"
+#include "common/shell.h"
 
 extern const char sweepBodyHtml[];
 extern const char sweepStyleCss[];
@@ -24,9 +24,8 @@ std::string replayCommands(const SweepSettings& s) {
             ? " --size " + std::to_string(s.rows) + "x" + std::to_string(s.columns)
             : std::string();
     const std::string stored = s.randomPictures ? size + " --random-pictures " + middle(s.pictures)
-                               : s.pictureFile.empty()
-                                   ? ""
-                                   : " --pictures " + toolShellWord(s.pictureFile);
+                               : s.pictureFile.empty() ? ""
+                                                       : " --pictures " + shellWord(s.pictureFile);
     const std::string named = s.choiceColumns ? " --rule " + choiceRuleName(s.rules[0]) +
                                                     " --update " + choiceUpdateName(s.updates[0])
                                               : "";

@@ -4,6 +4,8 @@
 //
 // Processes rather than threads: a worker that fails (out of memory, say)
 // ends alone, and the parent reports it.
+#include "sweep/workers.h"
+
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -20,7 +22,6 @@
 #include <new>
 #include <vector>
 
-#include "common/sweep.h"
 #include "network/network.h"
 
 namespace {

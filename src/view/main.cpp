@@ -70,10 +70,7 @@ int viewMain(int argc, char** argv) {
     toolParse(app, argc, argv, usage, "only one report can be shown; also given");
 
     ViewReport report;
-    ViewFault fault;
-    if (!viewParse(toolRead(reportFile), &report, &fault)) {
-        progFail(gridFaultText(reportFile, fault), 0);
-    }
+    viewParse(toolRead(reportFile), reportFile, &report);
 
     // The network that the run trained: the report's clean pictures, the stored ones.
     NeuroElement element{};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/plan.h"
 #include "run/run.h"
 
 namespace {
@@ -101,21 +102,18 @@ std::string svgText(int x, int y, const std::string& text, const char* extra = "
 
 }  // namespace
 
-bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
+void viewParse(const std::string& text, const std::string& name, ViewReport* report) {
     report->size = {0, 0};  // the first grid's
-    if (!gridParse(text, 4, 4 * pictureMax, &report->cells, fault, &report->size)) {
-        return false;
-    }
+    report->cells = gridParse(text, name, 4, 4 * pictureMax, &report->size);
     const std::size_t cells = static_cast<std::size_t>(report->size.rows) *
                               static_cast<std::size_t>(report->size.columns);
     const auto grids = static_cast<int>(report->cells.size() / cells);
     if (grids % 4 != 0) {
         // Each picture gives four grids: clean and noisy, presented and settled.
-        *fault = {
-            grids * (report->size.rows + 1) + 1,
-            "row 1 of grid " + std::to_string(grids + 1) + " (a report holds 4 grids a picture)",
-            "the end of the file"};
-        return false;
+        throw GridRefused(name, {grids * (report->size.rows + 1) + 1,
+                                 "row 1 of grid " + std::to_string(grids + 1) +
+                                     " (a report holds 4 grids a picture)",
+                                 "the end of the file"});
     }
     report->pictures = grids / 4;
     report->stored.clear();
@@ -123,7 +121,6 @@ bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault) {
         const int* clean = viewGrid(*report, 2 * p);
         report->stored.insert(report->stored.end(), clean, clean + cells);
     }
-    return true;
 }
 
 const int* viewGrid(const ViewReport& report, int g) {
@@ -133,10 +130,12 @@ const int* viewGrid(const ViewReport& report, int g) {
 }
 
 void viewLearn(NeuroElement* element, const ViewReport& report) {
-    gridUsePictures(element, report.stored, report.size);
-    element->levelNoise = 0;
-    element->choice.report = nullptr;
-    element->choice.source = RandSource::own;
+    PlanStore store;
+    store.count = report.pictures;
+    store.rows = report.size.rows;
+    store.columns = report.size.columns;
+    store.cells = report.stored.data();
+    planApply(element, RunAnswers{}, store);  // pat2d's own answers: no noise, Hebb's rule
     progLearn(element);
 }
 

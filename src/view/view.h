@@ -22,13 +22,10 @@ struct ViewReport {
                               // the stored pictures
 };
 
-// Where a report breaks its format.
-using ViewFault = GridFault;
-
-// Parses text as a report into *report: 4 to 4 * pictureMax grids of any one
-// size, a multiple of 4. Returns false, with *fault set, at the first line
-// that breaks the format.
-bool viewParse(const std::string& text, ViewReport* report, ViewFault* fault);
+// Parses text, the report named name, into *report: 4 to 4 * pictureMax
+// grids of any one size, a multiple of 4. Throws GridRefused at the first
+// line that breaks the format.
+void viewParse(const std::string& text, const std::string& name, ViewReport* report);
 
 // Returns grid g of the report.
 const int* viewGrid(const ViewReport& report, int g);

@@ -138,12 +138,12 @@ void setRun(NeuroElement* element, const RunCase& c, unsigned seed) {
     element->trainIter = 2;
     element->levelNoise = 30;
     RunChoice& choice = element->choice;
-    choice.seed = seed;
+    element->answers.seed = seed;
     choice.patternRandom = c.pictures != 0;
     choice.patternCount = c.pictures != 0 ? c.pictures : pictureCount;
-    choice.rule = c.rule;
-    choice.degree = c.degree;
-    choice.update = c.update;
+    element->answers.rule = c.rule;
+    element->answers.degree = c.degree;
+    element->answers.update = c.update;
     choice.threads = c.threads;
 }
 
@@ -182,7 +182,7 @@ std::string wholeRun(NeuroElement* element, const RunCase& c, const RunPoll* pol
     std::string reports = runReport(element, poll);
     initialElement(element);
     for (const unsigned seed : {2U, 3U}) {
-        element->choice.seed = seed;
+        element->answers.seed = seed;
         reports += runReport(element, poll);
     }
     freeElement(element);

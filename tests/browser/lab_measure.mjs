@@ -312,12 +312,12 @@ try {
   await wrong.close();
 
   // ---- progress from the first second, when trials are slow ----------------------------
-  // Storkey's rule on 12 random pictures of 64 x 64 trains for seconds in
-  // each trial: the line says what is under way and since when before the
-  // first trial comes back, and a rate below one a second is said as the
-  // time a trial takes.
+  // Storkey's rule on 48 random pictures of 64 x 64 trains for seconds in
+  // each trial, on any machine: the line says what is under way and since
+  // when before the first trial comes back, and a rate below one a second
+  // is said as the time a trial takes.
   const slow = await open("#seed=1&a=2,20,1&random=3&size=64x64");
-  await fill(slow, "capacity", { mIterations: "1", mNoise: "20", mSeeds: "1:2", mPictures: "12",
+  await fill(slow, "capacity", { mIterations: "1", mNoise: "20", mSeeds: "1:2", mPictures: "48",
     mRules: "storkey", mWorkers: "1" });
   await slow.evaluate(() => {
     window.progressSaid = [];

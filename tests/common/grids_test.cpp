@@ -51,7 +51,14 @@ TEST(GridParse, EndsAtAGridBoundaryBetweenLeastAndMost) {
         SCOPED_TRACE(c.name);
         std::vector<int> cells = {7};
         GridFault fault{};
-        const bool accepted = gridParse(c.text, c.least, c.most, &cells, &fault);
+        bool accepted = true;
+        try {
+            cells = gridParse(c.text, "t.txt", c.least, c.most);
+        } catch (const GridRefused& refused) {
+            accepted = false;
+            fault = refused.fault();
+            EXPECT_EQ(std::string(refused.what()), gridFaultText("t.txt", fault));
+        }
         ASSERT_EQ(accepted, c.grids >= 0) << fault.line << ": " << fault.expected;
         if (accepted) {
             ASSERT_EQ(cells.size(), static_cast<std::size_t>(c.grids) * cellCount);

@@ -262,7 +262,7 @@ TEST(JudgeBits, TakeTrainingsPicturesOnlyWhileTheyAreTheOnesStored) {
     const std::vector<int> second = randomPictures(6, 2);
     for (const auto& [rule, pictures] :
          {std::pair{namedRule("hebb"), &first}, std::pair{namedRule("storkey"), &second}}) {
-        element.choice.rule = rule;
+        element.answers.rule = rule;
         element.choice.patternChosen = pictures->data();
         for (int p = 0; p < 6; ++p) {
             patEncode(&element, p);

@@ -46,13 +46,13 @@ protected:
     void SetUp() override {
         const HeatCase& c = GetParam();
         pictures = randomPictures(5, 7);
-        element.choice.rule = c.rule;
-        element.choice.degree = c.degree;
-        element.choice.update = c.update;
-        element.choice.temperature = c.temperature;
-        element.choice.anneal = c.anneal;
-        element.choice.sweeps = c.sweeps;
-        element.choice.seed = 99;
+        element.answers.rule = c.rule;
+        element.answers.degree = c.degree;
+        element.answers.update = c.update;
+        element.answers.temperature = c.temperature;
+        element.answers.anneal = c.anneal;
+        element.answers.sweeps = c.sweeps;
+        element.answers.seed = 99;
         element.choice.patternChosen = pictures.data();
         element.choice.patternCount = 5;
         element.trainIter = 3;
@@ -184,9 +184,9 @@ double overlapAfter(NeuroElement* element, std::vector<int> picture) {
 // picture holds. Far above 1, the state forgets it.
 TEST_P(HeatLimitTest, ColdKeepsAStoredPictureAndHotForgetsIt) {
     const std::vector<int> picture(pictures.begin(), pictures.begin() + cellCount);
-    element.choice.temperature = 0.01;
+    element.answers.temperature = 0.01;
     EXPECT_EQ(overlapAfter(&element, picture), 1.0);
-    element.choice.temperature = 10;
+    element.answers.temperature = 10;
     EXPECT_LT(std::abs(overlapAfter(&element, picture)), 0.25);
 }
 

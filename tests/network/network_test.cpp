@@ -252,7 +252,7 @@ TEST(NetworkFlips, FieldsAndUnstableStayExactAfterEveryFlip) {
                      std::to_string(c.zeros) + (c.update == UpdateOrder::sync ? " sync" : ""));
         NeuroElement element{};
         element.choice = pat2dChoices();
-        element.choice.update = c.update;
+        element.answers.update = c.update;
         element.choice.patternCount = pictures;
         element.rows = c.rows;
         element.columns = c.columns;

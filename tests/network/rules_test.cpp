@@ -20,8 +20,8 @@ namespace {
 class RuleTest : public ::testing::Test {
 protected:
     void train(const RuleRow* rule, int degree, const std::vector<int>& pictures) {
-        element.choice.rule = rule;
-        element.choice.degree = degree;
+        element.answers.rule = rule;
+        element.answers.degree = degree;
         element.choice.report = nullptr;
         element.choice.patternChosen = pictures.data();
         element.choice.patternCount = static_cast<int>(pictures.size()) / cellCount;
@@ -265,7 +265,7 @@ TEST_F(RuleTest, RealRulesKeepTheirPicturesFixed) {
 TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
     const std::vector<int> picture = randomPictures(1, 4);
     train(namedRule("hebb"), 2, picture);
-    element.choice.update = UpdateOrder::sync;
+    element.answers.update = UpdateOrder::sync;
     element.choice.source = RandSource::own;
     element.trainIter = 10;
     struct Case {
@@ -299,7 +299,7 @@ TEST_F(RuleTest, SyncEndsAtAFixedPointOrATwoCycle) {
                   c.back)
             << c.name;
         RandOwn fresh;
-        randOwnSeed(&fresh, element.choice.seed);
+        randOwnSeed(&fresh, element.answers.seed);
         EXPECT_EQ(randNext(&element), randOwnNext(&fresh)) << c.name << ": sync draws nothing";
     }
 }

@@ -145,7 +145,7 @@ TEST_F(Patterns, RandomPicturesTakeAllTheirValuesBeforeTheNoise) {
     element.choice.patternRandom = true;
     patReserve(&element);
     for (int round = 0; round < 2; ++round) {
-        element.choice.seed = 99;
+        element.answers.seed = 99;
         randSeed(&element);
         progInit(&element);
         EXPECT_TRUE(std::equal(clean.begin(), clean.end(), inputStd)) << "round " << round;

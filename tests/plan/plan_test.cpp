@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,36 @@ PlanPictures picturesOf(std::int64_t rows, std::int64_t columns, std::int64_t co
     return pictures;
 }
 
+// The fault's sentence in flagWords.
+std::string inFlags(const PlanFault& fault) {
+    std::string text = fault.sentence;
+    for (int f = 0; f < planFieldCount; ++f) {
+        const std::string mark = planFields[f].marker;
+        const std::string word = flagWords(static_cast<PlanField>(f));
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+            text.replace(at, mark.size(), word);
+            at += word.size();
+        }
+    }
+    return text;
+}
+
+// The first fault that checking the plan finds (all of it, or with unread
+// as far as it can before its pictures are read), or none.
+template <typename Plan>
+std::optional<PlanFault> faultOf(const Plan& plan, bool unread = false) {
+    try {
+        if (unread) {
+            planCheckUnread(plan);
+        } else {
+            planCheck(plan);
+        }
+    } catch (const PlanRefused& refused) {
+        return refused.fault();
+    }
+    return std::nullopt;
+}
+
 RecallChoice ruleOf(const RuleRow* rule, int degree = 2) {
     return {rule, degree, UpdateOrder::random};
 }
@@ -54,6 +85,7 @@ RunPlan acceptedRun() {
     RunPlan plan;
     plan.iterations = 10;
     plan.noiseLevel = 20;
+    plan.noiseIterations = 1;
     return plan;
 }
 
@@ -165,11 +197,11 @@ const RunFault runFaults[] = {
      },
      PlanField::size,
      "--size: 9223372036854775807x9223372036854775807 is more than 16384 neurons (128x128)"},
-    {"DenseDegreeBelow", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 1); },
+    {"DenseDegreeBelow", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 1); },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp"},
-    {"DenseDegreeAbove", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 9); },
+    {"DenseDegreeAbove", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 9); },
      PlanField::rule,
      "--rule: 'dense:9' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
      "or exp"},
@@ -177,7 +209,7 @@ const RunFault runFaults[] = {
      [](RunPlan& p) {
          p.randomPictures = 10;
          p.size = PlanSize{65, 64};
-         p.choice = ruleOf(namedRule("storkey"));
+         p.rule = ruleOf(namedRule("storkey"));
      },
      PlanField::rule,
      "--rule storkey keeps real weights for at most 4096 neurons; --size 65x64 has 4160"},
@@ -185,21 +217,21 @@ const RunFault runFaults[] = {
      [](RunPlan& p) {
          p.randomPictures = 1;
          p.size = PlanSize{4097, 1};
-         p.choice = ruleOf(namedRule("projection"));
+         p.rule = ruleOf(namedRule("projection"));
      },
      PlanField::rule,
      "--rule projection keeps real weights for at most 4096 neurons; --size 4097x1 has 4097"},
     {"StorkeyPastItsNeuronsByPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(65, 64, 1);
-         p.choice = ruleOf(namedRule("storkey"));
+         p.rule = ruleOf(namedRule("storkey"));
      },
      PlanField::rule,
      "--rule storkey keeps real weights for at most 4096 neurons; the pictures have 4160"},
     {"ProjectionPastItsNeuronsByAFilesPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(65, 64, 2, "faces.txt");
-         p.choice = ruleOf(namedRule("projection"));
+         p.rule = ruleOf(namedRule("projection"));
      },
      PlanField::rule,
      "--rule projection keeps real weights for at most 4096 neurons; the pictures of faces.txt "
@@ -266,7 +298,7 @@ const RunFault runFaults[] = {
      PlanField::sweeps, "--sweeps: 100001 is outside 1 to 100000"},
     {"ExpWhenHot",
      [](RunPlan& p) {
-         p.choice = ruleOf(namedRule("exp"));
+         p.rule = ruleOf(namedRule("exp"));
          p.temperature = 0.1;
      },
      PlanField::rule,
@@ -274,7 +306,7 @@ const RunFault runFaults[] = {
      "bits, have no scale that a temperature could take"},
     {"ExpWhenAnnealed",
      [](RunPlan& p) {
-         p.choice = ruleOf(namedRule("exp"));
+         p.rule = ruleOf(namedRule("exp"));
          p.anneal = 1;
      },
      PlanField::rule,
@@ -295,10 +327,10 @@ TEST_P(RunPlanFaultTest, NamesTheFieldInTheHostsWords) {
     const RunFault& c = GetParam();
     RunPlan plan = acceptedRun();
     c.change(plan);
-    const std::optional<PlanFault> fault = planCheck(plan);
+    const std::optional<PlanFault> fault = faultOf(plan);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->field, c.field);
-    EXPECT_EQ(planFaultText(*fault, flagWords), c.text);
+    EXPECT_EQ(inFlags(*fault), c.text);
     EXPECT_FALSE(fault->inList) << "a run's values are no lists";
 }
 
@@ -340,32 +372,32 @@ const Accepted acceptedRuns[] = {
          p.randomPictures = 1;
          p.size = PlanSize{1, 16384};
      }},
-    {"DenseDegreeLow", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 2); }},
-    {"DenseDegreeHigh", [](RunPlan& p) { p.choice = ruleOf(namedRule("dense"), 8); }},
+    {"DenseDegreeLow", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 2); }},
+    {"DenseDegreeHigh", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 8); }},
     {"ExpAtTheLargestSize",
      [](RunPlan& p) {
          p.randomPictures = 4000;
          p.size = PlanSize{128, 128};
-         p.choice = ruleOf(namedRule("exp"));
+         p.rule = ruleOf(namedRule("exp"));
      }},
     {"StorkeyAtItsLargestSize",
      [](RunPlan& p) {
          p.randomPictures = 4000;
          p.size = PlanSize{64, 64};
-         p.choice = ruleOf(namedRule("storkey"));
+         p.rule = ruleOf(namedRule("storkey"));
      }},
     {"ProjectionAtItsLargestPictures",
      [](RunPlan& p) {
          p.pictures = picturesOf(4096, 1, 3);
-         p.choice = ruleOf(namedRule("projection"));
+         p.rule = ruleOf(namedRule("projection"));
      }},
     {"PicturesHigh", [](RunPlan& p) { p.pictures = picturesOf(1, 1, 4000); }},
     {"PicturesOfTheLargestSize", [](RunPlan& p) { p.pictures = picturesOf(128, 128, 1); }},
-    {"SyncUpdate", [](RunPlan& p) { p.choice.update = UpdateOrder::sync; }},
+    {"SyncUpdate", [](RunPlan& p) { p.update = UpdateOrder::sync; }},
     {"TemperatureZero", [](RunPlan& p) { p.temperature = 0; }},
     {"ExpAtTemperatureZero",
      [](RunPlan& p) {
-         p.choice = ruleOf(namedRule("exp"));
+         p.rule = ruleOf(namedRule("exp"));
          p.temperature = 0;
      }},
     {"TemperatureHighWithSweepsLow",
@@ -385,8 +417,8 @@ class RunPlanAcceptedTest : public ::testing::TestWithParam<Accepted> {};
 TEST_P(RunPlanAcceptedTest, HasNoFault) {
     RunPlan plan = acceptedRun();
     GetParam().change(plan);
-    const std::optional<PlanFault> fault = planCheck(plan);
-    EXPECT_FALSE(fault.has_value()) << planFaultText(*fault, flagWords);
+    const std::optional<PlanFault> fault = faultOf(plan);
+    EXPECT_FALSE(fault.has_value()) << inFlags(*fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, RunPlanAcceptedTest, ::testing::ValuesIn(acceptedRuns),
@@ -397,14 +429,14 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunPlanAcceptedTest, ::testing::ValuesIn(accepted
 TEST(RunPlanPictures, UnreadPassUntilRead) {
     RunPlan plan = acceptedRun();
     plan.pictures = PlanPictures{"faces.txt", 0, 0, {}};
-    plan.choice = ruleOf(namedRule("storkey"));
-    EXPECT_FALSE(planCheck(plan, false).has_value());
-    EXPECT_TRUE(planCheck(plan, true).has_value());
+    plan.rule = ruleOf(namedRule("storkey"));
+    EXPECT_FALSE(faultOf(plan, true).has_value());
+    EXPECT_TRUE(faultOf(plan).has_value());
     // What does not depend on them is refused all the same.
     plan.randomPictures = 3;
-    const std::optional<PlanFault> fault = planCheck(plan, false);
+    const std::optional<PlanFault> fault = faultOf(plan, true);
     ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(planFaultText(*fault, flagWords), "--pictures excludes --random-pictures");
+    EXPECT_EQ(inFlags(*fault), "--pictures excludes --random-pictures");
 }
 
 // A refused plan's failure line, where no host's words reach, names the
@@ -414,25 +446,24 @@ TEST(RunPlanRefused, SpeaksInPlainWords) {
     plan.pictures = picturesOf(25, 10, 1);
     plan.randomPictures = 2;
     try {
-        planThrow(planCheck(plan));
+        planCheck(plan);
         FAIL() << "accepted";
     } catch (const PlanRefused& refused) {
         EXPECT_STREQ(refused.what(), "the pictures excludes the random pictures");
         EXPECT_EQ(refused.fault().field, PlanField::pictures);
         EXPECT_FALSE(refused.interrupted());
     }
-    EXPECT_NO_THROW(planThrow(planCheck(acceptedRun())));
+    EXPECT_NO_THROW(planCheck(acceptedRun()));
 }
 
 // Every marker is replaced wherever and however often it stands, and a
 // word that holds its own marker is not read again as one.
 TEST(PlanFaultText, ReplacesEveryMarkerOnce) {
     const PlanFault fault{PlanField::size, "{size}, {size} and {seeds}: {lists}", false};
-    EXPECT_EQ(planFaultText(fault, flagWords), "--size, --size and --seeds: the lists");
-    EXPECT_EQ(
-        planFaultText(fault,
-                      [](PlanField field) { return field == PlanField::size ? "<{size}>" : "x"; }),
-        "<{size}>, <{size}> and x: x");
+    EXPECT_EQ(planFaultText(fault, PlanHost::sweep), "--size, --size and --seeds: the lists");
+    EXPECT_EQ(planFaultText(fault, PlanHost::labSweep), "size, size and seeds: the lists");
+    EXPECT_EQ(planFaultText({PlanField::rule, "{rule} and {update}", false}, PlanHost::labSweep),
+              "rules and orders");
 }
 
 // ---- a sweep's plan --------------------------------------------------------------
@@ -448,9 +479,9 @@ struct SweepFault {
 void PrintTo(const SweepFault& c, std::ostream* out) { *out << c.name; }
 
 const SweepFault sweepFaults[] = {
-    {"NoRules", [](SweepPlan& p) { p.rules.clear(); }, PlanField::rule, "--rule: the list is empty",
-     false},
-    {"NoUpdates", [](SweepPlan& p) { p.updates.clear(); }, PlanField::update,
+    {"NoRules", [](SweepPlan& p) { p.rules.emplace(); }, PlanField::rule,
+     "--rule: the list is empty", false},
+    {"NoUpdates", [](SweepPlan& p) { p.updates.emplace(); }, PlanField::update,
      "--update: the list is empty", false},
     {"DenseDegreeAmongRules",
      [](SweepPlan& p) {
@@ -526,11 +557,11 @@ const SweepFault sweepFaults[] = {
          p.iterations = {{10, 5, 1}};
      },
      PlanField::iterations, "--iterations: '10:5' runs backwards: FIRST is above LAST", false},
-    {"IterationsEmpty", [](SweepPlan& p) { p.iterations.clear(); }, PlanField::iterations,
+    {"IterationsEmpty", [](SweepPlan& p) { p.iterations.emplace(); }, PlanField::iterations,
      "--iterations: the list is empty", false},
-    {"NoiseEmpty", [](SweepPlan& p) { p.noise.clear(); }, PlanField::noiseLevel,
+    {"NoiseEmpty", [](SweepPlan& p) { p.noise.emplace(); }, PlanField::noiseLevel,
      "--noise-level: the list is empty", false},
-    {"NoiseIterationsEmpty", [](SweepPlan& p) { p.noiseIterations.clear(); },
+    {"NoiseIterationsEmpty", [](SweepPlan& p) { p.noiseIterations.emplace(); },
      PlanField::noiseIterations, "--noise-iterations: the list is empty", false},
     {"FirstSeedBelow", [](SweepPlan& p) { p.firstSeed = -1; }, PlanField::seeds,
      "--seeds: seed -1 is outside 0 to 4294967295", false},
@@ -625,10 +656,10 @@ TEST_P(SweepPlanFaultTest, NamesTheFieldInTheHostsWords) {
     const SweepFault& c = GetParam();
     SweepPlan plan;
     c.change(plan);
-    const std::optional<PlanFault> fault = planCheck(plan);
+    const std::optional<PlanFault> fault = faultOf(plan);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->field, c.field);
-    EXPECT_EQ(planFaultText(*fault, flagWords), c.text);
+    EXPECT_EQ(inFlags(*fault), c.text);
     EXPECT_EQ(fault->inList, c.inList);
 }
 
@@ -697,8 +728,8 @@ class SweepPlanAcceptedTest : public ::testing::TestWithParam<SweepAccepted> {};
 TEST_P(SweepPlanAcceptedTest, HasNoFault) {
     SweepPlan plan;
     GetParam().change(plan);
-    const std::optional<PlanFault> fault = planCheck(plan);
-    EXPECT_FALSE(fault.has_value()) << planFaultText(*fault, flagWords);
+    const std::optional<PlanFault> fault = faultOf(plan);
+    EXPECT_FALSE(fault.has_value()) << inFlags(*fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SweepPlanAcceptedTest, ::testing::ValuesIn(acceptedSweeps),
@@ -708,8 +739,8 @@ TEST(SweepPlanPictures, UnreadPassUntilRead) {
     SweepPlan plan;
     plan.pictures = PlanPictures{"faces.txt", 0, 0, {}};
     plan.rules = {ruleOf(namedRule("projection"))};
-    EXPECT_FALSE(planCheck(plan, false).has_value());
-    EXPECT_TRUE(planCheck(plan, true).has_value());
+    EXPECT_FALSE(faultOf(plan, true).has_value());
+    EXPECT_TRUE(faultOf(plan).has_value());
 }
 
 // ---- the core's own refusal --------------------------------------------------------
@@ -739,7 +770,7 @@ void reachStorkeyTraining(NeuroElement* element) {
     initialElement(element);
     patReserve(element);
     progInit(element);
-    element->choice.rule = namedRule("storkey");
+    element->answers.rule = namedRule("storkey");
     patTrainNet(element);
 }
 

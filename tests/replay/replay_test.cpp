@@ -19,7 +19,8 @@
 #include "support.h"
 
 void PrintTo(const RunPlan& a, std::ostream* out) {
-    *out << a.iterations << " " << a.noiseLevel << " " << a.noiseIterations << " seed " << a.seed;
+    *out << a.iterations.value_or(0) << " " << a.noiseLevel.value_or(0) << " "
+         << a.noiseIterations.value_or(0) << " seed " << a.seed.value_or(0);
 }
 
 namespace {
@@ -43,7 +44,7 @@ NeuroElement ReplayTraceTest::trained{};
 
 TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
     static ReplayTrace trace;
-    replayRun(GetParam(), nullptr, &trace);
+    replayRun(planCheck(GetParam()), nullptr, &trace);
     for (int n = 0; n < presentationCount; ++n) {
         SCOPED_TRACE(judgeLabel(&table, n));
         const ReplayPresentation& p = trace.presentation[n];
@@ -63,22 +64,22 @@ TEST_P(ReplayTraceTest, FlipsLeadFromPresentedToSettledWithFallingEnergy) {
         }
         EXPECT_TRUE(std::equal(state, state + cellCount, p.settled.begin()));
         EXPECT_EQ(energy, p.energySettled);
-        EXPECT_EQ(p.steps, step + cellCount * GetParam().iterations);
+        EXPECT_EQ(p.steps, step + cellCount * *GetParam().iterations);
     }
 }
 
 TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
     static ReplayTrace trace;
     const RunPlan a = GetParam();
-    replayRun(a, nullptr, &trace);
+    replayRun(planCheck(a), nullptr, &trace);
     // The same run on a record of the test's own, whose source is read after
     // every jump the run made.
     NeuroElement element{};
     element.choice.source = RandSource::own;
-    element.choice.seed = a.seed;
+    element.answers.seed = static_cast<unsigned>(*a.seed);
     element.choice.report = nullptr;
-    element.trainIter = a.iterations;
-    element.levelNoise = a.noiseLevel * a.noiseIterations;
+    element.trainIter = static_cast<int>(*a.iterations);
+    element.levelNoise = static_cast<int>(*a.noiseLevel * *a.noiseIterations);
     progLearn(&element);
     progPresent(&element);
     const int next = randNext(&element);
@@ -87,7 +88,7 @@ TEST_P(ReplayTraceTest, StepsAreTheValuesTheRunTakesFromTheRandomSource) {
     for (const ReplayPresentation& p : trace.presentation) {
         expected += p.steps;
     }
-    std::srand(a.seed);
+    std::srand(static_cast<unsigned>(*a.seed));
     long taken = 0;
     while (std::rand() != next && taken <= expected) {
         ++taken;
@@ -102,7 +103,7 @@ RunPlan heated(UpdateOrder update, double temperature, double anneal) {
     RunPlan plan{2, 30, 1, 5};
     plan.randomPictures = 5;
     plan.size = PlanSize{6, 7};
-    plan.choice.update = update;
+    plan.update = update;
     if (temperature >= 0) {
         plan.temperature = temperature;
     }
@@ -123,7 +124,7 @@ class ReplayAgainTest : public ::testing::TestWithParam<RunPlan> {};
 TEST_P(ReplayAgainTest, EachPresentationAgainIsTheWholeRunsOwn) {
     NeuroElement element{};
     ReplayTrace whole;
-    replayRunOn(&element, GetParam(), &whole);
+    replayRunOn(&element, planCheck(GetParam()), &whole);
     const std::vector<long> starts = replayStarts(&element, whole);
     ReplayTrace again = whole;
     for (int n = 0; n < static_cast<int>(whole.presentation.size()); ++n) {
@@ -195,8 +196,8 @@ RunResult runReplay(const TempDir& dir, const std::string& args) {
 }
 
 std::string answersOf(const RunPlan& a) {
-    return std::to_string(a.iterations) + " " + std::to_string(a.noiseLevel) + " " +
-           std::to_string(a.noiseIterations);
+    return std::to_string(*a.iterations) + " " + std::to_string(*a.noiseLevel) + " " +
+           std::to_string(*a.noiseIterations);
 }
 
 class ReplayReportTest : public ::testing::TestWithParam<RunPlan> {};
@@ -237,15 +238,15 @@ TEST(Pat2dReplay, RunStoppedByItsPollRaisesAndTheNextIsWhole) {
     ReplayTrace trace{};
     StopAt never{0, INT_MAX};
     RunPoll counting{&never, stopAt};
-    const std::string whole = replayReport(answers, &trace, &counting);
+    const std::string whole = replayReport(planCheck(answers), &trace, &counting);
     ASSERT_GT(never.calls, 250);  // a row of training each, then the changes
     for (const int at : {1, never.calls}) {
         StopAt stop{0, at};
         RunPoll poll{&stop, stopAt};
-        EXPECT_THROW(replayReport(answers, &trace, &poll), std::runtime_error) << at;
+        EXPECT_THROW(replayReport(planCheck(answers), &trace, &poll), std::runtime_error) << at;
         EXPECT_EQ(stop.calls, at);
     }
-    EXPECT_EQ(replayReport(answers, &trace), whole);
+    EXPECT_EQ(replayReport(planCheck(answers), &trace), whole);
 }
 
 // Seeds at both ends of their range, where the source reads the seed as a

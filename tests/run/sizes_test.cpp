@@ -284,14 +284,14 @@ std::string programReport(const SizedRun& run, const fs::path& file, int threads
     element.columns = run.columns;
     element.trainIter = runIterations;
     element.levelNoise = runNoise;
-    element.choice.seed = runSeed;
+    element.answers.seed = runSeed;
     element.choice.source = RandSource::own;
     element.choice.report = file.c_str();
     element.choice.patternCount = run.pictures;
     element.choice.patternRandom = true;
-    element.choice.rule = run.rule;
-    element.choice.degree = run.degree;
-    element.choice.update = run.update;
+    element.answers.rule = run.rule;
+    element.answers.degree = run.degree;
+    element.answers.update = run.update;
     progRun(&element);
     return readFile(file);
 }

@@ -53,17 +53,20 @@ TEST(SweepTrial, Seed4711AgreesWithPat2dsReportAndItsReplay) {
                       .status,
                   0);
         static ViewReport report;
-        ViewFault fault{};
-        ASSERT_TRUE(viewParse(readFile(dir / "0pattern.txt"), &report, &fault));
+        viewParse(readFile(dir / "0pattern.txt"), "0pattern.txt", &report);
         static ReplayTrace trace;
-        replayRun({a.iterations, a.noiseLevel, a.noiseIterations, 4711}, nullptr, &trace);
+        replayRun(planCheck(RunPlan{a.iterations, a.noiseLevel, a.noiseIterations, 4711}), nullptr,
+                  &trace);
 
-        const SweepSettings settings = sweepSettle(SweepPlan{});
+        SweepPlan plan;
+        plan.iterations = PlanList{{a.iterations, a.iterations, 1}};
+        plan.noise = PlanList{{a.noiseLevel, a.noiseLevel, 1}};
+        plan.noiseIterations = PlanList{{a.noiseIterations, a.noiseIterations, 1}};
+        const SweepSettings settings = planCheck(plan);
         NeuroElement element{};
         initialElement(&element);
         SweepOutcome outcome[pictureCount];
-        sweepTrial(&element, settings,
-                   {a.iterations, pictureCount, a.noiseLevel, a.noiseIterations}, 4711, outcome);
+        sweepTrial(&element, settings, sweepAnswers(settings, 0), 4711, outcome);
         for (int p = 0; p < pictureCount; ++p) {
             const int* presented = viewGrid(report, 2 * (p + pictureCount));
             const int* settled = viewGrid(report, 2 * (p + pictureCount) + 1);
@@ -108,8 +111,11 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
             RunPlan answers{2, 40, 1, 77};
             answers.randomPictures = count;
             answers.size = PlanSize{size.rows, size.columns};
-            answers.choice.update = heat.update;
+            answers.update = heat.update;
             SweepPlan plan;
+            plan.iterations = PlanList{{2, 2, 1}};
+            plan.noise = PlanList{{40, 40, 1}};
+            plan.noiseIterations = PlanList{{1, 1, 1}};
             plan.randomPictures = PlanList{{count, count, 1}};
             plan.size = PlanSize{size.rows, size.columns};
             plan.updates = {heat.update};
@@ -125,16 +131,13 @@ TEST(SweepTrial, RandomPicturesAgreeWithTheirReplay) {
                 answers.sweeps = 6;
                 plan.sweeps = 6;
             }
-            replayRun(answers, nullptr, &trace);
+            replayRun(planCheck(answers), nullptr, &trace);
 
-            const SweepSettings settings = sweepSettle(plan);
+            const SweepSettings settings = planCheck(plan);
             NeuroElement element{};
             sweepPrepare(&element, settings);
             SweepOutcome outcome[count];
-            SweepAnswers swept{2, count, 40, 1};
-            swept.choice.update = heat.update;
-            swept.temperature = heat.temperature;
-            sweepTrial(&element, settings, swept, 77, outcome);
+            sweepTrial(&element, settings, sweepAnswers(settings, 0), 77, outcome);
             const int cells = size.rows * size.columns;
             for (int p = 0; p < count; ++p) {
                 SCOPED_TRACE("picture " + std::to_string(p));
@@ -574,10 +577,11 @@ TEST(SweepCost, GrowsWithTheLoadAndCountsEveryTrial) {
     SweepPlan plan;
     plan.randomPictures = PlanList{{10, 10, 1}, {40, 40, 1}};
     plan.size = PlanSize{16, 16};
-    plan.rules = {RecallChoice{}, RecallChoice{namedRule("storkey"), 2, UpdateOrder::random}};
+    plan.rules = std::vector<RecallChoice>{
+        RecallChoice{}, RecallChoice{namedRule("storkey"), 2, UpdateOrder::random}};
     plan.firstSeed = 1;
     plan.lastSeed = 3;
-    const SweepSettings settings = sweepSettle(plan);
+    const SweepSettings settings = planCheck(plan);
     const SweepPace pace = sweepPace(settings);
     double left = 0;
     for (std::int64_t a = 0; a < sweepAnswerSets(settings); ++a) {

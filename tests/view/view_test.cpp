@@ -89,8 +89,13 @@ class ViewParseTest : public ::testing::TestWithParam<BrokenReport> {};
 TEST_P(ViewParseTest, NamesTheFirstBadLine) {
     const BrokenReport& b = GetParam();
     static ViewReport report;
-    ViewFault fault{};
-    ASSERT_FALSE(viewParse(b.make(), &report, &fault));
+    GridFault fault{};
+    try {
+        viewParse(b.make(), "r.txt", &report);
+        FAIL() << "accepted";
+    } catch (const GridRefused& refused) {
+        fault = refused.fault();
+    }
     EXPECT_EQ(fault.line, b.line);
     EXPECT_NE(fault.expected.find(b.expected), std::string::npos) << fault.expected;
     EXPECT_EQ(fault.found, b.found);
@@ -103,8 +108,7 @@ class ViewTest : public TrainedTable {};
 
 TEST_F(ViewTest, ParsesEveryGridInOrder) {
     static ViewReport report;
-    ViewFault fault{};
-    ASSERT_TRUE(viewParse(validReport(), &report, &fault));
+    viewParse(validReport(), "r.txt", &report);
     ASSERT_EQ(report.pictures, pictureCount);
     EXPECT_EQ(report.size.rows, rowCount);
     EXPECT_EQ(report.size.columns, columnCount);
@@ -116,8 +120,7 @@ TEST_F(ViewTest, ParsesEveryGridInOrder) {
 
 TEST_F(ViewTest, CountsRestoredNoisyPictures) {
     static ViewReport report;
-    ViewFault fault{};
-    ASSERT_TRUE(viewParse(validReport(), &report, &fault));
+    viewParse(validReport(), "r.txt", &report);
     EXPECT_EQ(viewRestored(report, &element), 6);
     int* noisy1 = report.cells.data() + (2 * 7 + 1) * cellCount;
     noisy1[0] = -noisy1[0];  // noisy 1 settled one cell off
@@ -294,7 +297,7 @@ TEST(Pat2dView, JudgesAReportOfAnySizeAndNumberOfPictures) {
     answers.randomPictures = pictures;
     answers.size = PlanSize{5, 9};
     static ReplayTrace trace;
-    replayRun(answers, (dir / "r.txt").c_str(), &trace);
+    replayRun(planCheck(answers), (dir / "r.txt").c_str(), &trace);
     int restored = 0;
     for (int p = 0; p < pictures; ++p) {
         const Verdict v = trace.presentation[pictures + p].verdict;
@@ -328,7 +331,7 @@ TEST(Pat2dView, JudgesAHotReportByTheNearestPicture) {
     answers.temperature = 0.6;
     answers.sweeps = 15;
     static ReplayTrace trace;
-    replayRun(answers, (dir / "r.txt").c_str(), &trace);
+    replayRun(planCheck(answers), (dir / "r.txt").c_str(), &trace);
     const RunResult run =
         runProgram(PAT2D_VIEW_EXE, dir.path(), "", "--ascii --nearest --svg r.svg r.txt");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -445,8 +448,7 @@ std::string randomReport(int rows, int columns, int pictures, unsigned seed) {
 class ViewedReport {
 public:
     explicit ViewedReport(const std::string& text) {
-        ViewFault fault{};
-        EXPECT_TRUE(viewParse(text, &report_, &fault)) << fault.expected;
+        viewParse(text, "r.txt", &report_);
         viewLearn(&element_, report_);
     }
     ~ViewedReport() { freeElement(&element_); }

@@ -134,7 +134,7 @@ void denseCheck(NeuroElement* element) { overlapsCheck(element, denseSign); }
 
 void denseFields(NeuroElement* element) {
     overlapsCount(element);
-    denseTables(element, element->choice.degree);
+    denseTables(element, element->answers.degree);
     denseRenew(element);
     element->unstable = -1;
     denseCheck(element);
@@ -175,7 +175,7 @@ double denseScale(const NeuroElement* element) {
     // A picture the state matches changes its F(m) = m^n by about
     // 2 n N^(n - 1) when one of its cells flips: n N^(n - 1) makes the gain
     // of such a neuron about 2, as Hebb's 2 h.
-    const int degree = element->choice.degree;
+    const int degree = element->answers.degree;
     double scale = degree;
     for (int k = 1; k < degree; ++k) {
         scale *= element->count;

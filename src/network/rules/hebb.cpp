@@ -68,47 +68,6 @@ void addWeightRow(NeuroElement* element, int r, int factor) {
     }
 }
 
-// Adds factor * row[i] to field[i] for every i below count and returns how
-// many neurons the new fields leave unstable, as countUnstable counts them:
-// one pass over the fields instead of two. Inline in each build of its
-// callers below.
-template <typename Weight>
-__attribute__((always_inline)) inline int addCountingBody(int* __restrict field,
-                                                          const Weight* __restrict row, int factor,
-                                                          const int* __restrict threshold,
-                                                          const int* __restrict state, int count) {
-    int unstable = 0;
-    for (int i = 0; i < count; ++i) {
-        const int f = field[i] + factor * row[i];
-        field[i] = f;
-        const int above = static_cast<int>(f > threshold[i]);
-        const int below = static_cast<int>(f < threshold[i]);
-        const int notUp = static_cast<int>(state[i] != 1);
-        const int notDown = static_cast<int>(state[i] != -1);
-        unstable += (above & notUp) | (below & notDown);
-    }
-    return unstable;
-}
-
-// The same where every state is +1 or -1 and every threshold 0: a neuron is
-// unstable where its field has the other sign than its state, that is where
-// their product is below 0. Half the work, and no thresholds to read.
-template <typename Weight>
-__attribute__((always_inline)) inline int addSignsBody(int* __restrict field,
-                                                       const Weight* __restrict row, int factor,
-                                                       const int* __restrict state, int count) {
-    int unstable = 0;
-    for (int i = 0; i < count; ++i) {
-        const int f = field[i] + factor * row[i];
-        field[i] = f;
-        // With m = 0 for +1 and -1 for -1, f ^ m is f or -f - 1: below m
-        // where f and the state differ in sign. No multiplication.
-        const int m = state[i] >> 1;
-        unstable += static_cast<int>((f ^ m) < m);
-    }
-    return unstable;
-}
-
 // Whether the fields of a loaded state are summed through the trained
 // pictures' overlaps with it rather than the weight rows: for weights trained
 // on K pictures, 2 * K * count multiply-adds instead of count * count, which
@@ -278,7 +237,7 @@ void hebbTrain(NeuroElement* element, const RunPoll* poll) {
     hebbRows(element, bits, words, 0, threads, wideRow(0), poll, &stop);
     joinAll();
     if (stop) {  // the poll asked the rows to stop
-        throw RunFailure("interrupted", true);
+        throw RunFailure("interrupted", RunCause::interrupted);
     }
     element->trained = pictures;
     packPictures(element);
@@ -428,25 +387,6 @@ const RuleOps hebbOps = {
 };
 
 }  // namespace
-
-PAT2D_WIDE int hebbAddCounting(int* field, const int* row, int factor, const int* threshold,
-                               const int* state, int count) {
-    return addCountingBody(field, row, factor, threshold, state, count);
-}
-
-PAT2D_WIDE int hebbAddNarrowCounting(int* field, const std::int16_t* row, int factor,
-                                     const int* threshold, const int* state, int count) {
-    return addCountingBody(field, row, factor, threshold, state, count);
-}
-
-PAT2D_WIDE int hebbAddSigns(int* field, const int* row, int factor, const int* state, int count) {
-    return addSignsBody(field, row, factor, state, count);
-}
-
-PAT2D_WIDE int hebbAddNarrowSigns(int* field, const std::int16_t* row, int factor, const int* state,
-                                  int count) {
-    return addSignsBody(field, row, factor, state, count);
-}
 
 int hebbWeightSum(const NeuroElement* element, int i, const int* state) {
     return element->narrow != nullptr ? dotNarrow(element->narrow[i], state, element->count)

@@ -35,7 +35,7 @@ PAT2D_WIDE void addReal(double* field, const double* row, double factor, int cou
 int matrixOf(const NeuroElement* element) {
     const RuleStore* store = element->rules.get();
     for (int m = 0; store != nullptr && m < RuleStore::realMatrices; ++m) {
-        if (store->weightOf[m] == element->choice.rule) {
+        if (store->weightOf[m] == element->answers.rule) {
             return m;
         }
     }
@@ -62,7 +62,7 @@ double* realWeightsGiven(NeuroElement* element) {
         }
         const auto cells = static_cast<std::size_t>(element->count);
         store->weight[m].give(cells * cells, "cannot allocate the real weights");
-        store->weightOf[m] = element->choice.rule;
+        store->weightOf[m] = element->answers.rule;
     }
     return store->weight[m];
 }

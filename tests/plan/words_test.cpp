@@ -1,6 +1,6 @@
 // The forms of the hosts' words: whole numbers, sizes, lists and seeds read
 // as people type them, and what is said of text that has none of the forms.
-#include "common/words.h"
+#include "plan/words.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,19 @@
 #include "plan/plan.h"
 
 namespace {
+
+// What a reader refuses, in words of its own: the fault's sentence without
+// the field named ahead of it; empty when it refuses nothing.
+template <typename Read>
+std::string refusal(Read read) {
+    try {
+        read();
+    } catch (const PlanRefused& refused) {
+        const std::string& sentence = refused.fault().sentence;
+        return sentence.substr(sentence.find(": ") + 2);
+    }
+    return "";
+}
 
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
@@ -78,11 +91,10 @@ class WordsWholeTest : public ::testing::TestWithParam<Whole> {};
 TEST_P(WordsWholeTest, ReadsDecimalDigitsOnly) {
     const Whole& c = GetParam();
     std::int64_t value = 12345;
-    ASSERT_EQ(wordsWhole(c.text, &value), c.read);
+    const std::string problem = refusal([&] { value = wordsWhole(c.text, PlanField::seed); });
+    ASSERT_EQ(problem.empty(), c.read) << problem;
     if (c.read) {
         EXPECT_EQ(value, c.value);
-    } else {
-        EXPECT_EQ(value, 12345) << "unread text leaves the value";
     }
 }
 
@@ -102,7 +114,7 @@ TEST(WordsNotWhole, QuotesTheTextAndTheRange) {
         {"1.5", PlanField::randomPictures, "'1.5' is not a whole number (1 to 4000)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(wordsNotWhole(c.text, c.field), c.sentence);
+        EXPECT_EQ(refusal([&] { wordsWhole(c.text, c.field); }), c.sentence);
     }
 }
 
@@ -159,7 +171,8 @@ class WordsRealTest : public ::testing::TestWithParam<Real> {};
 TEST_P(WordsRealTest, ReadsDecimalAndScientificForms) {
     const Real& c = GetParam();
     double value = 12345;
-    ASSERT_EQ(wordsReal(c.text, &value), c.read);
+    const std::string problem = refusal([&] { value = wordsReal(c.text, PlanField::temperature); });
+    ASSERT_EQ(problem.empty(), c.read) << problem;
     EXPECT_EQ(value, c.read ? c.value : 12345);
 }
 
@@ -189,9 +202,8 @@ TEST(PlanRealExact, QuotesTheValueAsGiven) {
     for (const auto& c : cases) {
         EXPECT_EQ(planRealExact(c.value), c.text);
         if (std::isfinite(c.value)) {
-            double back = 0;
-            ASSERT_TRUE(wordsReal(c.text, &back)) << c.text;
-            EXPECT_EQ(back, c.value) << c.text << " reads back as the value";
+            EXPECT_EQ(wordsReal(c.text, PlanField::temperature), c.value)
+                << c.text << " reads back as the value";
         }
     }
 }
@@ -243,12 +255,11 @@ class WordsSizeTest : public ::testing::TestWithParam<Size> {};
 TEST_P(WordsSizeTest, ReadsRowsByColumns) {
     const Size& c = GetParam();
     PlanSize size{-1, -1};
-    std::string problem;
-    ASSERT_EQ(wordsSize(c.text, &size, &problem), c.read) << problem;
+    const std::string problem = refusal([&] { size = wordsSize(c.text); });
+    ASSERT_EQ(problem.empty(), c.read) << problem;
     if (c.read) {
         EXPECT_EQ(size.rows, c.rows);
         EXPECT_EQ(size.columns, c.columns);
-        EXPECT_EQ(problem, "");
     } else {
         EXPECT_EQ(problem,
                   "'" + std::string(c.text) + "' is not a size RxC, rows x columns (as 28x28)");
@@ -287,9 +298,7 @@ class WordsListReadTest : public ::testing::TestWithParam<ListRead> {};
 
 TEST_P(WordsListReadTest, ReadsEveryItem) {
     const ListRead& c = GetParam();
-    PlanList list{{9, 9, 9}};  // what was there before goes
-    std::string problem;
-    ASSERT_TRUE(wordsList(c.text, PlanField::iterations, &list, &problem)) << problem;
+    const PlanList list = wordsList(c.text, PlanField::iterations);
     ASSERT_EQ(list.size(), c.list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         EXPECT_EQ(list[k].first, c.list[k].first) << k;
@@ -303,8 +312,7 @@ TEST_P(WordsListReadTest, ReadsBackWhatItWrites) {
     const PlanList& written = GetParam().list;
     const std::string text = wordsListText(written);
     PlanList list;
-    std::string problem;
-    ASSERT_TRUE(wordsList(text, PlanField::noiseLevel, &list, &problem)) << text << ": " << problem;
+    list = wordsList(text, PlanField::noiseLevel);
     ASSERT_EQ(list.size(), written.size()) << text;
     for (std::size_t k = 0; k < list.size(); ++k) {
         EXPECT_EQ(list[k].first, written[k].first) << text;
@@ -369,10 +377,7 @@ class WordsListFaultTest : public ::testing::TestWithParam<ListFault> {};
 
 TEST_P(WordsListFaultTest, SaysWhatIsWrong) {
     const ListFault& c = GetParam();
-    PlanList list;
-    std::string problem;
-    EXPECT_FALSE(wordsList(c.text, c.field, &list, &problem));
-    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(refusal([&] { wordsList(c.text, c.field); }), c.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WordsListFaultTest, ::testing::ValuesIn(listFaults));
@@ -414,8 +419,8 @@ TEST_P(WordsSeedsTest, ReadsFirstAndLast) {
     const Seeds& c = GetParam();
     std::int64_t first = -2;
     std::int64_t last = -2;
-    std::string problem;
-    ASSERT_EQ(wordsSeeds(c.text, &first, &last, &problem), c.read) << problem;
+    const std::string problem = refusal([&] { wordsSeeds(c.text, &first, &last); });
+    ASSERT_EQ(problem.empty(), c.read) << problem;
     if (c.read) {
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(last, c.last);
