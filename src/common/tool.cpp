@@ -131,6 +131,47 @@ void readPictures(Plan* plan, PlanHost host, const ToolTexts& texts) {
     }
 }
 
+// Returns line, an option's line of a usage, wrapped at 80 columns, its
+// words under the column where they begin.
+std::string wrapped(const std::string& line) {
+    constexpr std::size_t width = 80;
+    const std::size_t words = line.find_first_not_of(' ', line.find("  ", 2));
+    if (line.size() <= width || words == std::string::npos) {
+        return line;
+    }
+    std::string text;
+    std::string current = line.substr(0, words);
+    for (std::size_t at = words; at < line.size();) {
+        std::size_t next = line.find(' ', at);
+        next = next == std::string::npos ? line.size() : next;
+        const std::string word = line.substr(at, next - at);
+        if (current.size() > words && current.size() + 1 + word.size() > width) {
+            text += current + "\n";
+            current = std::string(words, ' ') + word;
+        } else {
+            current += (current.size() > words ? " " : "") + word;
+        }
+        at = next + 1;
+    }
+    return text + current;
+}
+
+// The usage with its markers filled in (planFill); a line that lists the
+// rules, whose length the table decides, is wrapped.
+std::string usageText(const std::string& usage) {
+    std::string text;
+    for (std::size_t start = 0; start < usage.size();) {
+        std::size_t end = usage.find('\n', start);
+        end = end == std::string::npos ? usage.size() : end;
+        const std::string line = usage.substr(start, end - start);
+        const std::string filled = planFill(line);
+        text += line.find("{rules.list}") != std::string::npos ? wrapped(filled) : filled;
+        text += end < usage.size() ? "\n" : "";
+        start = end + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const char* extraWords) {
@@ -138,7 +179,7 @@ void toolParse(CLI::App& app, int argc, char** argv, const char* usage, const ch
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fputs(planFill(usage).c_str(), stdout);
+        std::fputs(usageText(usage).c_str(), stdout);
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     } catch (const CLI::CallForVersion& e) {
         std::puts(e.what());

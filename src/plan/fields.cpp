@@ -304,6 +304,14 @@ bool fillOne(const std::string& name, const std::string& property, std::string* 
 }  // namespace
 
 std::string planFill(const std::string& text) {
+    // The rules, as a list in words and as a manual page's lines.
+    const auto rules = [](const std::string& property, std::string* value) {
+        *value = property == "list"     ? ruleList()
+                 : property == "roff"   ? ruleListRoff()
+                 : property == "limits" ? ruleLimitsRoff()
+                                        : "";
+        return !value->empty();
+    };
     std::string filled;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -311,9 +319,11 @@ std::string planFill(const std::string& text) {
         const std::size_t close = open == std::string::npos ? open : text.find('}', open);
         const std::size_t dot = close == std::string::npos ? close : text.find('.', open);
         std::string value;
-        if (close == std::string::npos || dot > close ||
-            !fillOne(text.substr(open + 1, dot - open - 1), text.substr(dot + 1, close - dot - 1),
-                     &value)) {
+        const std::string name =
+            close == std::string::npos || dot > close ? "" : text.substr(open + 1, dot - open - 1);
+        const std::string property = name.empty() ? "" : text.substr(dot + 1, close - dot - 1);
+        if (name.empty() ||
+            !(name == "rules" ? rules(property, &value) : fillOne(name, property, &value))) {
             const std::size_t end = open == std::string::npos ? text.size() : open + 1;
             filled += text.substr(at, end - at);
             at = end;

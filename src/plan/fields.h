@@ -96,8 +96,10 @@ inline const char* planKey(PlanField field, PlanHost host) {
 // Returns text with every {name.range}, {name.low}, {name.high},
 // {name.default} and {name.sweepDefault} filled in from the row of the
 // field that name is the marker of ({iterations.range}: "1 to 20000",
-// {sweeps.default}: "100"): help texts and manual pages state no limit or
-// default of their own.
+// {sweeps.default}: "100"), and {rules.list}, {rules.roff} and
+// {rules.limits} with the learning rules (ruleList, ruleListRoff,
+// ruleLimitsRoff): help texts and manual pages state
+// no limit, default or rule of their own.
 std::string planFill(const std::string& text);
 
 // The most values that a list of real numbers may make (FIRST:LAST:STEP).

@@ -63,3 +63,16 @@ const RuleRow* ruleNamed(const std::string& name);
 // Returns every rule's name as a refusal lists them: "hebb, storkey,
 // projection, dense:N with N from 2 to 8, or exp".
 std::string ruleNames();
+
+// Returns every rule as the tools' help lists them: "hebb (pat2d's, the
+// default), storkey, projection, dense:N (N from 2 to 8) or exp".
+std::string ruleList();
+
+// Returns the same list as lines of a manual page, each name bold, without
+// the last line's end.
+std::string ruleListRoff();
+
+// Returns, as lines of a manual page, which rules keep to fewer neurons
+// than a network may have: ".B storkey\nand\n.B projection\ntake at most
+// 4096 neurons.", without the last line's end; empty where none does.
+std::string ruleLimitsRoff();

@@ -270,11 +270,15 @@ SweepChecked sweepPlan(const py::dict& options) {
     }
 }
 
-// A rule name, as the tools read it.
-RecallChoice ruleOf(const std::string& name) {
+// A rule name, as the tools read it; None: the default rule.
+RecallChoice ruleOf(const py::object& name) {
     RunPlan plan;
     planOf(py::dict(py::arg("rule") = name), PlanHost::pythonRun, &plan);
-    return *plan.rule;
+    try {
+        return plan.rule ? *plan.rule : wordsRule(planRow(PlanField::rule).runDefault);
+    } catch (const PlanRefused& refused) {
+        refuse(refused.fault(), PlanHost::pythonRun, py::dict());
+    }
 }
 
 // ---- runs -----------------------------------------------------------------------
@@ -468,7 +472,7 @@ struct Sweep {
 // and a call of the main thread that waits still answers Ctrl-C.
 class Network {
 public:
-    Network(const py::object& given, int rows, int columns, const std::string& rule) {
+    Network(const py::object& given, int rows, int columns, const py::object& rule) {
         const Cells cells = cellsOf(given);
         const RecallChoice choice = ruleOf(rule);
         PlanPictures pictures;
@@ -485,6 +489,12 @@ public:
     ~Network() { engineNetworkEnd(&network); }
 
     int count() const { return network.element.count; }
+
+    // The network's rule, as the tools name it.
+    std::string rule() const {
+        const RunAnswers& answers = network.run->answers;
+        return choiceRuleName({answers.rule, answers.degree, answers.update});
+    }
 
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
@@ -655,6 +665,24 @@ PYBIND11_MODULE(_pat2d, m) {
     m.def("parse", &parse, "A picture file's pictures: rows, columns and int8 cells as bytes.");
     m.def("table_pictures", &tablePictures, "pat2d's six pictures as '0' and '1'.");
     m.def(
+        "rules",
+        [] {
+            // Every rule as a person names it, a rule of degrees once a degree.
+            py::list names;
+            for (int k = 0; k < ruleRowCount; ++k) {
+                const RuleRow& row = *ruleRows[k];
+                if (row.degreeHigh == 0) {
+                    names.append(row.name);
+                }
+                for (int degree = row.degreeLow; row.degreeHigh > 0 && degree <= row.degreeHigh;
+                     ++degree) {
+                    names.append(std::string(row.name) + ":" + std::to_string(degree));
+                }
+            }
+            return py::tuple(names);
+        },
+        "The learning rules, as the tools name them.");
+    m.def(
         "progress_text",
         [](std::int64_t done, std::int64_t all, double seconds) {
             return sweepProgressText(done, all, seconds);
@@ -667,8 +695,9 @@ PYBIND11_MODULE(_pat2d, m) {
         .def("merge", &Sweep::merge)
         .def("table", &Sweep::table);
     py::class_<Network>(m, "Network")
-        .def(py::init<const py::object&, int, int, const std::string&>())
+        .def(py::init<const py::object&, int, int, const py::object&>())
         .def_property_readonly("count", &Network::count)
+        .def_property_readonly("rule", &Network::rule)
         .def("recall", &Network::recall)
         .def("energy", &Network::energy)
         .def("fields", &Network::fields)

@@ -200,6 +200,26 @@ for (const b of bad) {
   });
 }
 
+// Every rule of the engine's table reaches the page with no list of its
+// own: rules() names every rule that the tool's refusal of an unknown name
+// lists, and each of its degrees runs as the tool runs it.
+test("every rule of the table reaches the lab's engine", () => {
+  const listed = tool(["1", "0", "1", "--rule", "oja"]).err.split("is not a rule: ")[1].trim();
+  const names = listed.replace(", or ", ", ").split(", ").map((item) => item.split(":")[0]);
+  const rules = engine.rules();
+  assert.deepEqual(rules.map((r) => r.name), names);
+  for (const rule of rules) {
+    const degrees = rule.degreeHigh > 0 ? Array.from({ length: rule.degreeHigh - rule.degreeLow + 1 },
+      (_, k) => ":" + (rule.degreeLow + k)) : [""];
+    for (const degree of degrees) {
+      const name = rule.name + degree;
+      const args = ["1", "20", "1", "--random-pictures", "3", "--size", "5x5", "--rule", name];
+      assert.equal(engine.trace({ iterations: 1, noiseLevel: 20, noiseIterations: 1, pictures: 3,
+        size: "5x5", rule: name }), tool([...args, "--csv", "-"]).out, name);
+    }
+  }
+});
+
 test("the engine keeps working after refusing", () => {
   assert.throws(() => engine.trace({ iterations: 0, noiseLevel: 0, noiseIterations: 1 }));
   const csv = tool(["1", "0", "1", "--csv", "-"]);

@@ -266,6 +266,24 @@ def test_sweep_of_a_picture_file_and_a_thread_executor(tmp_path):
                            csv=True) == expected
 
 
+# Every rule of the engine's table reaches Python with no list of its own:
+# RULES names every rule that the tool's refusal of an unknown name lists,
+# each degree of a rule of degrees, and each runs as the tool runs it.
+def test_every_rule_of_the_table_reaches_python(tmp_path):
+    listed = tool(REPLAY, 1, 0, 1, "--rule", "oja").stderr.split("is not a rule: ")[1].strip()
+    names = []
+    for item in listed.replace(", or ", ", ").split(", "):
+        name, _, degrees = item.partition(":N with N from ")
+        low, _, high = degrees.partition(" to ")
+        names += [f"{name}:{n}" for n in range(int(low), int(high) + 1)] if degrees else [name]
+    assert pat2d.RULES == tuple(names)
+    for rule in pat2d.RULES:
+        expected = replay_report(tmp_path, 1, 20, 1, "--random-pictures", 3, "--size", "5x5",
+                                 "--rule", rule)
+        assert pat2d.report(1, 20, 1, random_pictures=3, size="5x5", rule=rule) == expected, rule
+        assert pat2d.Network(np.ones((1, 2, 2)), rule=rule).rule == rule
+
+
 # Refused sweeps: the keywords, pat2d-sweep's arguments that it refuses
 # alike (None: no command line says the same), and the message.
 BAD_SWEEPS = [

@@ -561,6 +561,39 @@ const BadArguments badArguments[] = {
      "--rule projection keeps real weights for at most 4096 neurons"},
 };
 
+// Every rule of the table reaches the tools with no list of their own: each
+// is in both tools' help and the list of the refusal of an unknown name,
+// and runs in the replay and the sweep, each of its degrees.
+TEST(Pat2dReplay, EveryRuleOfTheTableReachesTheTools) {
+    TempDir dir;
+    const RunResult replayHelp = runReplay(dir, "--help");
+    const RunResult sweepHelp = runProgram(PAT2D_SWEEP_EXE, dir.path(), "", "--help");
+    const RunResult unknown = runReplay(dir, "1 0 1 --rule oja");
+    for (int k = 0; k < ruleRowCount; ++k) {
+        const RuleRow& row = *ruleRows[k];
+        SCOPED_TRACE(row.name);
+        const std::string listed = std::string(row.name) + (row.degreeHigh > 0 ? ":N" : "");
+        EXPECT_NE(replayHelp.out.find(listed), std::string::npos);
+        EXPECT_NE(sweepHelp.out.find(listed), std::string::npos);
+        EXPECT_NE(unknown.err.find(listed), std::string::npos);
+        for (int degree = row.degreeLow; degree <= row.degreeHigh; ++degree) {
+            const std::string name =
+                row.degreeHigh > 0 ? listed.substr(0, listed.size() - 1) + std::to_string(degree)
+                                   : listed;
+            const RunResult run =
+                runReplay(dir, "1 20 1 --random-pictures 3 --size 5x5 --rule " + name);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out.find("(rule " + name + ", update random)"), std::string::npos);
+            const RunResult swept = runProgram(
+                PAT2D_SWEEP_EXE, dir.path(), "",
+                "--random-pictures 3 --size 5x5 --seeds 1:2 --noise 20 --iterations 1 --rule " +
+                    name + " --csv -");
+            ASSERT_EQ(swept.status, 0) << swept.err;
+            EXPECT_NE(swept.out.find("5x5," + name + ",random,"), std::string::npos);
+        }
+    }
+}
+
 // dense:2's field is four times Hebb's, so it makes every decision that
 // Hebb's makes: the same steps, neurons and states, under either order.
 TEST(Pat2dReplay, DenseOfDegreeTwoDecidesAsHebbDoes) {

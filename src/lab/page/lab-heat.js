@@ -6,9 +6,11 @@
 // the lab had heat. The engine checks every value and says what is wrong;
 // the words under the fields never describe a heat that it refuses.
 import { $ } from "../../common/page/base.js";
+import { fieldDefault } from "./lab-fields.js";
 import { lab } from "./lab-state.js";
 
-export const sweepsDefault = "100";
+// The sweeps of a recall above 0 where none are given, as the engine states them.
+export const sweepsDefault = () => fieldDefault("run", "sweeps");
 
 // The heat as the form holds it: {temperature, anneal, sweeps}, the texts
 // of the fields and whether annealing is ticked.
@@ -29,7 +31,7 @@ export function heatOptions() {
   const h = form();
   if (cold(h.temperature)) return {};
   const options = h.anneal ? { anneal: h.temperature } : { temperature: h.temperature };
-  if (h.sweeps !== sweepsDefault) options.sweeps = h.sweeps;
+  if (h.sweeps !== sweepsDefault()) options.sweeps = h.sweeps;
   return options;
 }
 
@@ -44,7 +46,7 @@ export function heatLink(a) {
 export function heatWords(a) {
   if (a.temperature === undefined && a.anneal === undefined) return "";
   return (a.anneal !== undefined ? "annealed from " + a.anneal : "temperature " + a.temperature) +
-    ", " + (a.sweeps ?? sweepsDefault) + " sweeps";
+    ", " + (a.sweeps ?? sweepsDefault()) + " sweeps";
 }
 
 // The engine's refusal of the heat as the form holds it, under the rule and
@@ -67,7 +69,7 @@ function heatRefusal() {
 export function setHeat(heat = {}) {
   $("temperature").value = String(heat.temperature ?? "0");
   $("anneal").checked = Boolean(heat.anneal);
-  $("sweeps").value = String(heat.sweeps ?? sweepsDefault);
+  $("sweeps").value = String(heat.sweeps ?? sweepsDefault());
   showHeat();
 }
 

@@ -4,6 +4,7 @@
 // read back from it; what the link holds, said beside "copy link"; and the
 // pictures kept in local storage for the next visit.
 import { $ } from "../../common/page/base.js";
+import { fieldDefault } from "./lab-fields.js";
 import { player } from "../../common/page/player.js";
 import { setSize } from "./lab-editor.js";
 import { heatFromLink, heatLink, heatWords } from "./lab-heat.js";
@@ -126,8 +127,8 @@ export function writeFragment(a) {
   if (sizeOption()) fragment += "&size=" + sizeOption();
   if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
   if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
-  if (a.rule !== "hebb") fragment += "&rule=" + encodeURIComponent(a.rule);
-  if (a.update !== "random") fragment += "&update=" + a.update;
+  if (a.rule !== fieldDefault("run", "rule")) fragment += "&rule=" + encodeURIComponent(a.rule);
+  if (a.update !== fieldDefault("run", "update")) fragment += "&update=" + a.update;
   fragment += heatLink(a);
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
@@ -237,7 +238,7 @@ export function readFragment() {
     try {
       lab.engine.trace({ iterations: 1, noiseLevel: 0, noiseIterations: 1, [id]: value });
     } catch (e) {
-      refused.push(e.message + " (the link's; this is " + (id === "rule" ? "hebb)." : "random)."));
+      refused.push(e.message + " (the link's; this is " + fieldDefault("run", id) + ").");
     }
   }
   refused.push(...heatFromLink(params, lab.engine));

@@ -5,6 +5,7 @@
 // the recall view. Trials, sums and the table are the engine's. The form's
 // choices travel in the link (measureLink, measureFromLink).
 import { $ } from "../../common/page/base.js";
+import { fieldDefault } from "./lab-fields.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
 import { download } from "./lab-files.js";
 import { lab, sizeOption } from "./lab-state.js";
@@ -59,7 +60,8 @@ function measureOptions() {
   // Rules and orders are named only where they are not pat2d's alone, as
   // pat2d-sweep's table then gains its two columns. None ticked is an empty
   // list, which the engine refuses as the tool does.
-  if (ticked("mRules") !== "hebb" || ticked("mUpdates") !== "random") {
+  if (ticked("mRules") !== fieldDefault("sweep", "rule") ||
+    ticked("mUpdates") !== fieldDefault("sweep", "update")) {
     options.rule = ticked("mRules");
     options.update = ticked("mUpdates");
   }

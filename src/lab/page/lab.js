@@ -13,6 +13,7 @@ import { player, playerChoose, playerGo, playerInit, playerLoad }
   from "../../common/page/player.js";
 import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSize, undo }
   from "./lab-editor.js";
+import { fieldDefault, fieldsInit } from "./lab-fields.js";
 import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
 import { answersWords, copyLink, forget, keep, kept, readFragment, writeFragment }
   from "./lab-link.js";
@@ -240,8 +241,8 @@ function showCommand() {
   let command;
   try {
     command = lab.engine.replayCommand({ ...a,
-      rule: a.rule !== "hebb" ? a.rule : undefined,
-      update: a.update !== "random" ? a.update : undefined,
+      rule: a.rule !== fieldDefault("run", "rule") ? a.rule : undefined,
+      update: a.update !== fieldDefault("run", "update") ? a.update : undefined,
       pictures: lab.source.kind === "random" ? lab.source.count
         : lab.source.kind === "drawn" ? "" : undefined,
       size: lab.source.kind === "random" ? sizeOption() : undefined }) + " --html replay.html";
@@ -273,6 +274,7 @@ async function start() {
   const { load } = await import(url);
   URL.revokeObjectURL(url);
   lab.engine = await load();
+  fieldsInit(lab.engine);
   lab.tableCount = lab.engine.train({}).stored.length;
   startRecorder();
   playerInit();
@@ -307,7 +309,7 @@ async function start() {
     $("iterations").value = "10";
     $("noiseLevel").value = "20";
     $("noiseIterations").value = "1";
-    $("seed").value = "4711";
+    $("seed").value = fieldDefault("run", "seed");
     setHeat();
     await changed(false);
   }

@@ -160,7 +160,7 @@ const RuleOps expOps = {
 
 extern const RuleRow ruleExp = {
     "exp",                                                                       // name
-    "the dense memory with F(x) = 2^x",                                          // about
+    "dense memory, 2^x",                                                         // about
     0,                                                                           // degrees: none
     0,                                                                           //
     neuronMax,                                                                   // the most neurons

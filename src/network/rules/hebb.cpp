@@ -394,18 +394,18 @@ int hebbWeightSum(const NeuroElement* element, int i, const int* state) {
 }
 
 extern const RuleRow ruleHebb = {
-    "hebb",                                                          // name
-    "pat2d's: integer weights, the sum over pictures of x(i) x(j)",  // about
-    0,                                                               // degrees: none
-    0,                                                               //
-    neuronMax,                                                       // the most neurons
-    "",                                                              //
-    nullptr,                                                         // recalls at a temperature
-    hebbCapacity,                                                    // theory's capacity
-    hebbCapacityWords,                                               //
-    1,                                                               // whole energies
-    hebbEnergyWords,                                                 //
-    RuleNumbers::whole,                                              // integer weights and fields
-    hebbCost,                                                        //
-    &hebbOps,                                                        //
+    "hebb",              // name
+    "Hebb's, pat2d's",   // about
+    0,                   // degrees: none
+    0,                   //
+    neuronMax,           // the most neurons
+    "",                  //
+    nullptr,             // recalls at a temperature
+    hebbCapacity,        // theory's capacity
+    hebbCapacityWords,   //
+    1,                   // whole energies
+    hebbEnergyWords,     //
+    RuleNumbers::whole,  // integer weights and fields
+    hebbCost,            //
+    &hebbOps,            //
 };

@@ -45,20 +45,20 @@ const RuleOps projectionOps = {
 }  // namespace
 
 extern const RuleRow ruleProjection = {
-    "projection",                                            // name
-    "the projection onto the pictures' span, real weights",  // about
-    0,                                                       // degrees: none
-    0,                                                       //
-    realNeuronMax,                                           // the most neurons
-    "keeps real weights",                                    // what holds it to them
-    nullptr,                                                 // recalls at a temperature
-    projectionCapacity,                                      // theory's capacity
-    projectionCapacityWords,                                 //
-    1000000,                                                 // energies in millionths
-    projectionEnergyWords,                                   //
-    RuleNumbers::real,                                       // real weights and fields
-    projectionCost,                                          //
-    &projectionOps,                                          //
+    "projection",               // name
+    "onto the pictures' span",  // about
+    0,                          // degrees: none
+    0,                          //
+    realNeuronMax,              // the most neurons
+    "keeps real weights",       // what holds it to them
+    nullptr,                    // recalls at a temperature
+    projectionCapacity,         // theory's capacity
+    projectionCapacityWords,    //
+    1000000,                    // energies in millionths
+    projectionEnergyWords,      //
+    RuleNumbers::real,          // real weights and fields
+    projectionCost,             //
+    &projectionOps,             //
 };
 
 void patProjection(const int* pictures, int count, int n, double* projection, const RunPoll* poll) {

@@ -40,20 +40,20 @@ const RuleOps storkeyOps = {
 }  // namespace
 
 extern const RuleRow ruleStorkey = {
-    "storkey",                                   // name
-    "Storkey's incremental rule, real weights",  // about
-    0,                                           // degrees: none
-    0,                                           //
-    realNeuronMax,                               // the most neurons
-    "keeps real weights",                        // what holds it to them
-    nullptr,                                     // recalls at a temperature
-    storkeyCapacity,                             // theory's capacity
-    storkeyCapacityWords,                        //
-    1000000,                                     // energies in millionths
-    storkeyEnergyWords,                          //
-    RuleNumbers::real,                           // real weights and fields
-    storkeyCost,                                 //
-    &storkeyOps,                                 //
+    "storkey",                // name
+    "Storkey's incremental",  // about
+    0,                        // degrees: none
+    0,                        //
+    realNeuronMax,            // the most neurons
+    "keeps real weights",     // what holds it to them
+    nullptr,                  // recalls at a temperature
+    storkeyCapacity,          // theory's capacity
+    storkeyCapacityWords,     //
+    1000000,                  // energies in millionths
+    storkeyEnergyWords,       //
+    RuleNumbers::real,        // real weights and fields
+    storkeyCost,              //
+    &storkeyOps,              //
 };
 
 void patStorkey(const int* pictures, int count, int n, double* weight, const RunPoll* poll) {

@@ -31,7 +31,11 @@ import time
 from . import _pat2d
 
 __version__ = _pat2d.__version__
-__all__ = ["PICTURES", "Network", "Recalled", "report", "trace", "sweep", "read_report"]
+__all__ = ["PICTURES", "RULES", "Network", "Recalled", "report", "trace", "sweep", "read_report"]
+
+# The learning rules as the tools name them, a rule of degrees once a degree:
+# ("hebb", "storkey", ..., "dense:2", ..., "exp").
+RULES = _pat2d.rules()
 
 ROWS, COLUMNS = _pat2d.rows, _pat2d.columns
 
@@ -612,15 +616,15 @@ class Network:
     of other threads go on.
     """
 
-    def __init__(self, pictures, rule="hebb"):
-        if not isinstance(rule, str):
+    def __init__(self, pictures, rule=None):
+        if rule is not None and not isinstance(rule, str):
             raise TypeError(f"rule must be a name such as 'hebb', not {type(rule).__name__}")
         cells = _picture_array(pictures)
         count, rows, columns = cells.shape
         self._net = _pat2d.Network(_bipolar_rows(cells), rows, columns, rule)
         self._shape = (rows, columns)
         self._count = count
-        self._rule = rule
+        self._rule = self._net.rule
 
     def __len__(self):
         """The number of stored pictures."""
@@ -633,7 +637,7 @@ class Network:
 
     @property
     def rule(self):
-        """The learning rule, as given."""
+        """The learning rule, as the tools name it."""
         return self._rule
 
     def __repr__(self):
@@ -671,7 +675,7 @@ class Network:
         ones, kind = _binary(cells, name)
         return _bipolar_rows(ones), kind, batch, cells.dtype
 
-    def recall(self, state, update="random", seed=4711, iterations=10, trace=False,
+    def recall(self, state, update=None, seed=None, iterations=10, trace=False,
                temperature=None, sweeps=None, anneal=None):
         """Recalls state, a damaged copy of shape (R, C), or each of a batch
         of shape (B, R, C), alone: as the lab recalls a copy damaged by
@@ -689,11 +693,10 @@ class Network:
         steps, and with trace=True trace."""
         np = _numpy()
         bipolar, kind, batch, dtype = self._states(state)
-        seed = _required(seed, "seed")
         iterations = _required(iterations, "iterations")
-        if not isinstance(update, str):
+        if update is not None and not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
-        answers = {"iterations": iterations, "seed": seed, "update": update,
+        answers = {"iterations": iterations, "seed": _whole(seed, "seed"), "update": update,
                    **_heat(temperature, sweeps, anneal)}
         settled, steps, changes, columns = self._net.recall(bipolar, answers, bool(trace))
         ones = settled.reshape((-1,) + self._shape) > 0
