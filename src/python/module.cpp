@@ -117,8 +117,8 @@ bool Interrupt::ask(void* context) {
 
 // Runs work without the interpreter's lock, under a watch of this call's
 // own: an interruption raises the exception that the signal's handler set
-// (Ctrl-C: KeyboardInterrupt), a refused plan a ValueError in words, a
-// failure a RuntimeError.
+// (Ctrl-C: KeyboardInterrupt), a refused plan a ValueError in words,
+// storage that cannot be had a MemoryError, any other failure a RuntimeError.
 template <typename Work>
 void unlocked(PlanHost host, Work work) {
     Interrupt interrupt;

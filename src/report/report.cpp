@@ -6,6 +6,8 @@
 #include "report/report.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "base/failure.h"
@@ -41,18 +43,26 @@ void utilOut(NeuroElement* element) {
     if (element->filePoint == nullptr) {
         return;
     }
-    // rows lines of columns cells, then an empty line.
-    std::string grid;
-    grid.reserve(static_cast<std::size_t>(element->rows) * (element->columns + 1) + 1);
+    // rows lines of columns cells, then an empty line, written through a
+    // buffer on the stack: a report takes no storage of its own.
+    char buffer[4096];
+    std::size_t used = 0;
+    const auto put = [&](char c) {
+        if (used == sizeof buffer) {
+            std::fwrite(buffer, 1, used, element->filePoint);
+            used = 0;
+        }
+        buffer[used++] = c;
+    };
     for (int r = 0; r < element->rows; ++r) {
         for (int c = 0; c < element->columns; ++c) {
             int value = element->state[r * element->columns + c];
-            grid += revertFunc(&value);
+            put(revertFunc(&value));
         }
-        grid += '\n';
+        put('\n');
     }
-    grid += '\n';
-    std::fputs(grid.c_str(), element->filePoint);
+    put('\n');
+    std::fwrite(buffer, 1, used, element->filePoint);
     if (std::ferror(element->filePoint) != 0) {
         reportFail(element, "cannot write ", "", errno);
     }

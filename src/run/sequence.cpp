@@ -2,7 +2,8 @@
 // to closing the report, and the presentations within it. pat2d runs it on
 // its own variables; the tools run the same sequence on records of their own,
 // with the choices they set.
-#include <vector>
+#include <algorithm>
+#include <cstddef>
 
 #include "network/network.h"
 #include "pat2d.h"
@@ -50,8 +51,11 @@ void progPresentCopy(NeuroElement* element, const int* copy, const RunCall& call
     if (element->choice.patternRandom) {
         randSkip(element, static_cast<long>(element->choice.patternCount) * element->count);
     }
-    std::vector<int> presented(copy, copy + element->count);
-    processPattern(element, presented.data(), call);
+    const auto cells = static_cast<std::size_t>(element->count);
+    Owned<int> presented;
+    presented.give(cells, "the presented copy");
+    std::copy(copy, copy + cells, presented.get());
+    processPattern(element, presented, call);
 }
 
 void progPresent(NeuroElement* element, const RunCall& call) {

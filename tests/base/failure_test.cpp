@@ -2,7 +2,9 @@
 // rule, and a host's poll that stops a run at every one of its polls: each
 // ends the run with one RunFailure, leaves the record freeable with nothing
 // left behind (the sanitizers' build finds what is leaked or freed twice),
-// and the next run is whole.
+// and the next run is whole. A whole run takes all its storage through
+// progAlloc, where a failure reaches it: the test's operator new counts
+// what a run asks of it, which must be nothing (a thread's own start aside).
 //
 // The failures come from the test's own calloc: pat2d_tests is linked with
 // --wrap=calloc, so that the program's calls of calloc (progAlloc's, the
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +73,46 @@ extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
     return __real_calloc(count, size);
 }
 
+// The test's operator new: counts the calls made while the program runs
+// (newWatched), so that a run can show that all its storage comes through
+// progAlloc.
+namespace {
+std::atomic<bool> newWatched{false};
+std::atomic<long> newCalls{0};
+
+// While it lives, the calls of operator new are the program's.
+class NewWatch {
+public:
+    NewWatch() { newWatched = true; }
+    ~NewWatch() { newWatched = false; }
+    NewWatch(const NewWatch&) = delete;
+    NewWatch& operator=(const NewWatch&) = delete;
+};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (newWatched.load(std::memory_order_relaxed)) {
+        ++newCalls;
+    }
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+// The pair of the operator new above, which takes its blocks from malloc;
+// GCC cannot see that and warns that free meets a block of operator new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace {
 
 // While it lives, counts the program's callocs and fails call failAt (from
@@ -78,6 +121,7 @@ class CallocWatch {
 public:
     explicit CallocWatch(long failAt) {
         callocCalls = 0;
+        newCalls = 0;
         callocFailAt = failAt;
         callocWatched = true;
     }
@@ -161,6 +205,7 @@ std::string runReport(NeuroElement* element, const RunPoll* poll) {
     element->choice.reportStream = stream;
     element->filePoint = stream;
     try {
+        const NewWatch watch;
         progRun(element, {nullptr, poll});
     } catch (...) {  // the run has closed the stream
         element->choice.reportStream = nullptr;
@@ -180,7 +225,10 @@ std::string runReport(NeuroElement* element, const RunPoll* poll) {
 std::string wholeRun(NeuroElement* element, const RunCase& c, const RunPoll* poll) {
     setRun(element, c, 1);
     std::string reports = runReport(element, poll);
-    initialElement(element);
+    {
+        const NewWatch watch;
+        initialElement(element);
+    }
     for (const unsigned seed : {2U, 3U}) {
         element->answers.seed = seed;
         reports += runReport(element, poll);
@@ -205,6 +253,10 @@ TEST_P(RunFailureTest, EveryAllocationMayFail) {
         count = callocCounted();
     }
     ASSERT_GT(count, 10) << "the program's allocations reach the test's calloc";
+    // A thread's own start allocates beside progAlloc; nothing else does.
+    if (c.threads == 1) {
+        EXPECT_EQ(newCalls.load(), 0) << "storage given past progAlloc, which no failure reaches";
+    }
     const std::string reason = std::string(": ") + std::strerror(ENOMEM);
     for (long n = 1; n <= count; ++n) {
         {

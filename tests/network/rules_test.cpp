@@ -257,6 +257,66 @@ TEST_F(RuleTest, RealRulesKeepTheirPicturesFixed) {
     }
 }
 
+// ---- what every rule of the table keeps to ------------------------------------
+
+// Every row of the table, with its lowest degree, on a few pictures: a recall
+// in the random order at no temperature lowers the row's energy at every
+// change (by the amount its energyChange gives, where it gives one), and
+// ends where no neuron's field calls for a change and freshly loaded fields
+// agree. A new rule's row is checked here with no line to add.
+TEST_F(RuleTest, EveryRuleOfTheTableLowersItsEnergyToAFixedPoint) {
+    const std::vector<int> pictures = randomPictures(3, 17);
+    for (int k = 0; k < ruleRowCount; ++k) {
+        const RuleRow* rule = ruleRows[k];
+        SCOPED_TRACE(rule->name);
+        train(rule, rule->degreeLow, pictures);
+        element.answers.update = UpdateOrder::random;
+        element.answers.temperature = 0;
+        element.choice.source = RandSource::own;
+        element.trainIter = 2000;
+        std::vector<int> state(pictures.begin(), pictures.begin() + cellCount);
+        for (int i = 0; i < cellCount; i += 4) {
+            state[i] = -state[i];
+        }
+        struct Seen {
+            Energy energy = 0;
+            long changes = 0;
+            bool rose = false;
+            bool missed = false;  // an energyChange that differs from the energies' difference
+        } seen;
+        RecallWatch watch{};
+        watch.context = &seen;
+        watch.presented = [](void* context, const NeuroElement* e) {
+            static_cast<Seen*>(context)->energy = ruleOps(e).energy(e);
+        };
+        watch.changed = [](void* context, const NeuroElement* e, int neuron) {
+            auto* seen = static_cast<Seen*>(context);
+            const Energy energy = ruleOps(e).energy(e);
+            seen->rose = seen->rose || energy >= seen->energy;
+            if (ruleOps(e).energyChange != nullptr) {
+                seen->missed =
+                    seen->missed || ruleOps(e).energyChange(e, neuron) != energy - seen->energy;
+            }
+            seen->energy = energy;
+            ++seen->changes;
+        };
+        watch.settled = [](void*, const NeuroElement*) {};
+        randSeed(&element);
+        processPattern(&element, state.data(), RunCall{&watch, nullptr});
+        EXPECT_GT(seen.changes, 0);
+        EXPECT_FALSE(seen.rose) << "the energy rose or stood still at a change";
+        EXPECT_FALSE(seen.missed) << "energyChange differs from the energies' difference";
+        for (int i = 0; i < cellCount; ++i) {
+            ASSERT_EQ(processTarget(&element, i), element.state[i]) << "neuron " << i;
+        }
+        std::vector<int> settled(element.state.get(), element.state + cellCount);
+        load(settled);
+        processCheck(&element);
+        EXPECT_EQ(element.unstable, 0);
+        freeElement(&element);
+    }
+}
+
 // ---- the synchronous order ----------------------------------------------------
 
 // Under Hebb's weights of one picture x, the field is x (x . s) - s: a state

@@ -16,9 +16,9 @@ choices, as Python data:
 Options are the tools' options in Python's spelling; absent ones are the
 tools' defaults. A choice that the tools refuse raises ValueError in one
 line that names the keyword, not the tool's option: "iterations: 0 is
-outside 1 to 20000", "pictures excludes random_pictures". A run that
-cannot go on (storage that cannot be had) raises RuntimeError("pat2d:
-..."); Ctrl-C raises KeyboardInterrupt.
+outside 1 to 20000", "pictures excludes random_pictures". Storage that
+cannot be had raises MemoryError("pat2d: ..."), any other failure of a
+run RuntimeError("pat2d: ..."); Ctrl-C raises KeyboardInterrupt.
 """
 
 import math
