@@ -20,3 +20,7 @@ void* progAlloc(std::size_t count, std::size_t size, const char* what) {
     }
     return storage;
 }
+
+std::string progMemoryLine() {
+    return std::string("cannot allocate storage: ") + std::strerror(ENOMEM);
+}

@@ -43,6 +43,10 @@ private:
 // system's words for it: "cannot write r.txt: No space left on device".
 [[noreturn]] void progFail(const std::string& what, int error);
 
+// Returns the line for storage that a library's own allocation could not
+// have (std::bad_alloc): "cannot allocate storage: Cannot allocate memory".
+std::string progMemoryLine();
+
 // Returns zero-filled storage for count items of size bytes; throws a
 // RunFailure naming what ("cannot allocate the weights: ...") when none can
 // be had.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "pat2d.h"
@@ -24,7 +25,9 @@ int toolMain(const char* name, int argc, char** argv, int (*body)(int, char**), 
     } catch (const PlanRefused& refused) {
         line = planFaultText(refused.fault(), host);
         status = 2;
-    } catch (const std::exception& failure) {  // a RunFailure, or storage the library lacked
+    } catch (const std::bad_alloc&) {  // storage that a library could not have
+        line = progMemoryLine();
+    } catch (const std::exception& failure) {  // a RunFailure
         line = failure.what();
     }
     std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,8 @@ val guarded(PlanHost host, const val& options, Work work) {
         }
         reply.set("error", line);
         reply.set("field", fieldKey(fault.field));
+    } catch (const std::bad_alloc&) {  // storage that the library could not have
+        reply.set("error", progMemoryLine());
     } catch (const std::exception& failure) {
         reply.set("error", std::string(failure.what()));
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,9 @@ void unlocked(PlanHost host, Work work) {
             throw py::error_already_set();
         }
         throw std::runtime_error(oneLine(std::string("pat2d: ") + failure.what()));
+    } catch (const std::bad_alloc&) {  // storage that a library could not have
+        PyErr_SetString(PyExc_MemoryError, ("pat2d: " + progMemoryLine()).c_str());
+        throw py::error_already_set();
     }
 }
 

@@ -711,3 +711,32 @@ def test_ctrl_c_stops_a_long_training(rule, count):
             print("KeyboardInterrupt", flush=True)
     """)
     assert rest == []
+
+
+@pytest.mark.parametrize("call", [
+    # Hebb's weights at 128 x 128 take 512 MiB, the sweep's trial as much.
+    'pat2d.Network(np.ones((2, 128, 128), dtype=np.int8))',
+    'pat2d.report(1, 0, 1, size="128x128", random_pictures=2)',
+    'pat2d.sweep(size="128x128", random_pictures=2, iterations=1, noise=0, noise_iterations=1,'
+    ' seeds="1:1", jobs=1)',
+])
+def test_storage_that_cannot_be_had_raises_memory_error(call):
+    # The child's address space is held to what it has and 128 MiB more,
+    # after numpy and the module are in: the call's storage cannot be had.
+    script = textwrap.dedent(f"""
+        import resource, numpy as np, pat2d
+        with open("/proc/self/status") as status:
+            size = next(int(l.split()[1]) for l in status if l.startswith("VmSize:")) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (size + (128 << 20), resource.RLIM_INFINITY))
+        try:
+            {call}
+        except MemoryError as e:
+            print("MemoryError", e)
+        print(pat2d.report(10, 20, 1) == pat2d.report(10, 20, 1))
+    """)
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         timeout=120)
+    lines = run.stdout.splitlines()
+    assert run.returncode == 0 and len(lines) == 2, run.stderr
+    assert lines[0].startswith("MemoryError pat2d: cannot allocate "), lines[0]
+    assert lines[1] == "True"
