@@ -24,7 +24,6 @@
 #include "patterns/patterns.h"
 #include "reference.h"
 #include "replay/page.h"
-#include "report/report.h"
 #include "run/run.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "patterns/patterns.h"
 #include "plan/rule.h"
 #include "run/random.h"
-#include "run/run.h"
 
 namespace {
 

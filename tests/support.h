@@ -18,7 +18,6 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "plan/rule.h"
-#include "report/report.h"
 
 namespace fs = std::filesystem;
 

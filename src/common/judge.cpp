@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "network/bits.h"
+#include "network/network.h"
 
 const int* judgePicture(const NeuroElement* element, int p) {
     return element->inputStd + static_cast<std::size_t>(p) * element->count;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "network/network.h"
+#include "network/arith.h"
 #include "pat2d.h"
 
 constexpr int presentationCount = 2 * pictureCount;  // pat2d's run: clean 0..5, then noisy 0..5

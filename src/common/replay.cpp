@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/grids.h"
 #include "common/page.h"
 #include "network/network.h"
 #include "network/rules.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/grids.h"
 #include "common/judge.h"
 #include "pat2d.h"
 #include "plan/plan.h"

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/grids.h"
 #include "common/judge.h"
 #include "common/page.h"
 #include "network/network.h"

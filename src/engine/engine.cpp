@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/grids.h"
 #include "common/shell.h"
 #include "network/network.h"
 #include "network/rules.h"

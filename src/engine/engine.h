@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/grids.h"
 #include "common/replay.h"
 #include "common/sweep.h"
 #include "pat2d.h"

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/grids.h"
 #include "plan/words.h"
 
 using emscripten::val;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "network/arith.h"
 #include "pat2d.h"
 
 // Returns the state that neuron r's field calls for: -1 or +1, or its

@@ -22,8 +22,6 @@
 #include <new>
 #include <vector>
 
-#include "network/network.h"
-
 namespace {
 
 // What a worker sends for each picture of each trial, with the seconds that

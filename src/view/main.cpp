@@ -10,8 +10,6 @@
 
 #include "common/tool.h"
 #include "network/network.h"
-#include "patterns/patterns.h"
-#include "run/run.h"
 #include "view/view.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/judge.h"
 #include "plan/plan.h"
 #include "run/run.h"
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/grids.h"
-#include "common/judge.h"
 #include "pat2d.h"
 
 // A whole report: K stored pictures presented clean, then noisy, each

@@ -11,7 +11,6 @@
 #include "pat2d.h"
 #include "patterns/patterns.h"
 #include "run/random.h"
-#include "run/run.h"
 #include "support.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "pat2d.h"
 #include "run/random.h"
-#include "run/run.h"
 #include "support.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "network/network.h"
 #include "pat2d.h"
 #include "run/random.h"
 #include "run/run.h"

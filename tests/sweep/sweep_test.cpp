@@ -9,7 +9,6 @@
 #include "common/judge.h"
 #include "common/replay.h"
 #include "network/network.h"
-#include "patterns/patterns.h"
 #include "support.h"
 #include "view/view.h"
 

@@ -19,7 +19,6 @@
 #include "common/replay.h"
 #include "network/network.h"
 #include "pat2d.h"
-#include "patterns/patterns.h"
 #include "support.h"
 
 namespace {
