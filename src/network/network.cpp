@@ -103,8 +103,9 @@ PAT2D_WIDE int addNarrowSigns(int* field, const std::int16_t* row, int factor, c
     return addSignsBody(field, row, factor, state, count);
 }
 
-// The body of hebbAddRow, in this file's recall loop inline.
-inline void addRowCounting(NeuroElement* element, int r, int factor) {
+// The body of hebbAddRow. A step changes a neuron far less often than not:
+// kept out of the recall loop, which then keeps its own values in registers.
+__attribute__((noinline)) void addRowCounting(NeuroElement* element, int r, int factor) {
     int* field = element->field;
     const int count = element->count;
     if (element->narrow != nullptr) {
@@ -191,9 +192,10 @@ int drawNeuron(NeuroElement* element, const Remainder& by) {
 // The random order: updates drawn neurons until quietRun updates in a row
 // have changed nothing; returns the steps made, counted on from the start
 // steps made before. Hebb's rule gets a loop of its own, with its update
-// inline.
+// inline. Kept out of processNeuro, so that its steps have the registers
+// to themselves.
 template <bool Hebb>
-long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
+__attribute__((noinline)) long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
     const Remainder neurons = remainderBy(element->count);
     long step = start;        // steps made, the current one included
     long lastChange = start;  // the last step that changed a neuron, start for none
