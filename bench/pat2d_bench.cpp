@@ -25,6 +25,7 @@
 #include "reference.h"
 #include "replay/page.h"
 #include "run/run.h"
+#include "sweep/workers.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void BM_StraightforwardRecall(benchmark::State& state) {
 void BM_Replay(benchmark::State& state) {
     static ReplayTrace trace;
     for (auto _ : state) {
-        replayRun(planCheck({iterations), noiseLevel, noiseIterations, randomSeed}, "replay.txt", &trace);
+        replayRun(planCheck(RunPlan{iterations, noiseLevel, noiseIterations, randomSeed}),
+                  "replay.txt", &trace);
         benchmark::DoNotOptimize(replayCsv(trace));
         benchmark::DoNotOptimize(replayPage(trace));
     }
@@ -100,16 +102,13 @@ void BM_ReplayRandom250(benchmark::State& state) {
 // A sweep as pat2d-sweep runs it by default, for one iterations value: 21
 // noise levels and 20 seeds.
 SweepSettings sweepSettings(int sweepIterations) {
-    SweepSettings settings{};
-    settings.iterations = {sweepIterations};
-    for (int level = 0; level <= noiseLevelMax; level += 5) {
-        settings.noiseLevels.push_back(level);
-    }
-    settings.noiseIterations = {1};
-    settings.firstSeed = 1;
-    settings.lastSeed = 20;
-    settings.pictures = {pictureCount};
-    return settings;
+    SweepPlan plan{};
+    plan.iterations = PlanList{{sweepIterations, sweepIterations, 1}};
+    plan.noise = PlanList{{0, noiseLevelMax, 5}};
+    plan.noiseIterations = PlanList{{1, 1, 1}};
+    plan.firstSeed = 1;
+    plan.lastSeed = 20;
+    return planCheck(plan);
 }
 
 // Values of rand() that each trial of the settings takes, seed by seed.
@@ -118,7 +117,7 @@ std::vector<std::pair<unsigned, long>> sweepDraws(const SweepSettings& settings)
     std::vector<std::pair<unsigned, long>> draws;
     for (const int level : settings.noiseLevels) {
         for (unsigned seed = settings.firstSeed; seed <= settings.lastSeed; ++seed) {
-            replayRun(planCheck({settings.iterations[0]), level, 1, seed}, nullptr, &trace);
+            replayRun(planCheck(RunPlan{settings.iterations[0], level, 1, seed}), nullptr, &trace);
             NeuroElement noise{};
             noise.levelNoise = level;
             long taken = 2L * pictureCount * patNoiseCount(&noise);

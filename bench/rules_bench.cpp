@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "common/choice.h"
 #include "common/judge.h"
 #include "common/sweep.h"
 #include "network/network.h"
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "plan/plan.h"
 #include "plan/rule.h"
+#include "plan/words.h"
 #include "run/random.h"
 
 namespace {
@@ -33,26 +34,37 @@ constexpr int trialNoise = 20;
 constexpr unsigned trialSeed = 1;
 
 RecallChoice ruleOf(int rule) {
-    RecallChoice choice;
-    std::string problem;
-    choiceReadRule(rule == 0 ? "dense:3" : rule == 1 ? "exp" : "hebb", &choice, &problem);
-    return choice;
+    return wordsRule(rule == 0 ? "dense:3" : rule == 1 ? "exp" : "hebb");
 }
 
 // A sweep of random pictures: each trial draws its own.
 const SweepSettings& randomSettings() {
     static const SweepSettings settings = [] {
-        SweepSettings random{};
-        random.randomPictures = true;
-        random.pictures = {1};
-        return random;
+        SweepPlan plan{};
+        plan.randomPictures = PlanList{{1, 1, 1}};
+        return planCheck(plan);
     }();
     return settings;
 }
 
-// The sweep's choices for K random pictures under the rule.
+// The sweep's answers for K random pictures under the rule.
 SweepAnswers trialAnswers(int rule, int count) {
-    return {trialIterations, count, trialNoise, 1, ruleOf(rule)};
+    SweepAnswers answers{};
+    answers.run.iterations = trialIterations;
+    answers.run.noiseLevel = trialNoise;
+    answers.run.noiseIterations = 1;
+    answers.run.rule = ruleOf(rule).rule;
+    answers.run.degree = ruleOf(rule).degree;
+    answers.pictures = count;
+    return answers;
+}
+
+// The rule and degree of the answers.
+RecallChoice ruleChoice(const SweepAnswers& answers) {
+    RecallChoice choice;
+    choice.rule = answers.run.rule;
+    choice.degree = answers.run.degree;
+    return choice;
 }
 
 // ---- the straightforward recall -------------------------------------------------
@@ -145,7 +157,9 @@ void straightRecall(NeuroElement* element, const RecallChoice& choice, const int
 // every presentation recalled step by step. Returns the noisy copies restored.
 int straightTrial(const SweepAnswers& answers) {
     NeuroElement element{};
-    sweepSet(&element, randomSettings(), answers, trialSeed);
+    RunAnswers run = answers.run;
+    run.seed = trialSeed;
+    planApply(&element, run, randomSettings().store(answers.pictures));
     patReserve(&element);
     randSeed(&element);
     progInit(&element);
@@ -154,7 +168,7 @@ int straightTrial(const SweepAnswers& answers) {
     for (int n = 0; n < 2 * answers.pictures; ++n) {
         const int p = n % answers.pictures;
         const int* set = n < answers.pictures ? element.inputStd : element.inputTest;
-        straightRecall(&element, answers.choice, set + p * cellCount, answers.pictures, s);
+        straightRecall(&element, ruleChoice(answers), set + p * cellCount, answers.pictures, s);
         const JudgeOutcome outcome = judgeOutcome(judgeVerdict(&element, s, p), p);
         restored += n >= answers.pictures && outcome == JudgeOutcome::restored ? 1 : 0;
     }
@@ -208,8 +222,10 @@ void BM_StraightforwardTrial(benchmark::State& state) {
 void BM_TrainRule(benchmark::State& state) {
     const int count = static_cast<int>(state.range(1));
     NeuroElement element{};
-    sweepSet(&element, randomSettings(), trialAnswers(2, count), trialSeed);
-    element.levelNoise = 0;
+    RunAnswers run = trialAnswers(2, count).run;
+    run.seed = trialSeed;
+    run.noiseLevel = 0;
+    planApply(&element, run, randomSettings().store(count));
     patReserve(&element);
     randSeed(&element);
     progInit(&element);
