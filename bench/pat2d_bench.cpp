@@ -35,8 +35,12 @@ constexpr int noiseIterations = noiseIterMax;
 
 long drawsPerRun = 0;  // values of rand() that one whole run takes
 
+// pat2d's own run: the C library's rand() and its report file, as its shell
+// sets them (a record's defaults are the tools' source and no report).
 void wholeRun() {
     NeuroElement element{};
+    element.choice.source = RandSource::library;
+    element.choice.report = reportName;
     element.trainIter = iterations;
     element.levelNoise = noiseLevel * noiseIterations;
     progRun(&element);
@@ -231,15 +235,19 @@ constexpr int capacityNoise = 20;
 
 void BM_CapacityTrial(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    SweepSettings settings{};
-    settings.randomPictures = true;
-    settings.pictures = {count};
+    SweepPlan plan{};
+    plan.randomPictures = PlanList{{count, count, 1}};
+    const SweepSettings settings = planCheck(plan);
+    SweepAnswers answers{};
+    answers.run.iterations = capacityIterations;
+    answers.run.noiseLevel = capacityNoise;
+    answers.run.noiseIterations = 1;
+    answers.pictures = count;
     NeuroElement element{};
     initialElement(&element);
     std::vector<SweepOutcome> outcome(count);
     for (auto _ : state) {
-        sweepTrial(&element, settings, {capacityIterations, count, capacityNoise, 1}, 1,
-                   outcome.data());
+        sweepTrial(&element, settings, answers, 1, outcome.data());
     }
     freeElement(&element);
 }

@@ -90,12 +90,12 @@ enum class UpdateOrder {
 // the record share, as the check of a plan fills them in (plan/plan.h). A
 // record's are pat2d's own until a host gives it others.
 struct RunAnswers {
-    int iterations = 0;       // quiet run that ends a recall, in units of count steps (1..20000)
-    int noiseLevel = 0;       // percent of the cells drawn as noise per round (0..100)
-    int noiseIterations = 1;  // rounds of noise (1..100)
-    unsigned seed = randomSeed;       // the seed randSeed gives the random source
-    const RuleRow* rule = &ruleHebb;  // the learning rule that sets the fields
-    int degree = 2;                   // the rule's degree, where it takes one (dense:n)
+    int iterations = 0;          // quiet run that ends a recall, in units of count steps (1..20000)
+    int noiseLevel = 0;          // percent of the cells drawn as noise per round (0..100)
+    int noiseIterations = 1;     // rounds of noise (1..100)
+    unsigned seed = randomSeed;  // the seed randSeed gives the random source
+    const RuleRow* rule = &ruleHebb;           // the learning rule that sets the fields
+    int degree = 2;                            // the rule's degree, where it takes one (dense:n)
     UpdateOrder update = UpdateOrder::random;  // the recall's update order
     // Recall at a temperature: above 0, each step takes its neuron's state
     // by chance, for sweeps sweeps of count steps; anneal above 0 cools from

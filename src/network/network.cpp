@@ -195,7 +195,8 @@ int drawNeuron(NeuroElement* element, const Remainder& by) {
 // inline. Kept out of processNeuro, so that its steps have the registers
 // to themselves.
 template <bool Hebb>
-__attribute__((noinline)) long recallRandom(NeuroElement* element, long quietRun, long start, const RunCall& call) {
+__attribute__((noinline)) long recallRandom(NeuroElement* element, long quietRun, long start,
+                                            const RunCall& call) {
     const Remainder neurons = remainderBy(element->count);
     long step = start;        // steps made, the current one included
     long lastChange = start;  // the last step that changed a neuron, start for none

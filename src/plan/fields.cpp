@@ -284,7 +284,9 @@ bool fillOne(const std::string& name, const std::string& property, std::string* 
         const std::string low = real ? planRealText(row.realLow) : std::to_string(row.low);
         const std::string high = real ? planRealText(row.realHigh) : std::to_string(row.high);
         if (property == "range") {
-            *text = low + " to " + high;
+            *text = low;
+            *text += " to ";
+            *text += high;
         } else if (property == "low") {
             *text = low;
         } else if (property == "high") {

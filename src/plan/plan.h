@@ -152,7 +152,9 @@ public:
     bool choiceNamed() const { return plan.rule.has_value() || plan.update.has_value(); }
 
 private:
-    RunChecked() = default;
+    // Provided, not defaulted: a class with a defaulted constructor is an
+    // aggregate in C++17, which a brace list would make past the check.
+    RunChecked() {}  // NOLINT(modernize-use-equals-default)
     friend RunChecked planCheck(const RunPlan& plan);
 };
 
@@ -224,10 +226,10 @@ public:
     bool nearestColumn = false;
 
     // The stored pictures of a trial of K pictures (its own when random).
-    PlanStore store(int pictures) const;
+    PlanStore store(int count) const;
 
 private:
-    SweepChecked() = default;
+    SweepChecked() {}  // NOLINT(modernize-use-equals-default): as RunChecked's
     friend SweepChecked planCheck(const SweepPlan& plan);
 };
 

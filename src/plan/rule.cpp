@@ -71,7 +71,11 @@ std::string ruleListRoff() {
         const std::string name = row.degreeHigh > 0 ? ".BI " + std::string(row.name) + ": N"
                                                     : ".B " + std::string(row.name);
         if (!words.empty()) {
-            roff += name + "\n" + words + close + "\n";
+            roff += name;
+            roff += "\n";
+            roff += words;
+            roff += close;
+            roff += "\n";
         } else if (close == " or") {
             roff += name + "\nor\n";
         } else {

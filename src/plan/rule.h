@@ -54,9 +54,6 @@ struct RuleRow {
 extern const RuleRow* const ruleRows[];
 extern const int ruleRowCount;
 
-// pat2d's own rule: Hebb's, with integer weights.
-extern const RuleRow ruleHebb;
-
 // Returns the row named name ("hebb", or "dense" for "dense:3"), or null.
 const RuleRow* ruleNamed(const std::string& name);
 

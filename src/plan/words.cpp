@@ -24,6 +24,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // "{field}: ", how a fault of a field's value begins.
 std::string about(PlanField field) { return std::string(planRow(field).marker) + ": "; }
 
+// Returns the start of a fault in one item of a list: "{marker}: 'item' in 'text'".
+std::string aboutItem(PlanField field, const std::string& item, const std::string& text) {
+    std::string fault = about(field);
+    fault += "'";
+    fault += item;
+    fault += "' in '";
+    fault += text;
+    fault += "'";
+    return fault;
+}
+
 // "L to H", the range of a whole field.
 std::string rangeWords(PlanField field) {
     const PlanFieldRow& row = planRow(field);
@@ -199,8 +210,8 @@ PlanList wordsList(const std::string& text, PlanField field) {
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         if (item.empty() || parts.size() > 3) {
-            planRefuse(field, about(field) + "'" + item + "' in '" + text +
-                                  "' is not a number, FIRST:LAST or FIRST:LAST:STEP");
+            planRefuse(field, aboutItem(field, item, text) +
+                                  " is not a number, FIRST:LAST or FIRST:LAST:STEP");
         }
         std::int64_t bounds[3] = {0, 0, 1};
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -259,8 +270,7 @@ std::vector<double> wordsRealList(const std::string& text, PlanField field) {
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         if (item.empty() || (parts.size() != 1 && parts.size() != 3)) {
-            planRefuse(field, about(field) + "'" + item + "' in '" + text +
-                                  "' is not a number or FIRST:LAST:STEP");
+            planRefuse(field, aboutItem(field, item, text) + " is not a number or FIRST:LAST:STEP");
         }
         double bounds[3] = {0, 0, 0};
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -287,8 +297,11 @@ std::vector<double> wordsRealList(const std::string& text, PlanField field) {
         const double slack = step * 1e-9;
         for (long k = 0; first + static_cast<double>(k) * step <= last + slack; ++k) {
             if (k >= most) {
-                planRefuse(field, about(field) + "'" + item + "' in '" + text +
-                                      "' makes more than " + std::to_string(most) + " values");
+                std::string fault = aboutItem(field, item, text);
+                fault += " makes more than ";
+                fault += std::to_string(most);
+                fault += " values";
+                planRefuse(field, fault);
             }
             values.push_back(first + static_cast<double>(k) * step);
         }

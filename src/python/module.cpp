@@ -356,8 +356,8 @@ py::object run(const std::string& kind, const py::dict& options) {
                  {"csv", EngineKind::csv},
                  {"summary", EngineKind::summary},
                  {"trace", EngineKind::trace}};
-    const auto named = std::find_if(std::begin(kinds), std::end(kinds),
-                                    [&kind](const auto& k) { return kind == k.name; });
+    const auto* const named = std::find_if(std::begin(kinds), std::end(kinds),
+                                           [&kind](const auto& k) { return kind == k.name; });
     if (named == std::end(kinds)) {
         valueError("kind: '" + kind + "' is not an output: report, csv, summary or trace");
     }
