@@ -48,14 +48,16 @@ std::set<std::string> filesBelow(const fs::path& root) {
     return files;
 }
 
-const char* const programs[] = {"pat2d", "pat2d-view", "pat2d-replay", "pat2d-sweep"};
+const char* const programs[] = {"pat2d", "pat2d-view", "pat2d-replay", "pat2d-sweep",
+                                "pat2d-pictures"};
 
 #ifdef PAT2D_PYTHON_MODULE
 // The files of the Python module's package, below python, the folder that
 // holds the package. Only the checks of a build with the module use it.
 std::set<std::string> pythonFiles(const std::string& python) {
     return {python + "/pat2d/__init__.py", python + "/pat2d/theory.py",
-            python + "/pat2d/" + PAT2D_PYTHON_MODULE, "share/doc/python3-pat2d/copyright"};
+            python + "/pat2d/pictures.py", python + "/pat2d/" + PAT2D_PYTHON_MODULE,
+            "share/doc/python3-pat2d/copyright"};
 }
 #endif
 
