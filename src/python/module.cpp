@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "network/network.h"
 #include "patterns/patterns.h"
+#include "pictures/pictures.h"
 #include "plan/plan.h"
 #include "plan/words.h"
 
@@ -657,6 +658,62 @@ private:
 
 }  // namespace
 
+// ---- pat2d.pictures: picture sets from Debian's data ---------------------------
+
+namespace {
+
+// The set that make returns, made without the interpreter's lock, as (rows,
+// columns, int8 cells of -1 and +1 as bytes). pat2d-pictures' sentence
+// raises ValueError for a refusal, FileNotFoundError for a data file not
+// there, RuntimeError for any other failure.
+template <typename Make>
+py::tuple pictureSet(Make make) {
+    PictureSet set;
+    try {
+        const py::gil_scoped_release unlock;
+        set = make();
+    } catch (const PicturesRefused& refused) {
+        valueError(refused.what());
+    } catch (const PicturesMissing& missing) {
+        PyErr_SetString(PyExc_FileNotFoundError, oneLine(missing.what()).c_str());
+        throw py::error_already_set();
+    } catch (const RunFailure& failure) {
+        throw std::runtime_error(oneLine(failure.what()));
+    }
+    std::string cells(set.cells.size(), '\0');
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = static_cast<char>(set.cells[i]);
+    }
+    return py::make_tuple(set.rows, set.columns, py::bytes(cells));
+}
+
+// Adds pat2d-pictures' sets, its fonts, classes and data folders to m.
+void definePictures(py::module_& m) {
+    m.attr("picture_fonts") = picturesFontList();
+    py::list classes;
+    for (int c = 0; c < 10; ++c) {
+        classes.append(picturesClassName(c));
+    }
+    m.attr("picture_classes") = py::tuple(classes);
+    m.attr("font_folder") = picturesFontFolder;
+    m.attr("fashion_folder") = picturesFashionFolder;
+    m.def(
+        "letters",
+        [](const std::string& text, const std::string& font, const std::string& folder) {
+            return pictureSet([&] { return picturesLetters(text, font, folder); });
+        },
+        "pat2d-pictures letters: rows, columns and int8 cells as bytes.");
+    m.def(
+        "fashion",
+        [](const std::string& classes, int first, const std::string& folder) {
+            return pictureSet(
+                [&] { return picturesFashion(picturesClasses(classes), first, folder); });
+        },
+        "pat2d-pictures fashion (first 0: the class means): rows, columns, int8 cells as bytes.");
+}
+
+}  // namespace
+
 PYBIND11_MODULE(_pat2d, m) {
     m.doc() = "The pat2d engine's host for Python; use the pat2d package.";
     m.attr("__version__") = PAT2D_VERSION;
@@ -706,4 +763,5 @@ PYBIND11_MODULE(_pat2d, m) {
         .def("energy", &Network::energy)
         .def("fields", &Network::fields)
         .def("weights", &Network::weights);
+    definePictures(m);
 }
