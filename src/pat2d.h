@@ -86,6 +86,15 @@ enum class UpdateOrder {
     sync,    // every neuron at once, from the same state; draws nothing
 };
 
+// Which half of every presented picture is unknown, where one is.
+enum class HiddenHalf {
+    none,    // the cells that answers.known draws, or every cell, are known
+    top,     // the top rows / 2 rows
+    bottom,  // the bottom rows / 2 rows
+    left,    // the left columns / 2 columns
+    right,   // the right columns / 2 columns
+};
+
 // What one run is asked: the answers that a run's plan, a sweep's trial and
 // the record share, as the check of a plan fills them in (plan/plan.h). A
 // record's are pat2d's own until a host gives it others.
@@ -103,6 +112,14 @@ struct RunAnswers {
     double temperature = 0;
     int sweeps = 0;
     double anneal = 0;
+    // Partial cues: each presentation knows only some cells, the rest start
+    // at 0 and are free. known percent of the cells (1..100; 100: every
+    // one) drawn per picture after all the noise, or the cells outside a
+    // hidden half. With clamp the known cells keep their values through
+    // the recall.
+    int known = 100;
+    HiddenHalf hide = HiddenHalf::none;
+    bool clamp = true;
 };
 
 // How a run is made beside its answers. The defaults are the safe ones, a
@@ -169,6 +186,14 @@ struct NeuroElement {
                                                     // or null until one is used
     Owned<int> spare;  // [4 * count] the recall's working states, and a loaded
                        // state's bits while its fields are summed
+    // Partial cues (answers.known, answers.hide): the cells that each
+    // picture's presentations know, and the cells a recall holds.
+    Owned<std::uint64_t> knownBits;  // [patternCount * words] a bit a cell, set where
+                                     // known, words = (count + 63) / 64; null: all known
+    const std::uint64_t* presentedKnown = nullptr;  // [words] the known cells of the
+                                                    // presentation to come, or null: all
+    Owned<std::uint64_t> clampBits;                 // [words] the cells the recall under way holds
+    bool clamping = false;  // the recall under way holds the cells of clampBits
 
     // The run.
     RunChoice choice;    // how the run is made

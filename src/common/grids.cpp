@@ -4,6 +4,7 @@
 #include "common/grids.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "base/failure.h"
@@ -28,13 +29,14 @@ std::vector<std::string> splitLines(const std::string& text, std::size_t limit) 
     return lines;
 }
 
-// A short, printable account of a line that is not what it should be.
-std::string describe(const std::string& line) {
+// A short, printable account of a line that is not what it should be,
+// whose cells are characters of allowed.
+std::string describe(const std::string& line, const char* allowed = "01") {
     if (line.empty()) {
         return "an empty line";
     }
     for (std::size_t c = 0; c < line.size(); ++c) {
-        if (line[c] != '0' && line[c] != '1') {
+        if (std::strchr(allowed, line[c]) == nullptr || line[c] == '\0') {
             char what[64];
             const auto code = static_cast<unsigned char>(line[c]);
             if (code >= 32 && code < 127) {
@@ -48,6 +50,9 @@ std::string describe(const std::string& line) {
     return std::to_string(line.size()) + " characters";
 }
 
+// How a fault names the characters of a cell.
+const char* cellWords(bool unknown) { return unknown ? "'0', '1' or '.'" : "'0' or '1'"; }
+
 }  // namespace
 
 namespace {
@@ -55,15 +60,17 @@ namespace {
 // Learns the size of the grids from the first one: its first line's length
 // and the lines before the first empty one. Returns false, with *fault set,
 // when the first line is no row of cells or the grid has too many.
-bool learnSize(const std::vector<std::string>& lines, GridSize* size, GridFault* fault) {
-    const std::string expected = "row 1 of grid 1, characters '0' or '1'";
+bool learnSize(const std::vector<std::string>& lines, GridSize* size, GridFault* fault,
+               bool unknown) {
+    const std::string expected = std::string("row 1 of grid 1, characters ") + cellWords(unknown);
+    const char* allowed = unknown ? "01." : "01";
     if (lines.empty()) {
         *fault = {1, expected, "the end of the file"};
         return false;
     }
     const std::string& first = lines[0];
-    if (first.empty() || first.find_first_not_of("01") != std::string::npos) {
-        *fault = {1, expected, describe(first)};
+    if (first.empty() || first.find_first_not_of(allowed) != std::string::npos) {
+        *fault = {1, expected, describe(first, allowed)};
         return false;
     }
     std::size_t rows = 0;
@@ -88,7 +95,8 @@ namespace {
 // Parses as gridParse does; returns false, with *fault set, at the first
 // line that breaks the form.
 bool parse(const std::string& text, int least, int most, std::vector<int>* cells, GridFault* fault,
-           GridSize* size) {
+           GridSize* size, bool unknown) {
+    const char* allowed = unknown ? "01." : "01";
     GridSize fixed;
     if (size == nullptr) {
         size = &fixed;
@@ -97,7 +105,7 @@ bool parse(const std::string& text, int least, int most, std::vector<int>* cells
     if (size->rows == 0 || size->columns == 0) {
         // The first grid, as far as a grid may reach, and the line after it.
         const auto most = static_cast<std::size_t>(planRow(PlanField::size).high);
-        if (!learnSize(splitLines(text, most + 2), size, fault)) {
+        if (!learnSize(splitLines(text, most + 2), size, fault, unknown)) {
             return false;
         }
     }
@@ -107,7 +115,7 @@ bool parse(const std::string& text, int least, int most, std::vector<int>* cells
     // Every line of most grids, and one more to tell whether the text ends there.
     const std::vector<std::string> lines =
         splitLines(text, static_cast<std::size_t>(most) * gridLines + 1);
-    const std::string width = std::to_string(columns) + " characters '0' or '1'";
+    const std::string width = std::to_string(columns) + " characters " + cellWords(unknown);
     for (int g = 0; g < most; ++g) {
         if (g >= least && lines.size() == static_cast<std::size_t>(g) * gridLines) {
             return true;
@@ -131,21 +139,22 @@ bool parse(const std::string& text, int least, int most, std::vector<int>* cells
             }
             const std::string& line = lines[number - 1];
             const bool fits = r < rows ? line.size() == columns &&
-                                             line.find_first_not_of("01") == std::string::npos
+                                             line.find_first_not_of(allowed) == std::string::npos
                                        : line.empty();
             if (!fits) {
-                *fault = {number, expected(r), describe(line)};
+                *fault = {number, expected(r), describe(line, allowed)};
                 return false;
             }
             for (std::size_t c = 0; c < columns && r < rows; ++c) {
-                cells->push_back(line[c] == '1' ? 1 : -1);
+                cells->push_back(line[c] == '1' ? 1 : line[c] == '0' ? -1 : 0);
             }
         }
     }
     const std::size_t end = static_cast<std::size_t>(most) * gridLines;
     if (lines.size() > end) {
         *fault = {static_cast<int>(end) + 1,
-                  "the end of the file after grid " + std::to_string(most), describe(lines[end])};
+                  "the end of the file after grid " + std::to_string(most),
+                  describe(lines[end], allowed)};
         return false;
     }
     return true;
@@ -154,10 +163,10 @@ bool parse(const std::string& text, int least, int most, std::vector<int>* cells
 }  // namespace
 
 std::vector<int> gridParse(const std::string& text, const std::string& name, int least, int most,
-                           GridSize* size) {
+                           GridSize* size, bool unknown) {
     std::vector<int> cells;
     GridFault fault;
-    if (!parse(text, least, most, &cells, &fault, size)) {
+    if (!parse(text, least, most, &cells, &fault, size, unknown)) {
         throw GridRefused(name, fault);
     }
     return cells;
@@ -170,7 +179,7 @@ std::string gridText(const int* cells, int grids, GridSize size) {
     text.reserve(static_cast<std::size_t>(grids) * (gridCells + size.rows + 1));
     for (std::size_t i = 0; i < grids * gridCells; ++i) {
         int value = cells[i];
-        text += revertFunc(&value);  // the report's own rule for a cell
+        text += value != 0 ? revertFunc(&value) : '.';  // the report's own rule for a cell
         if (i % columns == columns - 1) {
             text += '\n';
         }

@@ -36,16 +36,18 @@ private:
 
 // Parses text, named name in a fault, as least to most grids back to back
 // and returns their cells: grid g takes the rows * columns cells from g *
-// rows * columns on, row by row, +1 for '1' and -1 for '0'. The grids are
+// rows * columns on, row by row, +1 for '1' and -1 for '0', and with
+// unknown 0 for '.', an unknown cell (a tool's report; stored pictures
+// have none). The grids are
 // 25 x 10 when size is null, else of *size; a size of 0 x 0 is learned from
 // the first grid (its first line's length and its lines before the first
 // empty one, at most the size's limit of cells) and set. Throws GridRefused
 // at the first line that breaks the form.
 std::vector<int> gridParse(const std::string& text, const std::string& name, int least, int most,
-                           GridSize* size = nullptr);
+                           GridSize* size = nullptr, bool unknown = false);
 
-// Returns grids bipolar vectors of cells of the size, back to back, as text
-// in the form that gridParse reads: '1' for a cell above 0, else '0'.
+// Returns grids vectors of cells of the size, back to back, as text in the
+// form that gridParse reads: '1' for a cell above 0, '0' below, '.' for 0.
 std::string gridText(const int* cells, int grids, GridSize size = GridSize{});
 
 // Returns the message for a fault in file name: "name:line: expected ..., found ...".

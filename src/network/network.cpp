@@ -155,10 +155,60 @@ bool rulePixData(NeuroElement* element, int r) {
     return true;
 }
 
-// Sets every neuron listed in flipped to the other state at once, and
-// brings the fields and unstable up to date.
-void changeAll(NeuroElement* element, const int* flipped, int count) {
-    ruleOps(element).changeAll(element, flipped, count);
+// Returns whether the recall under way holds neuron r at its known value.
+bool held(const NeuroElement* element, int r) {
+    return element->clamping && ((element->clampBits[r / 64] >> (r % 64)) & 1U) != 0;
+}
+
+// Returns whether no neuron that the recall leaves free would change: the
+// held ones may want to, and never do.
+bool freeSettled(NeuroElement* element) {
+    for (int i = 0; i < element->count; ++i) {
+        if (!held(element, i) && processTarget(element, i) != element->state[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The changes of one synchronous step, worked out from the state before it:
+// every neuron listed in flipped (flips of them) goes to the other state,
+// and every one listed in fromZero (zeros of them, each written as its
+// target times (neuron + 1)) goes from 0, an unknown cell's start, to its
+// target. Makes them all, and brings the fields and unstable up to date.
+void changeStep(NeuroElement* element, const int* flipped, int flips, const int* fromZero,
+                int zeros) {
+    const RuleOps& ops = ruleOps(element);
+    for (int k = 0; k < zeros; ++k) {
+        ops.change(element, std::abs(fromZero[k]) - 1, fromZero[k] > 0 ? 1 : -1);
+    }
+    ops.changeAll(element, flipped, flips);
+}
+
+// Tells the call's watch of the changes of one synchronous step, step.
+void watchStep(NeuroElement* element, long step, const int* flipped, int flips, const int* fromZero,
+               int zeros, const RunCall& call) {
+    if (call.watch == nullptr) {
+        return;
+    }
+    element->steps = step;
+    for (int k = 0; k < zeros; ++k) {
+        call.watch->changed(call.watch->context, element, std::abs(fromZero[k]) - 1);
+    }
+    for (int k = 0; k < flips; ++k) {
+        call.watch->changed(call.watch->context, element, flipped[k]);
+    }
+}
+
+// Adds neuron i's change to target, other than its state, to the lists of
+// a synchronous step (changeStep).
+void listChange(const NeuroElement* element, int i, int target, int* flipped, int* flips,
+                int* fromZero, int* zeros) {
+    if (element->state[i] == 0) {
+        fromZero[(*zeros)++] = target * (i + 1);
+    } else {
+        flipped[(*flips)++] = i;
+    }
 }
 
 // value % count for a count fixed beforehand, by two multiplications instead
@@ -192,15 +242,28 @@ int drawNeuron(NeuroElement* element, const Remainder& by) {
 // The random order: updates drawn neurons until quietRun updates in a row
 // have changed nothing; returns the steps made, counted on from the start
 // steps made before. Hebb's rule gets a loop of its own, with its update
-// inline. Kept out of processNeuro, so that its steps have the registers
-// to themselves.
-template <bool Hebb>
+// inline; with Held, a drawn neuron that the recall holds keeps its state
+// (its step counts). Kept out of processNeuro, so that its steps have the
+// registers to themselves.
+template <bool Hebb, bool Held>
 __attribute__((noinline)) long recallRandom(NeuroElement* element, long quietRun, long start,
                                             const RunCall& call) {
     const Remainder neurons = remainderBy(element->count);
     long step = start;        // steps made, the current one included
     long lastChange = start;  // the last step that changed a neuron, start for none
+    // Held neurons may stay unstable for good: once a network's count of
+    // steps has changed nothing, and again after each such stretch, the
+    // free ones are looked at.
+    long lookFree = start + element->count;
     while (step - lastChange < quietRun) {
+        if (Held && step >= lookFree) {
+            if (freeSettled(element)) {
+                randSkip(element, quietRun - (step - lastChange));
+                step = lastChange + quietRun;
+                break;
+            }
+            lookFree = step + element->count;
+        }
         if (element->unstable <= 0) {
             if (element->unstable < 0 && step - lastChange >= element->count) {
                 // The rule knows its neurons' targets only as it works them
@@ -218,8 +281,14 @@ __attribute__((noinline)) long recallRandom(NeuroElement* element, long quietRun
         }
         ++step;
         const int r = drawNeuron(element, neurons);
+        if (Held && held(element, r)) {
+            continue;
+        }
         if (Hebb ? hebbPixData(element, r) : rulePixData(element, r)) {
             lastChange = step;
+            if (Held) {
+                lookFree = step + element->count;
+            }
             processPoll(call.poll);
             if (call.watch != nullptr) {
                 element->steps = step;
@@ -238,27 +307,25 @@ long recallSync(NeuroElement* element, long quietRun, long start, const RunCall&
     int* before = element->spare;                    // the state two steps back, once there is one
     int* flipped = element->spare + element->count;  // the neurons the step changed
     int* previous = element->spare + 2 * element->count;  // the state of the step before
+    int* fromZero = element->spare + 3 * element->count;  // the unknown cells the step sets
     long step = start;
     for (bool cycle = false; step - start < quietRun && !cycle;) {
         std::copy(element->state.get(), element->state + element->count, previous);
         ++step;
         int flips = 0;
+        int zeros = 0;
         for (int i = 0; i < element->count; ++i) {
-            if (processTarget(element, i) != element->state[i]) {
-                flipped[flips++] = i;
+            const int target = processTarget(element, i);
+            if (target != element->state[i] && !held(element, i)) {
+                listChange(element, i, target, flipped, &flips, fromZero, &zeros);
             }
         }
-        if (flips == 0) {
+        if (flips + zeros == 0) {
             break;  // a fixed point
         }
-        changeAll(element, flipped, flips);
+        changeStep(element, flipped, flips, fromZero, zeros);
         processPoll(call.poll);
-        if (call.watch != nullptr) {
-            element->steps = step;
-            for (int k = 0; k < flips; ++k) {
-                call.watch->changed(call.watch->context, element, flipped[k]);
-            }
-        }
+        watchStep(element, step, flipped, flips, fromZero, zeros, call);
         cycle = step - start > 1 &&
                 std::equal(element->state.get(), element->state + element->count, before);
         std::copy(previous, previous + element->count, before);
@@ -293,7 +360,7 @@ long sweepRandom(NeuroElement* element, double temperature, long step, const Run
         const int r = drawNeuron(element, neurons);
         const int target =
             heatTarget(processGain(element, r), scale, temperature, randNext(element));
-        if (target != element->state[r]) {
+        if (target != element->state[r] && !held(element, r)) {
             heatChange(element, r, target);
             if (call.watch != nullptr) {
                 element->steps = step;
@@ -310,21 +377,19 @@ long sweepRandom(NeuroElement* element, double temperature, long step, const Run
 long sweepSync(NeuroElement* element, double temperature, long step, const RunCall& call) {
     const double scale = processScale(element);
     int* flipped = element->spare + element->count;
+    int* fromZero = element->spare + 3 * element->count;
     int flips = 0;
+    int zeros = 0;
     ++step;
     for (int i = 0; i < element->count; ++i) {
-        if (heatTarget(processGain(element, i), scale, temperature, randNext(element)) !=
-            element->state[i]) {
-            flipped[flips++] = i;
+        const int target =
+            heatTarget(processGain(element, i), scale, temperature, randNext(element));
+        if (target != element->state[i] && !held(element, i)) {
+            listChange(element, i, target, flipped, &flips, fromZero, &zeros);
         }
     }
-    changeAll(element, flipped, flips);
-    if (call.watch != nullptr) {
-        element->steps = step;
-        for (int k = 0; k < flips; ++k) {
-            call.watch->changed(call.watch->context, element, flipped[k]);
-        }
-    }
+    changeStep(element, flipped, flips, fromZero, zeros);
+    watchStep(element, step, flipped, flips, fromZero, zeros, call);
     return step;
 }
 
@@ -400,6 +465,10 @@ void freeElement(NeuroElement* element) {
     element->narrow.free();
     element->narrowBlock.free();
     element->spare.free();
+    element->knownBits.free();
+    element->clampBits.free();
+    element->presentedKnown = nullptr;
+    element->clamping = false;
     element->field.free();
     element->threshold.free();
     element->state.free();
@@ -455,11 +524,44 @@ void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
 }
 
 void patInput(NeuroElement* element, int* vector) {
-    for (int i = 0; i < element->count; ++i) {
-        element->state[i] = vector[i];
+    const std::uint64_t* known = element->presentedKnown;
+    if (known == nullptr) {
+        for (int i = 0; i < element->count; ++i) {
+            element->state[i] = vector[i];
+        }
+    } else {
+        for (int i = 0; i < element->count; ++i) {
+            element->state[i] = ((known[i / 64] >> (i % 64)) & 1U) != 0 ? vector[i] : 0;
+        }
     }
+    patHold(element);
     processFields(element);
     utilOut(element);
+}
+
+void patHold(NeuroElement* element) {
+    element->clamping = false;
+    if (std::find(element->state.get(), element->state + element->count, 0) ==
+        element->state + element->count) {
+        return;  // nothing unknown
+    }
+    const RunAnswers& answers = element->answers;
+    if (answers.rule->unknownWhy != nullptr) {
+        planRefuse(PlanField::rule, "{rule} " + choiceRuleName({answers.rule, answers.degree}) +
+                                        " takes no unknown cells: " + answers.rule->unknownWhy);
+    }
+    if (!answers.clamp) {
+        return;
+    }
+    const int words = (element->count + 63) / 64;
+    if (element->clampBits == nullptr) {
+        element->clampBits.give(static_cast<std::size_t>(words), "cannot allocate the held cells");
+    }
+    std::fill(element->clampBits.get(), element->clampBits + words, 0);
+    for (int i = 0; i < element->count; ++i) {
+        element->clampBits[i / 64] |= element->state[i] != 0 ? std::uint64_t{1} << (i % 64) : 0;
+    }
+    element->clamping = true;
 }
 
 void patOutput(NeuroElement* element, int* vector) {
@@ -487,12 +589,15 @@ void processNeuro(NeuroElement* element, const RunCall& call) {
     if (answers.temperature <= 0) {
         // At 0, or after annealing: until a quiet run.
         const long quietRun = static_cast<long>(element->count) * element->trainIter;
+        const bool hebb = answers.rule == &ruleHebb;  // pat2d's rule, its steps inline
         if (answers.update == UpdateOrder::sync) {
             steps = recallSync(element, quietRun, steps, call);
-        } else if (answers.rule == &ruleHebb) {  // pat2d's rule, its steps inline
-            steps = recallRandom<true>(element, quietRun, steps, call);
+        } else if (element->clamping) {
+            steps = hebb ? recallRandom<true, true>(element, quietRun, steps, call)
+                         : recallRandom<false, true>(element, quietRun, steps, call);
         } else {
-            steps = recallRandom<false>(element, quietRun, steps, call);
+            steps = hebb ? recallRandom<true, false>(element, quietRun, steps, call)
+                         : recallRandom<false, false>(element, quietRun, steps, call);
         }
     }
     processCheck(element);

@@ -39,8 +39,16 @@ int ruleKey(const NeuroElement* element);
 void processPattern(NeuroElement* element, int* vector, const RunCall& call = {});
 
 // Copies count cells of vector into state, computes every local field, and
-// writes state to the report.
+// writes state to the report. Where presentedKnown is set, the cells it
+// does not know start at 0; cells at 0 are unknown and free, and the others
+// are held (patHold).
 void patInput(NeuroElement* element, int* vector);
+
+// Sets clamping, and clampBits to the cells of the state that are not 0,
+// where answers.clamp asks for it and some cell is 0 (unknown): the recall
+// then never changes the known cells. Throws PlanRefused for unknown cells
+// under a rule that takes none, a RunFailure when the storage cannot be had.
+void patHold(NeuroElement* element);
 
 // Copies state into count cells of vector and writes state to the report.
 void patOutput(NeuroElement* element, int* vector);

@@ -2,6 +2,8 @@
 // clean set and the test set, and the random noise in the test set.
 #include "patterns/patterns.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "network/network.h"
@@ -136,6 +138,61 @@ void patNoise(NeuroElement* element, int p) {
     }
 }
 
+int patKnownCount(const NeuroElement* element) {
+    return element->answers.known * element->count / 100;
+}
+
+bool patHidden(const NeuroElement* element, int cell) {
+    const int row = cell / element->columns;
+    const int column = cell % element->columns;
+    switch (element->answers.hide) {
+        case HiddenHalf::top:
+            return row < element->rows / 2;
+        case HiddenHalf::bottom:
+            return row >= element->rows - element->rows / 2;
+        case HiddenHalf::left:
+            return column < element->columns / 2;
+        case HiddenHalf::right:
+            return column >= element->columns - element->columns / 2;
+        case HiddenHalf::none:
+            break;
+    }
+    return false;
+}
+
+void patKnown(NeuroElement* element) {
+    const RunAnswers& answers = element->answers;
+    element->knownBits.free();
+    if (answers.known >= 100 && answers.hide == HiddenHalf::none) {
+        return;
+    }
+    const int count = element->count;
+    const int words = (count + 63) / 64;
+    const int pictures = element->choice.patternCount;
+    element->knownBits.give(static_cast<std::size_t>(pictures) * words,
+                            "cannot allocate the known cells");
+    // A partial shuffle of the cells' numbers: the first `known` of them
+    // after it are the known ones. The recall's working states hold the numbers.
+    int* order = element->spare;
+    const int known = patKnownCount(element);
+    for (int p = 0; p < pictures; ++p) {
+        std::uint64_t* bits = element->knownBits + static_cast<std::size_t>(p) * words;
+        if (answers.hide != HiddenHalf::none) {
+            for (int i = 0; i < count; ++i) {
+                bits[i / 64] |= patHidden(element, i) ? 0 : std::uint64_t{1} << (i % 64);
+            }
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            order[i] = i;
+        }
+        for (int k = 0; k < known; ++k) {
+            std::swap(order[k], order[randScan(element, k, count - 1)]);
+            bits[order[k] / 64] |= std::uint64_t{1} << (order[k] % 64);
+        }
+    }
+}
+
 void progInit(NeuroElement* element) {
     const RunChoice& choice = element->choice;
     // Random pictures take all of their values before the first noise draw.
@@ -150,5 +207,6 @@ void progInit(NeuroElement* element) {
         }
         patNoise(element, p);
     }
+    patKnown(element);
     reportOpen(element);
 }

@@ -32,6 +32,21 @@ int patNoiseCount(const NeuroElement* element);
 void patNoise(NeuroElement* element, int p);
 
 // Builds the record's pattern sets for choice.patternCount pictures, picture
-// by picture with its noise, then opens the report; random pictures
-// (choice.patternRandom) are all drawn first.
+// by picture with its noise, then draws the known cells (patKnown) and opens
+// the report; random pictures (choice.patternRandom) are all drawn first.
 void progInit(NeuroElement* element);
+
+// Returns how many cells a presentation knows where answers.known is below
+// 100: known * count / 100, in integers.
+int patKnownCount(const NeuroElement* element);
+
+// Returns whether cell lies in the half that answers.hide hides: the first
+// or last rows / 2 rows, or columns / 2 columns.
+bool patHidden(const NeuroElement* element, int cell);
+
+// Gives the record the known cells of every picture's presentations
+// (knownBits) where answers.known is below 100 or answers.hide hides a
+// half, else none: a half's cells without a draw, or per picture in turn a
+// partial shuffle that draws known cells from the random source (one
+// randScan each). Throws a RunFailure when the storage cannot be had.
+void patKnown(NeuroElement* element);

@@ -24,8 +24,11 @@ enum class PlanField {
     temperature,      // the temperature of recall, or a sweep's list of them
     sweeps,           // the sweeps a recall makes at a temperature above 0
     anneal,           // the temperature that an annealed recall starts from
+    known,            // percent of a presentation's cells that are known, drawn
+    hide,             // a half of every presentation that is unknown
+    clamp,            // whether the known cells keep their values
 };
-constexpr int planFieldCount = 14;
+constexpr int planFieldCount = 17;
 
 // The hosts that read plans, each with words of its own for the fields.
 enum class PlanHost {
@@ -51,6 +54,8 @@ enum class FieldKind {
     pictures,  // a picture file
     rule,      // a learning rule's name; a sweep's are a comma list
     update,    // an update order's name; a sweep's are a comma list
+    half,      // a half of a picture: top, bottom, left or right
+    onOff,     // on or off; a sweep's are a comma list
 };
 
 // What a host calls a field: the word in its sentences, and the key under

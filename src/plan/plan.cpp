@@ -173,6 +173,31 @@ void checkHeat(const std::vector<double>& temperatures, bool listed,
     }
 }
 
+// Partial cues: percents of cells known within their limits, or a hidden
+// half, not both; clamping only where some cell is unknown; no unknown
+// cells under a rule that takes none.
+void checkPartial(const std::vector<std::int64_t>& known, bool listed,
+                  const std::optional<HiddenHalf>& hide, bool clampGiven,
+                  const std::vector<RecallChoice>& rules) {
+    bool partial = hide.has_value();
+    for (const std::int64_t percent : known) {
+        checkWhole(PlanField::known, percent, "", listed);
+        partial = partial || percent < 100;
+    }
+    if (hide && !known.empty()) {
+        planRefuse(PlanField::hide, "{hide} excludes {known}");
+    }
+    if (clampGiven && known.empty() && !hide) {
+        planRefuse(PlanField::clamp, "{clamp} requires {known} or {hide}");
+    }
+    for (const RecallChoice& rule : rules) {
+        if (partial && rule.rule->unknownWhy != nullptr) {
+            planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
+                                            " takes no unknown cells: " + rule.rule->unknownWhy);
+        }
+    }
+}
+
 // The value of a whole field that the plan gave, or its row's default for
 // a run; a field with neither was not given where it must be.
 std::int64_t wholeGiven(const std::optional<std::int64_t>& given, PlanField field) {
@@ -238,6 +263,8 @@ void checkRunUnread(const RunPlan& plan) {
     const std::vector<double> temperatures =
         plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
     checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.rule.value_or(RecallChoice{})});
+    checkPartial(plan.known ? std::vector<std::int64_t>{*plan.known} : std::vector<std::int64_t>{},
+                 false, plan.hide, plan.clamp.has_value(), {plan.rule.value_or(RecallChoice{})});
     if (plan.size) {
         checkSize(*plan.size);
     }
@@ -277,6 +304,20 @@ void checkSweepUnread(const SweepPlan& plan) {
     }
     checkHeat(plan.temperatures.value_or(std::vector<double>{}), true, plan.sweeps, plan.anneal,
               rules);
+    if (plan.known && plan.known->empty()) {
+        planRefuse(PlanField::known, "{known}: the list is empty");
+    }
+    if (plan.clamps && plan.clamps->empty()) {
+        planRefuse(PlanField::clamp, "{clamp}: the list is empty");
+    }
+    std::vector<std::int64_t> known;
+    if (plan.known) {
+        checkList(PlanField::known, *plan.known);
+        for (const int percent : planValues(*plan.known)) {
+            known.push_back(percent);
+        }
+    }
+    checkPartial(known, true, plan.hide, plan.clamps.has_value(), rules);
     if (plan.size) {
         checkSize(*plan.size);
     }
@@ -424,6 +465,8 @@ RunAnswers planRecall(const RunPlan& recall, const RecallChoice& rule) {
     answers.temperature = recall.temperature.value_or(0);
     answers.sweeps = sweepsGiven(recall.sweeps);
     answers.anneal = recall.anneal.value_or(0);
+    answers.clamp =
+        recall.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
     return answers;
 }
 
@@ -458,6 +501,10 @@ RunChecked planCheck(const RunPlan& plan) {
         wordsReal(planRow(PlanField::temperature).runDefault, PlanField::temperature));
     answers.sweeps = sweepsGiven(plan.sweeps);
     answers.anneal = plan.anneal.value_or(0);
+    answers.known = static_cast<int>(wholeGiven(plan.known, PlanField::known));
+    answers.hide = plan.hide.value_or(HiddenHalf::none);
+    answers.clamp =
+        plan.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
     return checked;
 }
 
@@ -531,6 +578,11 @@ SweepChecked planCheck(const SweepPlan& plan) {
     }
     checked.sizeColumn =
         plan.size.has_value() || checked.rows != rowCount || checked.columns != columnCount;
+    checked.known = planValues(listGiven(plan.known, PlanField::known));
+    checked.hide = plan.hide.value_or(HiddenHalf::none);
+    checked.clamps = plan.clamps.value_or(
+        std::vector<bool>{wordsOnOff(planRow(PlanField::clamp).sweepDefault, PlanField::clamp)});
+    checked.partialColumns = plan.known.has_value() || plan.hide.has_value();
     return checked;
 }
 

@@ -132,6 +132,11 @@ struct RunPlan {
     std::optional<double> temperature{};
     std::optional<std::int64_t> sweeps{};
     std::optional<double> anneal{};
+    // Partial cues: the percent of cells known, or a hidden half, and
+    // whether the known cells are held.
+    std::optional<std::int64_t> known{};
+    std::optional<HiddenHalf> hide{};
+    std::optional<bool> clamp{};
     // Threads that training may use: a host's choice, which changes no output.
     int threads = 1;
 };
@@ -194,6 +199,9 @@ struct SweepPlan {
     std::optional<std::vector<double>> temperatures{};
     std::optional<std::int64_t> sweeps{};
     std::optional<double> anneal{};
+    std::optional<PlanList> known{};  // percents of cells known
+    std::optional<HiddenHalf> hide{};
+    std::optional<std::vector<bool>> clamps{};  // held or not, as given
 };
 
 // A sweep's plan that the check accepted: its lists as values, its pictures
@@ -224,6 +232,13 @@ public:
     // Some recall is hot (a temperature above 0, or annealing): the table
     // counts the noisy copies that end nearest their own picture.
     bool nearestColumn = false;
+    // Partial cues: percents of cells known (100 alone when none are
+    // given), or a hidden half, each held or not; with partialColumns the
+    // table names them and measures the free cells.
+    std::vector<int> known{100};
+    HiddenHalf hide = HiddenHalf::none;
+    std::vector<bool> clamps{true};
+    bool partialColumns = false;
 
     // The stored pictures of a trial of K pictures (its own when random).
     PlanStore store(int count) const;

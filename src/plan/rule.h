@@ -36,6 +36,8 @@ struct RuleRow {
     const char* keepsWhat;  // what holds it to them: "keeps real weights"
     // Why it recalls at no temperature above 0, or null where it does.
     const char* coldWhy;
+    // Why it takes no unknown cells (a presented state of 0), or null where it does.
+    const char* unknownWhy;
     // Where theory puts its limit for a network of neurons, as a number of
     // random pictures that it still recalls; 0 for one far beyond any load
     // a tool tries.

@@ -156,6 +156,18 @@ const std::string& textOf(const PlanValue& value, PlanField field) {
     return value.text;
 }
 
+// The value as on (true) or off of field: the text on or off, or a host's
+// truth value as a whole number 1 or 0.
+bool onOffOf(const PlanValue& value, PlanField field) {
+    if (value.form == PlanValue::Form::whole && (value.whole == 0 || value.whole == 1)) {
+        return value.whole == 1;
+    }
+    if (value.form != PlanValue::Form::text) {
+        planRefuse(field, about(field) + "on or off was expected");
+    }
+    return wordsOnOff(value.text, field);
+}
+
 // The value's items, or the value alone.
 std::vector<PlanValue> itemsOf(const PlanValue& value) {
     return value.form == PlanValue::Form::items ? value.items : std::vector<PlanValue>{value};
@@ -337,6 +349,40 @@ UpdateOrder wordsUpdate(const std::string& text) {
     return text == "sync" ? UpdateOrder::sync : UpdateOrder::random;
 }
 
+HiddenHalf wordsHalf(const std::string& text) {
+    for (const HiddenHalf half :
+         {HiddenHalf::top, HiddenHalf::bottom, HiddenHalf::left, HiddenHalf::right}) {
+        if (text == wordsHalfName(half)) {
+            return half;
+        }
+    }
+    planRefuse(PlanField::hide,
+               about(PlanField::hide) + "'" + text + "' is not a half: top, bottom, left or right");
+}
+
+const char* wordsHalfName(HiddenHalf half) {
+    switch (half) {
+        case HiddenHalf::top:
+            return "top";
+        case HiddenHalf::bottom:
+            return "bottom";
+        case HiddenHalf::left:
+            return "left";
+        case HiddenHalf::right:
+            return "right";
+        case HiddenHalf::none:
+            break;
+    }
+    return "none";
+}
+
+bool wordsOnOff(const std::string& text, PlanField field) {
+    if (text != "on" && text != "off") {
+        planRefuse(field, about(field) + "'" + text + "' is neither on nor off");
+    }
+    return text == "on";
+}
+
 namespace {
 
 // The items of a comma-separated list of names of field, each read alone.
@@ -384,6 +430,9 @@ void planGive(RunPlan* plan, PlanField field, const PlanValue& value) {
                 case PlanField::randomPictures:
                     plan->randomPictures = number;
                     return;
+                case PlanField::known:
+                    plan->known = number;
+                    return;
                 default:
                     plan->sweeps = number;
                     return;
@@ -410,6 +459,12 @@ void planGive(RunPlan* plan, PlanField field, const PlanValue& value) {
         case FieldKind::update:
             plan->update = wordsUpdate(textOf(value, field));
             return;
+        case FieldKind::half:
+            plan->hide = wordsHalf(textOf(value, field));
+            return;
+        case FieldKind::onOff:
+            plan->clamp = onOffOf(value, field);
+            return;
         case FieldKind::none:
         case FieldKind::list:
         case FieldKind::realList:
@@ -434,6 +489,7 @@ void planGive(SweepPlan* plan, PlanField field, const PlanValue& value) {
             (field == PlanField::iterations        ? plan->iterations
              : field == PlanField::noiseLevel      ? plan->noise
              : field == PlanField::noiseIterations ? plan->noiseIterations
+             : field == PlanField::known           ? plan->known
                                                    : plan->randomPictures) = list;
             return;
         }
@@ -507,6 +563,26 @@ void planGive(SweepPlan* plan, PlanField field, const PlanValue& value) {
             } else {
                 plan->updates = orders;
             }
+            return;
+        }
+        case FieldKind::half:
+            plan->hide = wordsHalf(textOf(value, field));
+            return;
+        case FieldKind::onOff: {
+            // A comma list as text, or a sequence of values, each read alone.
+            std::vector<bool> values;
+            if (value.form == PlanValue::Form::items) {
+                for (const PlanValue& item : itemsOf(value)) {
+                    values.push_back(onOffOf(item, field));
+                }
+            } else if (value.form == PlanValue::Form::text) {
+                for (const std::string& item : split(value.text, ',')) {
+                    values.push_back(wordsOnOff(item, field));
+                }
+            } else {
+                values.push_back(onOffOf(value, field));
+            }
+            plan->clamps = values;
             return;
         }
         case FieldKind::none:

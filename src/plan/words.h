@@ -69,6 +69,15 @@ RecallChoice wordsRule(const std::string& text);
 // Reads an update order's name: random or sync.
 UpdateOrder wordsUpdate(const std::string& text);
 
+// Reads a half of a picture: top, bottom, left or right.
+HiddenHalf wordsHalf(const std::string& text);
+
+// Reads on or off as field.
+bool wordsOnOff(const std::string& text, PlanField field);
+
+// Returns the name of a half ("top"), or "none".
+const char* wordsHalfName(HiddenHalf half);
+
 // Reads a comma-separated list of rules, or of update orders, in the order given.
 std::vector<RecallChoice> wordsRules(const std::string& text);
 std::vector<UpdateOrder> wordsUpdates(const std::string& text);

@@ -57,7 +57,7 @@ void utilOut(NeuroElement* element) {
     for (int r = 0; r < element->rows; ++r) {
         for (int c = 0; c < element->columns; ++c) {
             int value = element->state[r * element->columns + c];
-            put(revertFunc(&value));
+            put(value != 0 ? revertFunc(&value) : '.');  // '.': a partial cue's unknown cell
         }
         put('\n');
     }

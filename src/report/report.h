@@ -12,11 +12,12 @@ constexpr int gridLength = rowCount * (columnCount + 1) + 1;
 // through progFail when the file cannot be opened for writing.
 void reportOpen(NeuroElement* element);
 
-// Returns '1' for a value above 0, else '0'.
+// Returns '1' for a value above 0, else '0'. The report writes an unknown
+// cell (0), which only a partial cue of the tools presents, as '.'.
 char revertFunc(int* value);
 
-// Appends the record's state to the report as one grid, if one is open; ends
-// the run through progFail when the write fails.
+// Appends the record's state to the report as one grid ('.' for an unknown
+// cell), if one is open; ends the run through progFail when the write fails.
 void utilOut(NeuroElement* element);
 
 // Closes the record's report, if one is open, and clears its filePoint; ends

@@ -61,12 +61,20 @@ void progPresentCopy(NeuroElement* element, const int* copy, const RunCall& call
 void progPresent(NeuroElement* element, const RunCall& call) {
     const auto cells = static_cast<std::size_t>(element->count);
     const int pictures = element->choice.patternCount;
+    // Picture i's presentations know the cells of its knownBits, if any.
+    const std::size_t words = (cells + 63) / 64;
+    const auto knownOf = [element, words](int i) {
+        return element->knownBits != nullptr ? element->knownBits + i * words : nullptr;
+    };
     for (int i = 0; i < pictures; ++i) {
         processProgress(call.poll, "recording", i, 2L * pictures);
+        element->presentedKnown = knownOf(i);
         processPattern(element, element->inputStd + i * cells, call);
     }
     for (int i = 0; i < pictures; ++i) {
         processProgress(call.poll, "recording", pictures + i, 2L * pictures);
+        element->presentedKnown = knownOf(i);
         processPattern(element, element->inputTest + i * cells, call);
     }
+    element->presentedKnown = nullptr;
 }

@@ -105,7 +105,7 @@ std::string svgText(int x, int y, const std::string& text, const char* extra = "
 
 void viewParse(const std::string& text, const std::string& name, ViewReport* report) {
     report->size = {0, 0};  // the first grid's
-    report->cells = gridParse(text, name, 4, 4 * pictureMax, &report->size);
+    report->cells = gridParse(text, name, 4, 4 * pictureMax, &report->size, true);
     const std::size_t cells = static_cast<std::size_t>(report->size.rows) *
                               static_cast<std::size_t>(report->size.columns);
     const auto grids = static_cast<int>(report->cells.size() / cells);
@@ -120,6 +120,18 @@ void viewParse(const std::string& text, const std::string& name, ViewReport* rep
     report->stored.clear();
     for (int p = 0; p < report->pictures; ++p) {
         const int* clean = viewGrid(*report, 2 * p);
+        // The stored pictures are the clean presentations: a partial cue's
+        // unknown cells leave them unknown, and nothing could be judged.
+        const int* unknown = std::find(clean, clean + cells, 0);
+        if (unknown != clean + cells) {
+            const auto at = static_cast<int>(unknown - clean);
+            const int column = at % report->size.columns;
+            throw GridRefused(name,
+                              {2 * p * (report->size.rows + 1) + at / report->size.columns + 1,
+                               "the clean presentation of picture " + std::to_string(p) +
+                                   " with every cell known (the stored picture)",
+                               "'.' in column " + std::to_string(column + 1)});
+        }
         report->stored.insert(report->stored.end(), clean, clean + cells);
     }
 }

@@ -16,14 +16,15 @@
 struct ViewReport {
     GridSize size;            // rows x columns of every grid
     int pictures = 0;         // K: the report holds 4K grids
-    std::vector<int> cells;   // [4K][rows * columns] bipolar: +1 for '1', -1 for '0'
+    std::vector<int> cells;   // [4K][rows * columns] +1 for '1', -1 for '0', 0 for '.' (unknown)
     std::vector<int> stored;  // [K][rows * columns] the clean presentations as presented:
                               // the stored pictures
 };
 
 // Parses text, the report named name, into *report: 4 to 4 * pictureMax
-// grids of any one size, a multiple of 4. Throws GridRefused at the first
-// line that breaks the format.
+// grids of any one size, a multiple of 4, whose clean presentations (the
+// stored pictures) know every cell. Throws GridRefused at the first line
+// that breaks the format.
 void viewParse(const std::string& text, const std::string& name, ViewReport* report);
 
 // Returns grid g of the report.

@@ -10,7 +10,9 @@
 
 #include "pat2d.h"
 #include "patterns/patterns.h"
+#include "plan/plan.h"
 #include "run/random.h"
+#include "run/run.h"
 #include "support.h"
 
 namespace {
@@ -297,6 +299,134 @@ TEST(NetworkFlips, FieldsAndUnstableStayExactAfterEveryFlip) {
         element.inputStd = nullptr;
         freeElement(&element);
     }
+}
+
+}  // namespace
+
+// ---- partial cues ---------------------------------------------------------------
+
+namespace {
+
+struct CueCase {
+    const char* name;
+    const char* rule;
+    UpdateOrder update;
+    double temperature;
+    bool clamp;
+};
+
+void PrintTo(const CueCase& c, std::ostream* out) { *out << c.name; }
+
+// What a watch sees of a partial cue's recall: the presented state, which
+// cells changed and whether a held one did.
+struct CueWatch {
+    std::vector<int> presented;
+    std::vector<int> changed = std::vector<int>(cellCount, 0);
+    static void onPresented(void* context, const NeuroElement* element) {
+        auto* watch = static_cast<CueWatch*>(context);
+        watch->presented.assign(element->state.get(), element->state + element->count);
+    }
+    static void onChanged(void* context, const NeuroElement*, int neuron) {
+        ++static_cast<CueWatch*>(context)->changed[neuron];
+    }
+    static void onSettled(void*, const NeuroElement*) {}
+};
+
+// A 25 x 10 record on eight random pictures under the case's rule, order
+// and heat, its presentations knowing 40 % of the cells.
+class CueTest : public ::testing::TestWithParam<CueCase> {
+protected:
+    void SetUp() override {
+        const CueCase& c = GetParam();
+        pictures = randomPictures(8, 11);
+        RunAnswers answers;
+        answers.iterations = 3;
+        answers.noiseLevel = 10;
+        answers.seed = 5;
+        answers.rule = ruleNamed(c.rule);
+        answers.update = c.update;
+        answers.temperature = c.temperature;
+        answers.sweeps = c.temperature > 0 ? 20 : 0;
+        answers.known = 40;
+        answers.clamp = c.clamp;
+        planApply(&element, answers, {8, rowCount, columnCount, false, pictures.data()});
+        progLearn(&element);
+    }
+    void TearDown() override { freeElement(&element); }
+
+    std::vector<int> pictures;
+    NeuroElement element{};
+};
+
+TEST_P(CueTest, UnknownCellsStartAtZeroAndHeldOnesNeverChange) {
+    const CueCase& c = GetParam();
+    const int words = (cellCount + 63) / 64;
+    for (int p = 0; p < 8; ++p) {
+        CueWatch watch;
+        RecallWatch hooks{&watch, CueWatch::onPresented, CueWatch::onChanged, CueWatch::onSettled};
+        element.presentedKnown = element.knownBits + p * words;
+        processPattern(&element, element.inputTest + p * cellCount, {&hooks, nullptr});
+        int known = 0;
+        int heldChanges = 0;
+        for (int i = 0; i < cellCount; ++i) {
+            const bool isKnown = ((element.knownBits[p * words + i / 64] >> (i % 64)) & 1U) != 0;
+            known += isKnown ? 1 : 0;
+            EXPECT_EQ(watch.presented[i], isKnown ? element.inputTest[p * cellCount + i] : 0);
+            heldChanges += isKnown ? watch.changed[i] : 0;
+        }
+        EXPECT_EQ(known, patKnownCount(&element));
+        if (c.clamp) {
+            EXPECT_EQ(heldChanges, 0) << "picture " << p;
+        }
+        // The fields kept through the recall are those of the final state.
+        const Energy kept = processEnergy(&element);
+        const int unstable = element.unstable;
+        processFields(&element);
+        EXPECT_EQ(processEnergy(&element), kept) << "picture " << p;
+        if (c.temperature == 0) {
+            EXPECT_EQ(element.unstable, unstable) << "picture " << p;
+        }
+    }
+    element.presentedKnown = nullptr;
+}
+
+const CueCase cueCases[] = {
+    {"HebbRandom", "hebb", UpdateOrder::random, 0, true},
+    {"HebbSync", "hebb", UpdateOrder::sync, 0, true},
+    {"HebbHot", "hebb", UpdateOrder::random, 0.3, true},
+    {"HebbHotSync", "hebb", UpdateOrder::sync, 0.3, true},
+    {"HebbFree", "hebb", UpdateOrder::random, 0, false},
+    {"StorkeyRandom", "storkey", UpdateOrder::random, 0, true},
+    {"ProjectionSync", "projection", UpdateOrder::sync, 0, true},
+    {"ProjectionHot", "projection", UpdateOrder::random, 0.3, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cues, CueTest, ::testing::ValuesIn(cueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Unclamped, the known cells are free too: the noise in them is mended.
+TEST(CueTest, UnclampedKnownCellsMayChange) {
+    const std::vector<int> pictures = randomPictures(3, 4);
+    RunAnswers answers;
+    answers.iterations = 3;
+    answers.noiseLevel = 30;
+    answers.known = 60;
+    answers.clamp = false;
+    NeuroElement element{};
+    planApply(&element, answers, {3, rowCount, columnCount, false, pictures.data()});
+    progLearn(&element);
+    CueWatch watch;
+    RecallWatch hooks{&watch, CueWatch::onPresented, CueWatch::onChanged, CueWatch::onSettled};
+    element.presentedKnown = element.knownBits.get();
+    processPattern(&element, element.inputTest, {&hooks, nullptr});
+    int knownChanges = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        knownChanges += watch.presented[i] != 0 ? watch.changed[i] : 0;
+    }
+    EXPECT_GT(knownChanges, 0);
+    EXPECT_EQ(std::vector<int>(element.state.get(), element.state + cellCount),
+              std::vector<int>(pictures.begin(), pictures.begin() + cellCount));
+    freeElement(&element);
 }
 
 }  // namespace

@@ -27,10 +27,23 @@ constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 // The test's own words for the fields, as a command line would name them.
 const char* flagWords(PlanField field) {
     static const char* const words[planFieldCount] = {
-        "--iterations", "--noise-level", "--noise-iterations", "--seed",
-        "--seeds",      "--pictures",    "--random-pictures",  "--size",
-        "--rule",       "--update",      "the lists",          "--temperature",
-        "--sweeps",     "--anneal",
+        "--iterations",
+        "--noise-level",
+        "--noise-iterations",
+        "--seed",
+        "--seeds",
+        "--pictures",
+        "--random-pictures",
+        "--size",
+        "--rule",
+        "--update",
+        "the lists",
+        "--temperature",
+        "--sweeps",
+        "--anneal",
+        "--known",
+        "--hide",
+        "--clamp",
     };
     return words[static_cast<int>(field)];
 }
@@ -284,6 +297,27 @@ const RunFault runFaults[] = {
      PlanField::temperature, "--temperature excludes --anneal"},
     {"SweepsWithoutHeat", [](RunPlan& p) { p.sweeps = 10; }, PlanField::sweeps,
      "--sweeps requires --temperature or --anneal"},
+    // Partial cues.
+    {"KnownNone", [](RunPlan& p) { p.known = 0; }, PlanField::known,
+     "--known: 0 is outside 1 to 100"},
+    {"KnownAbove", [](RunPlan& p) { p.known = 101; }, PlanField::known,
+     "--known: 101 is outside 1 to 100"},
+    {"HideWithKnown",
+     [](RunPlan& p) {
+         p.known = 50;
+         p.hide = HiddenHalf::top;
+     },
+     PlanField::hide, "--hide excludes --known"},
+    {"ClampWithNothingUnknown", [](RunPlan& p) { p.clamp = false; }, PlanField::clamp,
+     "--clamp requires --known or --hide"},
+    {"DenseWithUnknownCells",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("dense"), 3);
+         p.hide = HiddenHalf::left;
+     },
+     PlanField::rule,
+     "--rule dense:3 takes no unknown cells: its tables of overlaps take whole states of +1 and "
+     "-1"},
     {"SweepsBelow",
      [](RunPlan& p) {
          p.temperature = 0.5;

@@ -214,18 +214,19 @@ const RuleOps denseOps = {
 }  // namespace
 
 extern const RuleRow ruleDense = {
-    "dense",              // name, read as dense:N
-    "dense memory, x^N",  // about
-    degreeMin,            // degrees N
-    degreeMax,            //
-    neuronMax,            // the most neurons
-    "",                   //
-    nullptr,              // recalls at a temperature
-    denseCapacity,        // theory's capacity
-    denseCapacityWords,   //
-    1,                    // whole energies
-    denseEnergyWords,     //
-    RuleNumbers::none,    // no weights
-    denseCost,            //
-    &denseOps,            //
+    "dense",                                                  // name, read as dense:N
+    "dense memory, x^N",                                      // about
+    degreeMin,                                                // degrees N
+    degreeMax,                                                //
+    neuronMax,                                                // the most neurons
+    "",                                                       //
+    nullptr,                                                  // recalls at a temperature
+    "its tables of overlaps take whole states of +1 and -1",  // no unknown cells
+    denseCapacity,                                            // theory's capacity
+    denseCapacityWords,                                       //
+    1,                                                        // whole energies
+    denseEnergyWords,                                         //
+    RuleNumbers::none,                                        // no weights
+    denseCost,                                                //
+    &denseOps,                                                //
 };

@@ -166,6 +166,7 @@ extern const RuleRow ruleExp = {
     neuronMax,                                                                   // the most neurons
     "",                                                                          //
     "its energies, some 500 bits, have no scale that a temperature could take",  // cold only
+    "its tables of overlaps take whole states of +1 and -1",                     // no unknown cells
     expCapacity,        // theory's capacity: none in reach
     expCapacityWords,   //
     1000000,            // energies in millionths

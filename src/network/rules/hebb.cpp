@@ -292,8 +292,9 @@ void hebbChange(NeuroElement* element, int r, int target) {
 }
 
 void hebbChangeHot(NeuroElement* element, int r, int target) {
+    const int change = target - element->state[r];  // 2 * target, or target from an unknown 0
     element->state[r] = target;
-    addWeightRow(element, r, 2 * target);
+    addWeightRow(element, r, change);
     element->unstable = -1;
 }
 
@@ -401,6 +402,7 @@ extern const RuleRow ruleHebb = {
     neuronMax,           // the most neurons
     "",                  //
     nullptr,             // recalls at a temperature
+    nullptr,             // takes unknown cells
     hebbCapacity,        // theory's capacity
     hebbCapacityWords,   //
     1,                   // whole energies

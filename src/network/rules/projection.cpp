@@ -52,6 +52,7 @@ extern const RuleRow ruleProjection = {
     realNeuronMax,              // the most neurons
     "keeps real weights",       // what holds it to them
     nullptr,                    // recalls at a temperature
+    nullptr,                    // takes unknown cells
     projectionCapacity,         // theory's capacity
     projectionCapacityWords,    //
     1000000,                    // energies in millionths

@@ -91,9 +91,10 @@ int realTarget(NeuroElement* element, int r) {
 }
 
 void realChange(NeuroElement* element, int r, int target) {
+    const int change = target - element->state[r];  // 2 * target, or target from an unknown 0
     element->state[r] = target;
     addReal(element->rules->field,
-            realWeights(element) + static_cast<std::size_t>(r) * element->count, 2.0 * target,
+            realWeights(element) + static_cast<std::size_t>(r) * element->count, change,
             element->count);
     element->unstable = realUnstable(element);
 }

@@ -47,6 +47,7 @@ extern const RuleRow ruleStorkey = {
     realNeuronMax,            // the most neurons
     "keeps real weights",     // what holds it to them
     nullptr,                  // recalls at a temperature
+    nullptr,                  // takes unknown cells
     storkeyCapacity,          // theory's capacity
     storkeyCapacityWords,     //
     1000000,                  // energies in millionths
