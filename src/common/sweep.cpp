@@ -11,6 +11,7 @@
 #include "common/judge.h"
 #include "common/page.h"
 #include "network/network.h"
+#include "plan/words.h"
 #include "run/run.h"
 
 namespace {
@@ -35,10 +36,31 @@ void trialPresented(void* context, const NeuroElement* element) {
     if (watch->next < pictures) {
         o.cleanFlips = static_cast<std::int16_t>(element->unstable);
     } else {
-        o.damage = static_cast<std::int16_t>(
-            judgeDistance(element->state, judgePicture(element, p), element->count));
+        // Damage is in the known cells: an unknown one (0) is no damage.
+        const int* picture = judgePicture(element, p);
+        int damage = 0;
+        for (int i = 0; i < element->count; ++i) {
+            damage += element->state[i] != 0 && element->state[i] != picture[i] ? 1 : 0;
+        }
+        o.damage = static_cast<std::int16_t>(damage);
         o.changes = 0;
     }
+}
+
+// Returns the free cells of the presentation under way (those it did not
+// know) in which the state differs from picture, and sets *free to how
+// many free cells there are; 0 and 0 where every cell is known.
+int freeDistance(const NeuroElement* element, const int* picture, int* free) {
+    const std::uint64_t* known = element->presentedKnown;
+    *free = 0;
+    int distance = 0;
+    for (int i = 0; known != nullptr && i < element->count; ++i) {
+        if (((known[i / 64] >> (i % 64)) & 1U) == 0) {
+            ++*free;
+            distance += element->state[i] != picture[i] ? 1 : 0;
+        }
+    }
+    return distance;
 }
 
 void trialChanged(void* context, const NeuroElement* element, int /*neuron*/) {
@@ -58,10 +80,16 @@ void trialSettled(void* context, const NeuroElement* element) {
     const auto distance = static_cast<std::int16_t>(
         packed ? judgePackedDistance(watch->bits, p)
                : judgeDistance(element->state, judgePicture(element, p), element->count));
+    int free = 0;
+    const auto freeDiffer =
+        static_cast<std::int16_t>(freeDistance(element, judgePicture(element, p), &free));
+    o.freeCells = static_cast<std::int16_t>(free);
     if (watch->next < pictures) {
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
         o.cleanDistance = distance;
+        o.cleanFreeDistance = freeDiffer;
     } else {
+        o.freeDistance = freeDiffer;
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
         o.unstable = element->unstable > 0 ? 1 : 0;
         o.distance = distance;
@@ -106,6 +134,19 @@ std::string overlap(std::int64_t distances, std::int64_t trials, int neurons) {
     return text;
 }
 
+// The mean overlap 1 - 2d/F on the free cells, whose count over the
+// presentations is free and in which the settled states differ from their
+// pictures in distances; "" without free cells.
+std::string freeOverlap(std::int64_t distances, std::int64_t free) {
+    if (free == 0) {
+        return "";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f",
+                  1.0 - 2.0 * static_cast<double>(distances) / static_cast<double>(free));
+    return text;
+}
+
 // The settings' size as "RxC".
 std::string sizeName(const SweepSettings& settings) {
     return std::to_string(settings.rows) + "x" + std::to_string(settings.columns);
@@ -128,17 +169,22 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"cleanDistance", [](SweepRow& r) -> std::int64_t& { return r.cleanDistance; }},
     {"distance", [](SweepRow& r) -> std::int64_t& { return r.distance; }},
     {"nearestOwn", [](SweepRow& r) -> std::int64_t& { return r.nearestOwn; }, true},
+    {"freeCells", [](SweepRow& r) -> std::int64_t& { return r.freeCells; }, false, true},
+    {"cleanFreeDistance", [](SweepRow& r) -> std::int64_t& { return r.cleanFreeDistance; }, false,
+     true},
+    {"freeDistance", [](SweepRow& r) -> std::int64_t& { return r.freeDistance; }, false, true},
 };
 
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
                std::string* problem) {
-    const double answerSets = static_cast<double>(settings.rules.size()) *
-                              static_cast<double>(settings.updates.size()) *
-                              static_cast<double>(settings.temperatures.size()) *
-                              static_cast<double>(settings.iterations.size()) *
-                              static_cast<double>(settings.pictures.size()) *
-                              static_cast<double>(settings.noiseLevels.size()) *
-                              static_cast<double>(settings.noiseIterations.size());
+    const double answerSets =
+        static_cast<double>(settings.rules.size()) * static_cast<double>(settings.updates.size()) *
+        static_cast<double>(settings.temperatures.size()) *
+        static_cast<double>(settings.known.size()) * static_cast<double>(settings.clamps.size()) *
+        static_cast<double>(settings.iterations.size()) *
+        static_cast<double>(settings.pictures.size()) *
+        static_cast<double>(settings.noiseLevels.size()) *
+        static_cast<double>(settings.noiseIterations.size());
     const double rows = answerSets * (settings.randomPictures ? 1 : settings.pictures[0]);
     constexpr double textPerRow = 160;  // bytes of a CSV line or of a page's row, at most
     const double need = rows * (static_cast<double>(sizeof(SweepRow)) + texts * textPerRow);
@@ -155,10 +201,10 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
-    return static_cast<std::int64_t>(settings.rules.size() * settings.updates.size() *
-                                     settings.temperatures.size() * settings.iterations.size() *
-                                     settings.pictures.size() * settings.noiseLevels.size() *
-                                     settings.noiseIterations.size());
+    return static_cast<std::int64_t>(
+        settings.rules.size() * settings.updates.size() * settings.temperatures.size() *
+        settings.clamps.size() * settings.known.size() * settings.iterations.size() *
+        settings.pictures.size() * settings.noiseLevels.size() * settings.noiseIterations.size());
 }
 
 std::int64_t sweepTrials(const SweepSettings& settings) {
@@ -182,6 +228,15 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     run.noiseLevel = pick(settings.noiseLevels);
     answers.pictures = pick(settings.pictures);
     run.iterations = pick(settings.iterations);
+    const auto known = static_cast<std::int64_t>(settings.known.size());
+    answers.knownAt = static_cast<int>(a % known);
+    run.known = settings.known[static_cast<std::size_t>(answers.knownAt)];
+    a /= known;
+    const auto clamps = static_cast<std::int64_t>(settings.clamps.size());
+    answers.clampAt = static_cast<int>(a % clamps);
+    run.clamp = settings.clamps[static_cast<std::size_t>(answers.clampAt)];
+    a /= clamps;
+    run.hide = settings.hide;
     const auto temperatures = static_cast<std::int64_t>(settings.temperatures.size());
     answers.temperatureAt = static_cast<int>(a % temperatures);
     run.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
@@ -231,6 +286,9 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
     row.cleanDistance += outcome.cleanDistance;
     row.distance += outcome.distance;
     row.nearestOwn += outcome.nearestOwn;
+    row.freeCells += outcome.freeCells;
+    row.cleanFreeDistance += outcome.cleanFreeDistance;
+    row.freeDistance += outcome.freeDistance;
     return p == pictures - 1;
 }
 
@@ -246,11 +304,13 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
     std::string csv = settings.sizeColumn ? "size," : "";
     csv += settings.choiceColumns ? "rule,update," : "";
     csv += settings.temperatureColumn ? "temperature," : "";
+    csv += settings.partialColumns ? "known,clamp," : "";
     csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
         "clean_overlap_mean,overlap_mean";
-    csv += settings.nearestColumn ? ",nearest_own\n" : "\n";
+    csv += settings.nearestColumn ? ",nearest_own" : "";
+    csv += settings.partialColumns ? ",clean_free_overlap_mean,noisy_free_overlap_mean\n" : "\n";
     const int neurons = settings.rows * settings.columns;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
@@ -267,6 +327,11 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         if (settings.temperatureColumn) {
             csv += planRealText(a.run.temperature) + ",";
         }
+        if (settings.partialColumns) {
+            csv += (a.run.hide != HiddenHalf::none ? std::string(wordsHalfName(a.run.hide))
+                                                   : std::to_string(a.run.known)) +
+                   (a.run.clamp ? ",on," : ",off,");
+        }
         csv += std::to_string(a.run.iterations) + "," + std::to_string(a.run.noiseLevel) + "," +
                std::to_string(a.run.noiseIterations) + "," + std::to_string(a.pictures) + "," +
                (picture < 0 ? "all" : std::to_string(picture)) + "," + std::to_string(r.trials);
@@ -277,7 +342,12 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
                mean(r.changes, r.trials) + "," + std::to_string(r.cleanRestored) + "," +
                mean(r.cleanFlips, r.trials) + "," + overlap(r.cleanDistance, r.trials, neurons) +
                "," + overlap(r.distance, r.trials, neurons);
-        csv += settings.nearestColumn ? "," + std::to_string(r.nearestOwn) + "\n" : "\n";
+        csv += settings.nearestColumn ? "," + std::to_string(r.nearestOwn) : "";
+        if (settings.partialColumns) {
+            csv += "," + freeOverlap(r.cleanFreeDistance, r.freeCells) + "," +
+                   freeOverlap(r.freeDistance, r.freeCells);
+        }
+        csv += "\n";
     }
     return csv;
 }
@@ -334,7 +404,7 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         "\"picture\",\"pictures\",\"rule\",\"update\"";
     json += settings.temperatureColumn ? ",\"temperature\"" : "";
     for (const SweepSum& sum : sweepSums) {
-        if (!sum.hot || settings.nearestColumn) {
+        if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {
             json += ",\"" + std::string(sum.name) + "\"";
         }
     }
@@ -357,7 +427,7 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
             json += "," + std::to_string(a.temperatureAt);
         }
         for (const SweepSum& sum : sweepSums) {
-            if (!sum.hot || settings.nearestColumn) {
+            if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {
                 json += "," + std::to_string(sum.of(r));
             }
         }

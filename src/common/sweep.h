@@ -21,6 +21,8 @@ struct SweepAnswers {
     int ruleAt = 0;    // where the rule, the update order and the temperature stand
     int updateAt = 0;  // in the settings' lists
     int temperatureAt = 0;
+    int knownAt = 0;  // where the percent of known cells and the clamping stand
+    int clampAt = 0;
 };
 
 // What one trial did to one picture p.
@@ -35,6 +37,11 @@ struct SweepOutcome {
     std::int16_t distance;       // cells in which the state settled from the noisy copy differs
     std::int8_t nearestOwn;      // 1 when the noisy copy ended nearer p than any other picture
                                  // and any inverse (judgeNearestOwn); counted in a hot sweep only
+    // With unknown cells (a sweep's partialColumns): the free cells, and
+    // those of them in which the settled states differ from p.
+    std::int16_t freeCells;
+    std::int16_t cleanFreeDistance;
+    std::int16_t freeDistance;
 };
 
 // The sums over the presentations of one row: an answer set and picture, or
@@ -51,6 +58,9 @@ struct SweepRow {
     std::int64_t cleanDistance;  // cells in which the settled states differ from their pictures:
     std::int64_t distance;       // after the clean presentations, and after the noisy ones
     std::int64_t nearestOwn;     // noisy presentations that ended nearest their own picture
+    std::int64_t freeCells;      // the free cells of the presentations counted, each once
+    std::int64_t cleanFreeDistance;  // free cells in which the settled states differ from
+    std::int64_t freeDistance;       // their pictures: after the clean and the noisy ones
 };
 
 // The sums of a row by name, in the order in which the JSON and the lab's
@@ -61,8 +71,9 @@ struct SweepSum {
     const char* name;
     std::int64_t& (*of)(SweepRow& row);
     bool hot = false;
+    bool partial = false;  // counted, and written, only with unknown cells (partialColumns)
 };
-constexpr int sweepSumCount = 14;
+constexpr int sweepSumCount = 17;
 extern const SweepSum sweepSums[sweepSumCount];
 
 // Returns whether the table, and texts of it made from it, fit in most
@@ -82,7 +93,8 @@ std::int64_t sweepTrials(const SweepSettings& settings);
 std::int64_t sweepRows(const SweepSettings& settings);
 
 // Returns answer set a: rules outermost, then update orders, temperatures,
-// iterations, pictures, noise levels, noise iterations innermost.
+// clampings, known cells, iterations, pictures, noise levels, noise
+// iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 
 // Gives a zero-filled record the storage of a network of the settings' size,

@@ -241,7 +241,35 @@ SWEEPS = [
       "temperature": "5e-1,1E0", "sweeps": 5},
      ["--random-pictures", "4", "--size", "8x8", "--noise", "20", "--iterations", "1",
       "--seeds", "1:2", "--temperature", "0.5,1", "--sweeps", "5"]),
+    # Partial cues, held and free, cold and hot.
+    ({"noise": 10, "iterations": 1, "seeds": (1, 3), "known": [20, 50], "clamp": [True, "off"],
+      "temperature": [0, 0.3]},
+     ["--noise", "10", "--iterations", "1", "--seeds", "1:3", "--known", "20,50", "--clamp",
+      "on,off", "--temperature", "0,0.3"]),
+    ({"noise": 10, "iterations": 1, "seeds": (1, 2), "hide": "left", "update": "sync"},
+     ["--noise", "10", "--iterations", "1", "--seeds", "1:2", "--hide", "left", "--update",
+      "sync"]),
 ]
+
+
+def test_a_partial_cue_recalls_as_the_tools_report_and_holds_its_known_cells():
+    expected = tool(REPLAY, "2", "10", "1", "--hide", "top", "--csv", "-").stdout
+    assert pat2d.trace(2, 10, 1, hide="top", csv=True) == expected
+    rng = np.random.default_rng(3)
+    pictures = rng.choice([-1, 1], size=(4, 12, 12)).astype(np.int8)
+    net = pat2d.Network(pictures)
+    known = np.zeros((12, 12), dtype=bool)
+    known[:, :4] = True
+    cue = pictures[1].copy()
+    cue[:, 0] = -cue[:, 0]  # damage among the known cells stays: they are held
+    held = net.recall(cue, known=known)
+    assert (held.state[:, 0] == cue[:, 0]).all()
+    assert (held.state[:, 4:] == pictures[1][:, 4:]).all()
+    # The same cue as 0 where unknown, and unclamped the damage is mended.
+    assert (net.recall(cue * known).state == held.state).all()
+    assert (net.recall(cue, known=known, clamp=False).state == pictures[1]).all()
+    with pytest.raises(ValueError, match="takes no unknown cells"):
+        pat2d.Network(pictures, rule="dense:3").recall(cue * known)
 
 
 @pytest.mark.parametrize("keywords,args", SWEEPS)

@@ -110,6 +110,25 @@ def _heat(temperature, sweeps, anneal):
             "anneal": _real(anneal, "anneal")}
 
 
+def _clamp(value):
+    """clamp: True or False, "on" or "off"; for the sweep also a sequence of
+    them or the tool's comma list."""
+    if value is None or isinstance(value, str):
+        return value
+    if isinstance(value, (bool, numbers.Integral)):
+        return "on" if value else "off"
+    try:
+        return ",".join(_clamp(item) for item in value)
+    except TypeError:
+        raise TypeError("clamp must be True, False, 'on', 'off' or a sequence of them") from None
+
+
+def _cue(known, hide, clamp, sweep):
+    """The keywords of a partial cue as the engine takes them."""
+    return {"known": _list(known, "known") if sweep else _whole(known, "known"),
+            "hide": hide, "clamp": _clamp(clamp)}
+
+
 def _temperatures(value):
     """A sweep's temperatures: the tool's text as it stands, a number, or a
     sequence of numbers as a tuple of floats."""
@@ -247,7 +266,8 @@ def _binary(cells, name):
     ones = cells == 1
     if (ones | (cells == 0)).all():
         return ones, "01"
-    if (ones | (cells == -1)).all():
+    # -1 and +1, where a recall's state may hold 0 for an unknown cell.
+    if (ones | (cells == -1) | (cells == 0)).all():
         return ones, "pm"
     raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans only, not a mix or "
                      f"other values")
@@ -271,9 +291,11 @@ def _bipolar_rows(ones):
 
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
-         rule, update, size, temperature=None, sweeps=None, anneal=None):
+         rule, update, size, temperature=None, sweeps=None, anneal=None, known=None, hide=None,
+         clamp=None):
     options = _pictures(pictures, random_pictures, size, False)
     options.update(_heat(temperature, sweeps, anneal))
+    options.update(_cue(known, hide, clamp, False))
     options.update(iterations=_required(iterations, "iterations"),
                    noise_level=_required(noise_level, "noise_level"),
                    noise_iterations=_required(noise_iterations, "noise_iterations"),
@@ -290,7 +312,7 @@ def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random
 
 def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
            random_pictures=None, rule=None, update=None, size=None, temperature=None,
-           sweeps=None, anneal=None):
+           sweeps=None, anneal=None, known=None, hide=None, clamp=None):
     """What ``pat2d-replay --report`` writes: every presented and settled
     picture of the run as grids of 1 and 0.
 
@@ -305,15 +327,20 @@ def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=Non
     recall, by default) makes each step take its neuron's state by chance,
     for sweeps sweeps (1 to 100000, default 100), the iterations unread;
     anneal (above 0, up to 10), in its place, cools from it to 0 over the
-    sweeps and then recalls as at 0.
+    sweeps and then recalls as at 0. known (1 to 100, default 100) presents
+    only that percent of each picture's cells, drawn after all the noise,
+    or hide ("top", "bottom", "left" or "right") hides that half: unknown
+    cells start at 0 ('.' in the grids) and are free, and with clamp (True,
+    the default, or "on"; False or "off") the known ones keep their values.
     """
     return _run("report", iterations, noise_level, noise_iterations, seed, pictures,
-                random_pictures, rule, update, size, temperature, sweeps, anneal)
+                random_pictures, rule, update, size, temperature, sweeps, anneal, known, hide,
+                clamp)
 
 
 def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
           random_pictures=None, rule=None, update=None, size=None, temperature=None,
-          sweeps=None, anneal=None, csv=False):
+          sweeps=None, anneal=None, known=None, hide=None, clamp=None, csv=False):
     """Every step of the run that changed a neuron: the rows of
     ``pat2d-replay --csv`` as a numpy structured array with its columns
     presentation, step, neuron, state and energy, or with csv=True its
@@ -322,7 +349,7 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
     are reals (storkey, projection, exp; the CSV writes them with six
     decimals). Options as for report().
     """
-    heat = (temperature, sweeps, anneal)
+    heat = (temperature, sweeps, anneal, known, hide, clamp)
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
                     random_pictures, rule, update, size, *heat)
@@ -460,7 +487,8 @@ def _table(text):
 
 def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pictures=None,
           random_pictures=None, size=None, rule=None, update=None, temperature=None,
-          sweeps=None, anneal=None, jobs=None, executor=None, progress=True, csv=False):
+          sweeps=None, anneal=None, known=None, hide=None, clamp=None, jobs=None, executor=None,
+          progress=True, csv=False):
     """Recall measured over many answer sets and seeds: the table of
     ``pat2d-sweep --csv`` as a mapping from its column names to numpy arrays
     (``pandas.DataFrame(table)`` makes a frame of it), or with csv=True its
@@ -471,7 +499,10 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     comma list or a sequence of names; temperature a list of temperatures
     (0 to 10) in the tool's syntax (numbers or FIRST:LAST:STEP), a number or
     a sequence of numbers, with the column temperature in the table; sweeps
-    and anneal single values, as for report(). The trials run in jobs
+    and anneal single values, as for report(). known is a list of percents
+    of known cells and clamp True/False, "on"/"off" or a sequence of them,
+    or hide a half, as for report(): the table then has the columns known
+    and clamp, and the mean overlaps on the free cells. The trials run in jobs
     threads of this process (by default one per core; with 1, in this
     thread), or as
     pieces handed to executor (any
@@ -483,7 +514,7 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
                    noise_iterations=_list(noise_iterations, "noise_iterations"),
                    seeds=_seeds(seeds), rule=_names(rule, "rule"), update=_names(update, "update"),
                    temperature=_temperatures(temperature), sweeps=_whole(sweeps, "sweeps"),
-                   anneal=_real(anneal, "anneal"))
+                   anneal=_real(anneal, "anneal"), **_cue(known, hide, clamp, True))
     if executor is not None and jobs is not None:
         raise ValueError("jobs= and executor= exclude each other: the executor decides how "
                          "many pieces run at once")
@@ -676,7 +707,7 @@ class Network:
         return _bipolar_rows(ones), kind, batch, cells.dtype
 
     def recall(self, state, update=None, seed=None, iterations=10, trace=False,
-               temperature=None, sweeps=None, anneal=None):
+               temperature=None, sweeps=None, anneal=None, known=None, clamp=True):
         """Recalls state, a damaged copy of shape (R, C), or each of a batch
         of shape (B, R, C), alone: as the lab recalls a copy damaged by
         hand, from the network as trained, its random draws beginning at the
@@ -689,21 +720,34 @@ class Network:
         temperature above 0 (up to 10) each step takes its neuron's state by
         chance, for sweeps sweeps (default 100) of R * C steps, the
         iterations unread; anneal in its place cools from it to 0 over the
-        sweeps, then recalls as at 0. Returns a Recalled: state, changes,
-        steps, and with trace=True trace."""
+        sweeps, then recalls as at 0. known, a mask of state's shape (True
+        where a cell is known), makes the other cells unknown: they start at
+        0 and are free, and with clamp (the default) the known ones keep
+        their values; a cell at 0 in a -1/+1 state is unknown too.
+        Returns a Recalled: state, changes, steps, and with trace=True
+        trace; a cell that stays unknown comes back as 0 in a -1/+1 state."""
         np = _numpy()
         bipolar, kind, batch, dtype = self._states(state)
+        if known is not None:
+            mask = np.asarray(known, dtype=bool)
+            if mask.shape != np.shape(state):
+                raise ValueError(f"known must have the state's shape {np.shape(state)}, "
+                                 f"not {mask.shape}")
+            bipolar = bipolar * mask.reshape(bipolar.shape).astype(bipolar.dtype)
+        if kind == "pm":
+            # A cell at 0 of a -1/+1 state: unknown.
+            bipolar = bipolar * (np.asarray(state).reshape(bipolar.shape) != 0)
         iterations = _required(iterations, "iterations")
         if update is not None and not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
         answers = {"iterations": iterations, "seed": _whole(seed, "seed"), "update": update,
-                   **_heat(temperature, sweeps, anneal)}
+                   "clamp": _clamp(clamp), **_heat(temperature, sweeps, anneal)}
         settled, steps, changes, columns = self._net.recall(bipolar, answers, bool(trace))
         ones = settled.reshape((-1,) + self._shape) > 0
         if kind == "bool":
             out = ones
         elif kind == "pm":
-            out = _plus_minus(ones, dtype)
+            out = _plus_minus(ones, dtype) * (settled.reshape(ones.shape) != 0).astype(dtype)
         else:
             out = ones.astype(dtype)
         steps_out, changes_out = steps.astype(np.int64), changes.astype(np.int64)
