@@ -430,8 +430,8 @@ test("a sweep stopped early keeps the rows its trials reached", () => {
   assert.ok(trials.every((t) => t === 1 || t === 2));
   assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
   assert.throws(() => engine.sweepMerge(new Float64Array(3)), /not of the sweep's form/);
-  // A row of a piece: its index, then its 14 sums.
-  assert.throws(() => engine.sweepMerge(new Float64Array(15).fill(999, 0, 1)),
+  // A row of a piece: its index, then its 17 sums.
+  assert.throws(() => engine.sweepMerge(new Float64Array(18).fill(999, 0, 1)),
     /not of this sweep/);
 });
 

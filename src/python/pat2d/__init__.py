@@ -266,8 +266,7 @@ def _binary(cells, name):
     ones = cells == 1
     if (ones | (cells == 0)).all():
         return ones, "01"
-    # -1 and +1, where a recall's state may hold 0 for an unknown cell.
-    if (ones | (cells == -1) | (cells == 0)).all():
+    if (ones | (cells == -1)).all():
         return ones, "pm"
     raise ValueError(f"{name} must hold 0 and 1, -1 and +1, or booleans only, not a mix or "
                      f"other values")
@@ -727,6 +726,12 @@ class Network:
         Returns a Recalled: state, changes, steps, and with trace=True
         trace; a cell that stays unknown comes back as 0 in a -1/+1 state."""
         np = _numpy()
+        given = np.asarray(state)
+        if known is None and given.dtype != np.bool_ and (given == -1).any() and \
+                (given == 0).any():
+            # A -1/+1 state with cells at 0: those are unknown.
+            known = given != 0
+            state = np.where(known, given, 1).astype(given.dtype)
         bipolar, kind, batch, dtype = self._states(state)
         if known is not None:
             mask = np.asarray(known, dtype=bool)
@@ -734,9 +739,6 @@ class Network:
                 raise ValueError(f"known must have the state's shape {np.shape(state)}, "
                                  f"not {mask.shape}")
             bipolar = bipolar * mask.reshape(bipolar.shape).astype(bipolar.dtype)
-        if kind == "pm":
-            # A cell at 0 of a -1/+1 state: unknown.
-            bipolar = bipolar * (np.asarray(state).reshape(bipolar.shape) != 0)
         iterations = _required(iterations, "iterations")
         if update is not None and not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
