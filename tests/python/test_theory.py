@@ -401,3 +401,87 @@ def test_gaussian_averages_at_zero_temperature_in_closed_form(m, s):
     assert Q[0] == 1.0
     assert L[0] == pytest.approx(m * math.erf(y) + s * math.sqrt(2 / math.pi) * math.exp(-y * y),
                                  rel=1e-14)
+
+
+# ---- completion from a partial cue ------------------------------------------------
+
+
+def completion_iteration(alpha, f, steps=1000000):
+    """m by iterating from m = 0: s = f + (1 - f) m, sigma = sqrt(alpha) +
+    (1 - f) U sigma and U from the last step, m = erf(s / (sqrt(2) sigma))."""
+    m, sigma_u = 0.0, math.sqrt(2 / math.pi)  # U * sigma at m = 0, s = 0
+    for _ in range(steps):
+        s = f + (1 - f) * m
+        sigma = math.sqrt(alpha) + (1 - f) * sigma_u
+        sigma_u = math.sqrt(2 / math.pi) * math.exp(-s * s / (2 * sigma * sigma))
+        new = math.erf(s / (math.sqrt(2) * sigma))
+        if new - m <= 1e-16:
+            return new
+        m = new
+    return m
+
+
+@pytest.mark.parametrize("alpha,f", [
+    (0.3, 0.5), (0.2, 0.7), (0.14, 0.3), (0.4, 0.1), (0.05, 0.5),
+    (0.1, 0.1),    # three fixed points: the lowest, not retrieval
+    (0.1, 0.16),   # just past the cue that carries retrieval
+    (0.14, 0.1), (0.05, 0.05), (0.01, 0.02),
+])
+def test_completion_is_where_the_iteration_from_no_overlap_ends(alpha, f):
+    m = theory.completion(alpha, f)
+    assert m == pytest.approx(completion_iteration(alpha, f), abs=1e-12)
+    # And it solves the equations as they are written: the sigma of
+    # m = erf(s / (sqrt(2) sigma)) has the variance alpha / (1 - (1 - f) U)**2.
+    s = f + (1 - f) * m
+    sigma = s / (math.sqrt(2) * bisect(lambda y: m - math.erf(y), 0.0, 10.0))
+    U = math.sqrt(2 / math.pi) / sigma * math.exp(-s * s / (2 * sigma * sigma))
+    assert sigma ** 2 == pytest.approx(alpha / (1 - (1 - f) * U) ** 2, rel=1e-9)
+
+
+def test_completion_at_half_known_and_the_ends():
+    assert round(theory.completion(0.3, 0.5), 3) == 0.762
+    assert theory.completion(0.1, 0.0) == 0.0       # no cue: the free neurons stay at 0
+    assert theory.completion(0.0, 0.01) == 1.0      # no crosstalk: any cue restores
+    assert theory.completion(0.3, 1.0) == pytest.approx(math.erf(1 / math.sqrt(0.6)), abs=1e-14)
+
+
+def test_completion_near_no_cue_and_the_capacity():
+    # A small cue gives m = f sqrt(2 / (pi alpha)) on both sides of alpha_c.
+    for alpha in (0.13, 0.15):
+        m = theory.completion(alpha, 1e-6)
+        assert m / 1e-6 == pytest.approx(math.sqrt(2 / (math.pi * alpha)), rel=1e-5)
+    # At no cue the equations are the T = 0 retrieval state's: the balance
+    # has its positive root at solve's m below alpha_c(0) and none above.
+    y = np.linspace(1e-3, 6, 60001)
+    capacity = theory.alpha_c(0.0)
+    for alpha in (0.05, capacity * 0.999):
+        balance = theory._cue_balance(y, alpha, 0.0)
+        assert balance.max() > 0
+        m = theory.solve(0.0, alpha).m
+        top = y[np.flatnonzero(balance > 0)[-1]]
+        assert math.erf(top) == pytest.approx(m, abs=1e-4)
+    assert theory._cue_balance(y, capacity * 1.001, 0.0).max() < 0
+
+
+def test_completion_rises_with_the_cue_and_falls_with_the_load():
+    f = np.linspace(0, 1, 401)
+    alpha = np.array([[0.02], [0.1], [0.138], [0.2], [0.4]])
+    m = theory.completion(alpha, f)
+    assert m.shape == (5, 401)
+    assert np.all(np.diff(m, axis=1) >= 0) and np.all(np.diff(m, axis=0) <= 1e-15)
+    # The jump to retrieval, sharp at small loads, is gone at large ones.
+    assert np.max(np.diff(m[1])) > 0.3 and np.max(np.diff(m[4])) < 0.01
+    assert isinstance(theory.completion(0.1, 0.5), float)
+    assert theory.completion(0.1, 0.5) == m[1, 200]
+
+
+@pytest.mark.parametrize("alpha,known,message", [
+    (-0.1, 0.5, "alpha must be finite and at least 0"),
+    (math.nan, 0.5, "alpha must be finite and at least 0"),
+    (0.1, 1.5, "known must be finite and from 0 to 1"),
+    (0.1, [0.5, -0.1], "known must be finite and from 0 to 1"),
+    (0.1, math.inf, "known must be finite and from 0 to 1"),
+])
+def test_completion_refuses_values_outside_its_range(alpha, known, message):
+    with pytest.raises(ValueError, match=message):
+        theory.completion(alpha, known)

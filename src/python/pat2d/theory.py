@@ -88,6 +88,16 @@ through erf in closed form and the integral runs over t by the trapezoidal
 rule, which converges geometrically for this density. At T = 0 the density is
 a point and the averages are closed forms. Either way the averages are good
 to some 1e-14.
+
+Completion from a partial cue (completion): at T = 0, with a fraction f of
+the neurons held on the picture and the others starting at 0, a free neuron
+sees the signal s = f + (1 - f) * m and a Gaussian crosstalk sigma, where m
+is the overlap on the free neurons; the free neurons' answer to the
+crosstalk, U = sqrt(2/pi) / sigma * exp(-s**2 / (2 * sigma**2)), widens it:
+
+    m = erf(s / (sqrt(2) * sigma)),   sigma**2 = alpha / (1 - (1 - f) * U)**2
+
+At f = 0 these are the T = 0 equations above (C = U), with alpha_c(0) = 0.138.
 """
 
 import collections
@@ -96,7 +106,7 @@ import math
 import numpy as np
 
 __all__ = ["State", "solve", "spin_glass", "free_energy", "T_g", "T_M", "T_c", "alpha_c",
-           "alpha_global"]
+           "alpha_global", "completion"]
 
 
 class State(collections.namedtuple("State", "m q r C f")):
@@ -623,3 +633,102 @@ def alpha_global(T):
     at T = 0, rising to 0.05313 at T = 0.085, then falling."""
     T, shape = _temperatures(T)
     return _outputs(shape, [_alpha_global(T)])[0]
+
+
+# ---- completion from a partial cue ---------------------------------------------
+
+_TWO_SQRT_PI = 2.0 / math.sqrt(math.pi)
+
+
+def _cue_balance(y, alpha, f):
+    """s - sqrt(2) * y * sigma at y = s / (sqrt(2) * sigma) (arrays of one shape),
+    sigma = sqrt(alpha) + (1 - f) * sqrt(2/pi) * exp(-y**2) being the noise
+    equation with its denominator multiplied out: > 0 where the iteration of
+    completion's text moves y up, its roots the fixed points."""
+    return (f + (1.0 - f) * _erf(y) - _SQRT2 * np.sqrt(alpha) * y
+            - (1.0 - f) * _TWO_SQRT_PI * y * np.exp(-y * y))
+
+
+def _completion(alpha, f):
+    """The smallest root y >= 0 of _cue_balance at 1-d arrays alpha, f (inf where
+    it has none), and m = erf(y)."""
+    y = np.zeros_like(alpha)
+    at_one = _cue_balance(np.ones_like(alpha), alpha, f)
+    # The balance F has F(0) = f, F' = 4 (1 - f) / sqrt(pi) * y**2 * exp(-y**2)
+    # - sqrt(2 alpha), and F'' = 8 (1 - f) / sqrt(pi) * y (1 - y**2) exp(-y**2):
+    # convex on [0, 1], concave beyond. Where F(1) <= 0 the root is in [0, 1];
+    # else in [0, 1] only if F dips to 0 or below at its minimum there, where
+    # F' = 0; else it is the one root beyond 1, below sqrt(2 / alpha) where
+    # F <= 1 - sqrt(2 alpha) * y = -1, and there is none at alpha = 0.
+    right = np.where(at_one <= 0, 1.0, np.inf)
+    dips = np.flatnonzero((at_one > 0) & (f > 0) & (f < 1) & (alpha > 0))
+    if dips.size:
+        a, g = alpha[dips], f[dips]
+        slope = 4.0 * (1.0 - g) / math.sqrt(math.pi * math.e) - np.sqrt(2.0 * a)
+        low = np.ones_like(a)
+        turns = slope > 0  # F' rises from -sqrt(2 alpha) at 0 to this at 1
+        if turns.any():
+            A, G = a[turns], g[turns]
+            low[turns] = _regula_falsi(
+                lambda x, live: (4.0 * (1.0 - G[live]) / math.sqrt(math.pi) * x * x
+                                 * np.exp(-x * x) - np.sqrt(2.0 * A[live])),
+                np.zeros_like(A), np.ones_like(A), -np.sqrt(2.0 * A), slope[turns])
+        at_low = _cue_balance(low, a, g)
+        right[dips] = np.where(at_low <= 0, low, np.inf)
+    far = np.isinf(right) & (alpha > 0)
+    right[far] = np.sqrt(2.0 / alpha[far])
+    rows = (f > 0) & np.isfinite(right)
+    at_right = _cue_balance(right[rows], alpha[rows], f[rows])
+    y[rows] = right[rows]
+    # The right end is the root where F is 0 there (f = 1, or a tangent).
+    inner = np.flatnonzero(rows)[at_right < 0]
+    if inner.size:
+        a, g = alpha[inner], f[inner]
+        left = np.where(right[inner] > 1, 1.0, 0.0)
+        y[inner] = _regula_falsi(lambda x, live: _cue_balance(x, a[live], g[live]),
+                                 right[inner], left, at_right[at_right < 0],
+                                 _cue_balance(left, a, g))
+    y[(f > 0) & np.isinf(right)] = np.inf
+    return y, np.where(y > 0, _erf(y), 0.0)
+
+
+def completion(alpha, known):
+    """The overlap m on the free neurons that a partial cue holds at T = 0 under
+    Hebb's rule, at load alpha and with the fraction known of the neurons known
+    and held (pat2d-sweep's known / 100), the free ones starting at 0: the
+    fixed point of
+
+        s = known + (1 - known) * m,   sigma**2 = alpha / (1 - (1 - known) * U)**2,
+        U = sqrt(2/pi) / sigma * exp(-s**2 / (2 * sigma**2)),   m = erf(s / (sqrt(2) * sigma))
+
+    that the iteration in m from m = 0 reaches. alpha and known are numbers or
+    arrays (broadcast), alpha at least 0 and known from 0 to 1; returns a
+    float for numbers, an array of the broadcast shape for arrays.
+
+    The iteration is made monotone by writing the noise equation as sigma =
+    sqrt(alpha) + (1 - known) * U * sigma, each step taking sigma and U from
+    the last: then y = s / (sqrt(2) * sigma) maps to a larger y when larger,
+    so that from m = 0 it climbs to the smallest fixed point and no further,
+    without damping. (Taking sigma from the last U in the first form instead
+    overshoots and falls into other fixed points, or cycles.) That fixed point
+    is found directly, as the smallest root in y of the equations, by regula
+    falsi in a bracket that holds no other root. There is always one for
+    alpha > 0 and known > 0; at alpha = 0 there is none, y grows without
+    bound and m is 1; with known = 0 the iteration stays at m = 0. The
+    root is a smooth function of both except where the cue just
+    carries retrieval: there, as known grows, the lower fixed point meets the
+    middle one and vanishes, and m jumps to the retrieval branch (at alpha =
+    0.1 from 0.58 to 0.998 at known = 0.158). For small cues m = known *
+    sqrt(2 / (pi * alpha)) to first order.
+
+    This is the equilibrium that the cue holds, not the path to it: a
+    recall's order of updates and its finite size do not enter. Where
+    retrieval is marginal (known <= 0.3 at alpha >= 0.14) the measured
+    overlaps lie above it, as recalls that leave the lower fixed point by
+    chance are carried to retrieval."""
+    (alpha, known), shape = _inputs(alpha, known)
+    _check("alpha", alpha)
+    bad = known[~(np.isfinite(known) & (known >= 0) & (known <= 1))]
+    if bad.size:
+        raise ValueError(f"known must be finite and from 0 to 1, not {bad[0]}")
+    return _outputs(shape, [_completion(alpha, known)[1]])[0]
