@@ -368,7 +368,7 @@ std::vector<long> replayStarts(const NeuroElement* element, const ReplayTrace& t
     // recall's draws.
     const long pictures = element->choice.patternCount;
     long start = (element->choice.patternRandom ? pictures * element->count : 0) +
-                 2 * pictures * patNoiseCount(element);
+                 2 * pictures * patNoiseCount(element) + pictures * patKnownDraws(element);
     std::vector<long> starts;
     for (const ReplayPresentation& p : trace.presentation) {
         starts.push_back(start);
@@ -399,7 +399,9 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
         n < pictures ? element->inputStd + n * cells : element->inputTest + (n - pictures) * cells;
     Recorder recorder{trace, n, 0, 0, n, {}};
     RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    element->presentedKnown = progKnownOf(element, n % pictures);
     processPattern(element, vector, {&watch, poll});
+    element->presentedKnown = nullptr;
 }
 
 void replayRecall(const RunChecked& run, const int* presented, int picture, ReplayTrace* trace) {
@@ -408,6 +410,24 @@ void replayRecall(const RunChecked& run, const int* presented, int picture, Repl
     element.levelNoise = 0;  // a copy damaged by hand: no noise is drawn before it
     progLearn(&element);
     replayRecallOn(&element, presented, picture, trace);
+    progFin(&element);
+    keepRun(trace, run);
+}
+
+void replayCues(const RunChecked& run, ReplayTrace* trace) {
+    NeuroElement element{};
+    applyRun(&element, run);
+    element.levelNoise = 0;  // the cues stand in for the noisy copies: no noise is drawn
+    progLearn(&element);
+    const std::vector<int>& cells = run.plan.cue->cells;
+    const auto count = static_cast<std::size_t>(element.count);
+    std::vector<ReplayPresentation> cues;
+    for (std::size_t g = 0; g < cells.size() / count; ++g) {
+        replayRecallOn(&element, cells.data() + g * count, static_cast<int>(g), trace);
+        trace->presentation[0].label = "cue " + std::to_string(g);
+        cues.push_back(std::move(trace->presentation[0]));
+    }
+    trace->presentation = std::move(cues);
     progFin(&element);
     keepRun(trace, run);
 }

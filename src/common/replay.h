@@ -90,6 +90,12 @@ std::string replayReport(const RunChecked& run, ReplayTrace* trace, const RunPol
 // replayRun does.
 void replayRecall(const RunChecked& run, const int* presented, int picture, ReplayTrace* trace);
 
+// Runs the plan's cues (run.plan.cue, read): cue g is presented, as
+// replayRecall presents a copy, as a cue of stored picture g on the network
+// trained on the plan's pictures, and recorded as presentation g, "cue g".
+// Throws as replayRun does.
+void replayCues(const RunChecked& run, ReplayTrace* trace);
+
 // Records in *trace, as its one presentation, a recall of presented (a
 // copy of stored picture picture, damaged in any way) on *element, a
 // network that progLearn trained and that keeps its storage: its draws start

@@ -399,18 +399,32 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
     if (settings.temperatureColumn) {
         json += ",\"temperatures\":[" + temperatures + "]";
     }
+    // The percents of known cells (or the hidden half) and the clampings,
+    // and columns of their places, only with unknown cells.
+    if (settings.partialColumns) {
+        std::string clamps;
+        for (const bool clamp : settings.clamps) {
+            clamps += (clamps.empty() ? "" : ",") + std::string(clamp ? "true" : "false");
+        }
+        json += ",\"known\":" + list(settings.known) + ",\"hide\":" +
+                (settings.hide == HiddenHalf::none ? std::string("null")
+                                                   : pageJsonString(wordsHalfName(settings.hide))) +
+                ",\"clamps\":[" + clamps + "]";
+    }
     json +=
         ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
         "\"picture\",\"pictures\",\"rule\",\"update\"";
     json += settings.temperatureColumn ? ",\"temperature\"" : "";
+    json += settings.partialColumns ? ",\"known\",\"clamp\"" : "";
     for (const SweepSum& sum : sweepSums) {
         if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {
             json += ",\"" + std::string(sum.name) + "\"";
         }
     }
     json += "],\"rows\":[";
-    // Each row: the answers as the columns name them (picture -1: all; rule
-    // and update as indexes into their lists), then the sums.
+    // Each row: the answers as the columns name them (picture -1: all; rule,
+    // update, temperature, known and clamp as indexes into their lists),
+    // then the sums.
     bool first = true;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         SweepRow r = rows[k];
@@ -425,6 +439,9 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                 std::to_string(a.ruleAt) + "," + std::to_string(a.updateAt);
         if (settings.temperatureColumn) {
             json += "," + std::to_string(a.temperatureAt);
+        }
+        if (settings.partialColumns) {
+            json += "," + std::to_string(a.knownAt) + "," + std::to_string(a.clampAt);
         }
         for (const SweepSum& sum : sweepSums) {
             if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {

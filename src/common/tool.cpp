@@ -118,8 +118,11 @@ auto quoted(PlanHost host, const ToolTexts& texts, Check check) {
     }
 }
 
-// Reads the picture file that a plan names into its pictures, after
-// checking what can be checked without it.
+void readCue(RunPlan* plan);
+void readCue(SweepPlan* plan);
+
+// Reads the picture file that a plan names into its pictures, and a run's
+// cue file into its cue, after checking what can be checked without them.
 template <typename Plan>
 void readPictures(Plan* plan, PlanHost host, const ToolTexts& texts) {
     quoted(host, texts, [plan] {
@@ -132,7 +135,22 @@ void readPictures(Plan* plan, PlanHost host, const ToolTexts& texts) {
         plan->pictures->rows = read.rows;
         plan->pictures->columns = read.columns;
     }
+    readCue(plan);
 }
+
+// Reads a run's cue file, whose cells may be unknown ('.'), into its cue; a
+// sweep has none.
+void readCue(RunPlan* plan) {
+    if (plan->cue) {
+        GridSize read{0, 0};  // the file's own
+        const std::string& name = plan->cue->name;
+        plan->cue->cells = gridParse(toolRead(name), name, 1, pictureMax, &read, true);
+        plan->cue->rows = read.rows;
+        plan->cue->columns = read.columns;
+    }
+}
+
+void readCue(SweepPlan* /*plan*/) {}
 
 // Returns line, an option's line of a usage, wrapped at 80 columns, its
 // words under the column where they begin.

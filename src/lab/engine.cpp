@@ -230,14 +230,14 @@ SweepPlan sweepPlan(const val& options, bool named = false) {
     return plan;
 }
 
-// Bipolar cells from a copy's '0' and '1'.
+// A copy's cells from its '0', '1' and '.' (unknown): -1, +1 and 0.
 std::vector<int> copyOf(const std::string& bits) {
     std::vector<int> cells(bits.size());
     for (std::size_t i = 0; i < bits.size(); ++i) {
-        if (bits[i] != '0' && bits[i] != '1') {
-            throw Refused("the damaged copy is not of '0' and '1' alone");
+        if (bits[i] != '0' && bits[i] != '1' && bits[i] != '.') {
+            throw Refused("the damaged copy is not of '0', '1' and '.' alone");
         }
-        cells[i] = bits[i] == '1' ? 1 : -1;
+        cells[i] = bits[i] == '1' ? 1 : bits[i] == '0' ? -1 : 0;
     }
     return cells;
 }

@@ -142,6 +142,11 @@ int patKnownCount(const NeuroElement* element) {
     return element->answers.known * element->count / 100;
 }
 
+int patKnownDraws(const NeuroElement* element) {
+    const RunAnswers& answers = element->answers;
+    return answers.known < 100 && answers.hide == HiddenHalf::none ? patKnownCount(element) : 0;
+}
+
 bool patHidden(const NeuroElement* element, int cell) {
     const int row = cell / element->columns;
     const int column = cell % element->columns;

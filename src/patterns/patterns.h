@@ -40,6 +40,10 @@ void progInit(NeuroElement* element);
 // 100: known * count / 100, in integers.
 int patKnownCount(const NeuroElement* element);
 
+// Returns the values of the random source that patKnown takes per picture:
+// patKnownCount where answers.known is below 100 and no half is hidden, else 0.
+int patKnownDraws(const NeuroElement* element);
+
 // Returns whether cell lies in the half that answers.hide hides: the first
 // or last rows / 2 rows, or columns / 2 columns.
 bool patHidden(const NeuroElement* element, int cell);

@@ -27,8 +27,9 @@ enum class PlanField {
     known,            // percent of a presentation's cells that are known, drawn
     hide,             // a half of every presentation that is unknown
     clamp,            // whether the known cells keep their values
+    cue,              // cues of one's own, presented in place of the pictures' copies
 };
-constexpr int planFieldCount = 17;
+constexpr int planFieldCount = 18;
 
 // The hosts that read plans, each with words of its own for the fields.
 enum class PlanHost {
@@ -56,6 +57,7 @@ enum class FieldKind {
     update,    // an update order's name; a sweep's are a comma list
     half,      // a half of a picture: top, bottom, left or right
     onOff,     // on or off; a sweep's are a comma list
+    cue,       // a picture file whose cells may be unknown ('.')
 };
 
 // What a host calls a field: the word in its sentences, and the key under

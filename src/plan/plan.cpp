@@ -174,8 +174,8 @@ void checkHeat(const std::vector<double>& temperatures, bool listed,
 }
 
 // Partial cues: percents of cells known within their limits, or a hidden
-// half, not both; clamping only where some cell is unknown; no unknown
-// cells under a rule that takes none.
+// half, not both; a sweep's clamping only where some cell is unknown; no
+// unknown cells under a rule that takes none.
 void checkPartial(const std::vector<std::int64_t>& known, bool listed,
                   const std::optional<HiddenHalf>& hide, bool clampGiven,
                   const std::vector<RecallChoice>& rules) {
@@ -249,6 +249,38 @@ PlanNetwork networkOf(const std::optional<PlanPictures>& pictures,
     return {sized.rows, sized.columns, random, ""};
 }
 
+// The cues of a run: read, of the network's size, 1 to K grids, each cell
+// +1, -1 or 0, and no unknown cell under a rule that takes none.
+void checkCue(const PlanPictures& cue, const PlanNetwork& network, const RecallChoice& rule) {
+    const std::int64_t cells = cue.rows * cue.columns;
+    if (cue.cells.empty() || cells == 0) {
+        planRefuse(PlanField::cue, "{cue}: no cues were given");
+    }
+    if (cue.rows != network.rows || cue.columns != network.columns) {
+        planRefuse(PlanField::cue, "{cue}: cues of " + std::to_string(cue.rows) + " x " +
+                                       std::to_string(cue.columns) + " for a network of " +
+                                       std::to_string(network.rows) + " x " +
+                                       std::to_string(network.columns));
+    }
+    const auto count = static_cast<std::int64_t>(cue.cells.size()) / cells;
+    if (count > network.pictures) {
+        planRefuse(PlanField::cue, "{cue}: " + std::to_string(count) + " cues for " +
+                                       std::to_string(network.pictures) +
+                                       " stored pictures: one at most for each");
+    }
+    bool unknown = false;
+    for (const int cell : cue.cells) {
+        if (cell < -1 || cell > 1) {
+            planRefuse(PlanField::cue, "{cue}: a cell is neither +1, -1 nor 0");
+        }
+        unknown = unknown || cell == 0;
+    }
+    if (unknown && rule.rule->unknownWhy != nullptr) {
+        planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
+                                        " takes no unknown cells: " + rule.rule->unknownWhy);
+    }
+}
+
 // The checks of a run up to its pictures given, which may not be read yet.
 void checkRunUnread(const RunPlan& plan) {
     for (const auto& [field, value] : {std::pair{PlanField::iterations, plan.iterations},
@@ -263,8 +295,13 @@ void checkRunUnread(const RunPlan& plan) {
     const std::vector<double> temperatures =
         plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
     checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.rule.value_or(RecallChoice{})});
+    if (plan.cue && (plan.known || plan.hide)) {
+        planRefuse(PlanField::cue, plan.known ? "{cue} excludes {known}" : "{cue} excludes {hide}");
+    }
+    // A run's clamping may be given alone: a copy or a cue of its own may
+    // have unknown cells.
     checkPartial(plan.known ? std::vector<std::int64_t>{*plan.known} : std::vector<std::int64_t>{},
-                 false, plan.hide, plan.clamp.has_value(), {plan.rule.value_or(RecallChoice{})});
+                 false, plan.hide, false, {plan.rule.value_or(RecallChoice{})});
     if (plan.size) {
         checkSize(*plan.size);
     }
@@ -484,6 +521,9 @@ RunChecked planCheck(const RunPlan& plan) {
         networkOf(plan.pictures, plan.size, plan.randomPictures.value_or(pictureCount));
     const RecallChoice rule = plan.rule.value_or(wordsRule(planRow(PlanField::rule).runDefault));
     planNetwork(network.rows, network.columns, network.pictures, rule, network.named);
+    if (plan.cue) {
+        checkCue(*plan.cue, network, rule);
+    }
     RunChecked checked;
     checked.plan = plan;
     checked.rows = static_cast<int>(network.rows);

@@ -137,6 +137,9 @@ struct RunPlan {
     std::optional<std::int64_t> known{};
     std::optional<HiddenHalf> hide{};
     std::optional<bool> clamp{};
+    // Cues of one's own: 1 to K grids of the network's size, whose cells are
+    // +1, -1 or 0 (unknown); grid g is presented as picture g's cue.
+    std::optional<PlanPictures> cue{};
     // Threads that training may use: a host's choice, which changes no output.
     int threads = 1;
 };

@@ -465,6 +465,9 @@ void planGive(RunPlan* plan, PlanField field, const PlanValue& value) {
         case FieldKind::onOff:
             plan->clamp = onOffOf(value, field);
             return;
+        case FieldKind::cue:
+            plan->cue = PlanPictures{textOf(value, field)};
+            return;
         case FieldKind::none:
         case FieldKind::list:
         case FieldKind::realList:
@@ -585,6 +588,7 @@ void planGive(SweepPlan* plan, PlanField field, const PlanValue& value) {
             plan->clamps = values;
             return;
         }
+        case FieldKind::cue:
         case FieldKind::none:
             break;
     }

@@ -46,6 +46,15 @@ const char* const usage =
     "  --sweeps S        sweeps of a recall above 0, {sweeps.range} (default {sweeps.default}): "
     "in\n"
     "                    the random order a sweep is as many steps as neurons\n"
+    "  --known P         each presentation knows P percent of the cells ({known.range}, default\n"
+    "                    {known.default}), drawn per picture after the noise; the others start\n"
+    "                    at 0 ('.' in grids) and are free\n"
+    "  --hide H          in place of --known: the half H (top, bottom, left or right) of\n"
+    "                    each presentation is unknown\n"
+    "  --clamp C         on (the default): the known cells keep their values; off: they\n"
+    "                    may change too\n"
+    "  --cue FILE        present the grids of FILE instead of the pictures' copies, grid g\n"
+    "                    as a cue of picture g, its '.' cells unknown; the noise is not read\n"
     "  --report FILE     also write the report, as pat2d writes 0pattern.txt\n"
     "  --csv FILE        write every changing step as CSV ('-': standard output)\n"
     "  --html FILE       write the player page, one self-contained HTML file ('-':\n"
@@ -80,7 +89,14 @@ int replayMain(int argc, char** argv) {
     toolPictures(&plan, PlanHost::replay, texts);
     const RunChecked run = toolChecked(plan, PlanHost::replay, texts);
 
-    replayRun(run, report.empty() ? nullptr : report.c_str(), &trace);
+    if (run.plan.cue) {
+        if (!report.empty()) {
+            toolMisuse("--report writes pat2d's run, which --cue replaces");
+        }
+        replayCues(run, &trace);
+    } else {
+        replayRun(run, report.empty() ? nullptr : report.c_str(), &trace);
+    }
     if (!csv.empty()) {
         toolWrite(csv, replayCsv(trace));
     }

@@ -2,6 +2,7 @@
 // from seeding the random source to closing the report.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "pat2d.h"
@@ -31,6 +32,10 @@ void progRun(NeuroElement* element, const RunCall& call = {});
 // learned these pictures under that rule already. poll, unless null, may
 // stop the training.
 void progLearn(NeuroElement* element, const RunPoll* poll = nullptr);
+
+// Returns the known cells of picture p's presentations (knownBits), or null
+// where every cell is known.
+const std::uint64_t* progKnownOf(const NeuroElement* element, int p);
 
 // Presents the choice.patternCount vectors of inputStd, then those of
 // inputTest (6 and 6 in pat2d), to the trained network in the record.

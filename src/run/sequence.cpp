@@ -4,6 +4,7 @@
 // with the choices they set.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "network/network.h"
 #include "pat2d.h"
@@ -58,22 +59,22 @@ void progPresentCopy(NeuroElement* element, const int* copy, const RunCall& call
     processPattern(element, presented, call);
 }
 
+const std::uint64_t* progKnownOf(const NeuroElement* element, int p) {
+    const auto words = static_cast<std::size_t>((element->count + 63) / 64);
+    return element->knownBits != nullptr ? element->knownBits + p * words : nullptr;
+}
+
 void progPresent(NeuroElement* element, const RunCall& call) {
     const auto cells = static_cast<std::size_t>(element->count);
     const int pictures = element->choice.patternCount;
-    // Picture i's presentations know the cells of its knownBits, if any.
-    const std::size_t words = (cells + 63) / 64;
-    const auto knownOf = [element, words](int i) {
-        return element->knownBits != nullptr ? element->knownBits + i * words : nullptr;
-    };
     for (int i = 0; i < pictures; ++i) {
         processProgress(call.poll, "recording", i, 2L * pictures);
-        element->presentedKnown = knownOf(i);
+        element->presentedKnown = progKnownOf(element, i);
         processPattern(element, element->inputStd + i * cells, call);
     }
     for (int i = 0; i < pictures; ++i) {
         processProgress(call.poll, "recording", pictures + i, 2L * pictures);
-        element->presentedKnown = knownOf(i);
+        element->presentedKnown = progKnownOf(element, i);
         processPattern(element, element->inputTest + i * cells, call);
     }
     element->presentedKnown = nullptr;

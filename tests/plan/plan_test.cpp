@@ -44,6 +44,7 @@ const char* flagWords(PlanField field) {
         "--known",
         "--hide",
         "--clamp",
+        "--cue",
     };
     return words[static_cast<int>(field)];
 }
@@ -308,8 +309,6 @@ const RunFault runFaults[] = {
          p.hide = HiddenHalf::top;
      },
      PlanField::hide, "--hide excludes --known"},
-    {"ClampWithNothingUnknown", [](RunPlan& p) { p.clamp = false; }, PlanField::clamp,
-     "--clamp requires --known or --hide"},
     {"DenseWithUnknownCells",
      [](RunPlan& p) {
          p.rule = ruleOf(namedRule("dense"), 3);
@@ -659,6 +658,22 @@ const SweepFault sweepFaults[] = {
      false},
     {"RandomPicturesEmpty", [](SweepPlan& p) { p.randomPictures = PlanList{}; },
      PlanField::randomPictures, "--random-pictures: the list is empty", false},
+    {"ClampWithNothingUnknown",
+     [](SweepPlan& p) {
+         p.clamps = std::vector<bool>{true, false};
+     },
+     PlanField::clamp, "--clamp requires --known or --hide", false},
+    {"KnownAbove",
+     [](SweepPlan& p) {
+         p.known = PlanList{{50, 101, 1}};
+     },
+     PlanField::known, "--known: 101 is outside 1 to 100", true},
+    {"HideWithKnown",
+     [](SweepPlan& p) {
+         p.known = PlanList{{50, 50, 1}};
+         p.hide = HiddenHalf::bottom;
+     },
+     PlanField::hide, "--hide excludes --known", false},
     {"StorkeyAmongRulesPastItsNeurons",
      [](SweepPlan& p) {
          p.rules = {ruleOf(namedRule("hebb")), ruleOf(namedRule("storkey"))};

@@ -116,6 +116,16 @@ RunPlan heated(UpdateOrder update, double temperature, double anneal) {
     return plan;
 }
 
+// The same run with 40 percent of the cells known, or the top half hidden.
+RunPlan partial(RunPlan plan, bool half) {
+    if (half) {
+        plan.hide = HiddenHalf::top;
+    } else {
+        plan.known = 40;
+    }
+    return plan;
+}
+
 class ReplayAgainTest : public ::testing::TestWithParam<RunPlan> {};
 
 // A kept run shows any presentation again from where the whole run began
@@ -147,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
     Heat, ReplayAgainTest,
     ::testing::Values(heated(UpdateOrder::random, -1, 0), heated(UpdateOrder::sync, -1, 0),
                       heated(UpdateOrder::random, 0.7, 0), heated(UpdateOrder::sync, 0.7, 0),
-                      heated(UpdateOrder::random, -1, 1.4), heated(UpdateOrder::sync, -1, 1.4)));
+                      heated(UpdateOrder::random, -1, 1.4), heated(UpdateOrder::sync, -1, 1.4),
+                      partial(heated(UpdateOrder::random, -1, 0), false),
+                      partial(heated(UpdateOrder::sync, 0.7, 0), true),
+                      partial(heated(UpdateOrder::random, 0.7, 0), false)));
 
 // Giving a temperature of 0 changes nothing: the report, the table and the
 // summary are today's.
@@ -694,3 +707,74 @@ TEST(Pat2dReplay, PageIsOneSelfContainedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Picture 0 of pat2d's table as a cue: its rows from `from` on unknown.
+std::string cueOfPictureZero(int from) {
+    std::string cue;
+    for (int r = 0; r < rowCount; ++r) {
+        cue += r < from ? patternDefined[0][r] : std::string(columnCount, '.');
+        cue += '\n';
+    }
+    return cue + "\n";
+}
+
+}  // namespace
+
+TEST(Pat2dReplay, ACueIsPresentedInPlaceOfTheCopiesItsKnownCellsHeld) {
+    TempDir files;
+    writeFile(files / "cue.txt", cueOfPictureZero(13));
+    TempDir dir;
+    const RunResult run = runReplay(dir, "2 0 1 --csv - --cue " + (files / "cue.txt").string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Every change is of an unknown cell, from row 13 on: 12 rows of 10 cells.
+    std::istringstream csv(run.out);
+    std::string line;
+    std::getline(csv, line);
+    int changes = 0;
+    while (std::getline(csv, line)) {
+        const int neuron = std::stoi(line.substr(line.find(',', line.find(',') + 1) + 1));
+        EXPECT_GE(neuron, 13 * columnCount) << line;
+        ++changes;
+    }
+    EXPECT_EQ(changes, 12 * columnCount);
+    const RunResult summary = runReplay(dir, "2 0 1 --cue " + (files / "cue.txt").string());
+    EXPECT_EQ(summary.out.rfind("cue 0: ", 0), 0u) << summary.out;
+    EXPECT_NE(summary.out.find("settled into picture 0 itself"), std::string::npos);
+}
+
+TEST(Pat2dReplay, BadCuesAreRefusedInOneLine) {
+    TempDir files;
+    writeFile(files / "cue.txt", cueOfPictureZero(13));
+    writeFile(files / "narrow.txt", "01.\n\n");
+    writeFile(files / "other.txt", "01x\n\n");
+    std::string seven;
+    for (int g = 0; g < 7; ++g) {
+        seven += cueOfPictureZero(25);
+    }
+    writeFile(files / "seven.txt", seven);
+    const std::string at = files.path().string() + "/";
+    const struct {
+        const char* args;
+        const char* problem;
+    } cases[] = {
+        {"narrow.txt", "--cue: cues of 1 x 3 for a network of 25 x 10"},
+        {"other.txt",
+         "expected row 1 of grid 1, characters '0', '1' or '.', found 'x' in column 3"},
+        {"seven.txt", "--cue: 7 cues for 6 stored pictures: one at most for each"},
+        {"cue.txt --known 50", "--cue excludes --known"},
+        {"cue.txt --rule dense:3", "--rule dense:3 takes no unknown cells"},
+        {"cue.txt --report r.txt", "--report writes pat2d's run, which --cue replaces"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const RunResult run = runReplay(dir, std::string("1 0 1 --cue ") + at + c.args);
+        if (std::string(c.args).find("other") != std::string::npos) {
+            EXPECT_EQ(run.status, 1) << c.args;  // a file that cannot be read as cues
+            EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+        } else {
+            expectMisuse(run, dir, "pat2d-replay", c.problem);
+        }
+    }
+}
