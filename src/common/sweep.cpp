@@ -39,8 +39,12 @@ void trialPresented(void* context, const NeuroElement* element) {
         // Damage is in the known cells: an unknown one (0) is no damage.
         const int* picture = judgePicture(element, p);
         int damage = 0;
-        for (int i = 0; i < element->count; ++i) {
-            damage += element->state[i] != 0 && element->state[i] != picture[i] ? 1 : 0;
+        if (element->presentedKnown == nullptr) {
+            damage = judgeDistance(element->state, picture, element->count);
+        } else {
+            for (int i = 0; i < element->count; ++i) {
+                damage += element->state[i] != 0 && element->state[i] != picture[i] ? 1 : 0;
+            }
         }
         o.damage = static_cast<std::int16_t>(damage);
         o.changes = 0;

@@ -525,26 +525,32 @@ void processPattern(NeuroElement* element, int* vector, const RunCall& call) {
 
 void patInput(NeuroElement* element, int* vector) {
     const std::uint64_t* known = element->presentedKnown;
+    int unknown = 0;  // 1 once a cell is 0
     if (known == nullptr) {
-        for (int i = 0; i < element->count; ++i) {
-            element->state[i] = vector[i];
+        // One pass that copies and looks for a 0, side by side.
+        int* __restrict state = element->state;
+        const int* __restrict from = vector;
+        const int count = element->count;
+        for (int i = 0; i < count; ++i) {
+            state[i] = from[i];
+            unknown |= static_cast<int>(from[i] == 0);
         }
     } else {
         for (int i = 0; i < element->count; ++i) {
             element->state[i] = ((known[i / 64] >> (i % 64)) & 1U) != 0 ? vector[i] : 0;
+            unknown |= static_cast<int>(element->state[i] == 0);
         }
     }
-    patHold(element);
+    element->clamping = false;
+    if (unknown != 0) {
+        patHold(element);
+    }
     processFields(element);
     utilOut(element);
 }
 
 void patHold(NeuroElement* element) {
     element->clamping = false;
-    if (std::find(element->state.get(), element->state + element->count, 0) ==
-        element->state + element->count) {
-        return;  // nothing unknown
-    }
     const RunAnswers& answers = element->answers;
     if (answers.rule->unknownWhy != nullptr) {
         planRefuse(PlanField::rule, "{rule} " + choiceRuleName({answers.rule, answers.degree}) +

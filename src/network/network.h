@@ -45,8 +45,8 @@ void processPattern(NeuroElement* element, int* vector, const RunCall& call = {}
 void patInput(NeuroElement* element, int* vector);
 
 // Sets clamping, and clampBits to the cells of the state that are not 0,
-// where answers.clamp asks for it and some cell is 0 (unknown): the recall
-// then never changes the known cells. Throws PlanRefused for unknown cells
+// where answers.clamp asks for it, for a state in which some cell is 0
+// (unknown): the recall then never changes the known cells. Throws PlanRefused for unknown cells
 // under a rule that takes none, a RunFailure when the storage cannot be had.
 void patHold(NeuroElement* element);
 
