@@ -1,9 +1,10 @@
 // Pictures on a canvas: R x C cells drawn in one pass, whatever the size,
 // for the player's picture and the lab's editor. A cell is a square of
 // whole device pixels, with a one-pixel gap between cells where cells are
-// large enough to show one. The cells a canvas shows are also written on it
-// as text (data-cells, row by row, and data-size), for assistive tools and
-// tests.
+// large enough to show one. An unknown cell (a partial cue's) is drawn
+// hatched. The cells a canvas shows are also written on it as text
+// (data-cells, row by row, '.' for an unknown cell, and data-size), for
+// assistive tools and tests.
 
 // The page's colours, read from its style sheet once.
 let colours = null;
@@ -13,9 +14,36 @@ function gridColours() {
     const read = (name, fallback) => style.getPropertyValue(name).trim() || fallback;
     colours = { on: read("--ink", "#111827"), off: "#ffffff", gap: "#9ca3af",
       badOn: read("--bad", "#c0392b"), badOff: read("--bad-light", "#f5b7b1"),
-      flip: "#f59e0b", cursor: read("--accent", "#2563eb") };
+      flip: "#f59e0b", cursor: read("--accent", "#2563eb"),
+      unknown: read("--unknown", "#d1d5db"), unknownLine: read("--unknown-line", "#4b5563") };
   }
   return colours;
+}
+
+// The hatching of unknown cells: thin diagonal lines on grey, a pattern
+// made once for each spacing.
+const hatches = new Map();
+function gridHatch(ctx, spacing) {
+  if (hatches.has(spacing)) return hatches.get(spacing);
+  const c = gridColours();
+  const tile = document.createElement("canvas");
+  tile.width = tile.height = spacing;
+  const t = tile.getContext("2d");
+  t.fillStyle = c.unknown;
+  t.fillRect(0, 0, spacing, spacing);
+  t.strokeStyle = c.unknownLine;
+  t.lineWidth = Math.max(1, spacing / 5);
+  t.beginPath();
+  // A line corner to corner, and its ends at the two other corners, so
+  // that the tiles join into unbroken diagonals.
+  for (const shift of [-spacing, 0, spacing]) {
+    t.moveTo(shift, spacing);
+    t.lineTo(shift + spacing, 0);
+  }
+  t.stroke();
+  const pattern = ctx.createPattern(tile, "repeat");
+  hatches.set(spacing, pattern);
+  return pattern;
 }
 
 // Gives canvas rows x columns cells of whole CSS pixels, as large as fits in
@@ -35,9 +63,10 @@ export function gridFit(canvas, rows, columns, width, most) {
   return cell;
 }
 
-// Draws cells (a string of '0' and '1', or an array of +1 and -1, row by
-// row) on canvas, sized by gridFit. marks, if given, are sets of cells:
-// bad (drawn in the warning colours), flip and cursor (outlined).
+// Draws cells (a string of '0', '1' and '.', or an array of +1, -1 and 0,
+// row by row; '.' and 0 are unknown) on canvas, sized by gridFit. marks, if
+// given, are sets of cells: bad (drawn in the warning colours), flip and
+// cursor (outlined).
 export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   const c = gridColours();
   const ctx = canvas.getContext("2d");
@@ -45,10 +74,13 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   const gap = size >= 6 ? Math.max(1, Math.round((window.devicePixelRatio || 1))) : 0;
   ctx.fillStyle = gap > 0 ? c.gap : c.off;
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  const on = typeof cells === "string" ? (i) => cells[i] === "1" : (i) => cells[i] > 0;
+  const text = typeof cells === "string";
+  const on = text ? (i) => cells[i] === "1" : (i) => cells[i] > 0;
+  const unknown = text ? (i) => cells[i] === "." : (i) => cells[i] === 0;
   const bad = marks.bad || null;
   // One path per colour: far fewer calls than a fill per cell.
-  const paths = { on: new Path2D(), off: new Path2D(), badOn: new Path2D(), badOff: new Path2D() };
+  const paths = { on: new Path2D(), off: new Path2D(), badOn: new Path2D(), badOff: new Path2D(),
+    unknown: new Path2D() };
   for (let r = 0; r < rows; r++) {
     const y = Math.round(r * size) + gap;
     const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
@@ -57,12 +89,14 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
       const x = Math.round(col * size) + gap;
       const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
       const black = on(i);
-      const key = bad && bad.has(i) ? (black ? "badOn" : "badOff") : black ? "on" : "off";
+      const key = unknown(i) ? "unknown" : bad && bad.has(i) ? (black ? "badOn" : "badOff")
+        : black ? "on" : "off";
       paths[key].rect(x, y, w, h);
     }
   }
   for (const key of Object.keys(paths)) {
-    ctx.fillStyle = c[key];
+    ctx.fillStyle = key === "unknown"
+      ? gridHatch(ctx, Math.max(4, Math.round(Math.min(size, 12) / 2))) : c[key];
     ctx.fill(paths[key]);
   }
   const outline = (set, colour) => {
@@ -79,8 +113,8 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   outline(marks.flip, c.flip);
   outline(marks.cursor, c.cursor);
   canvas.dataset.size = rows + "x" + columns;
-  canvas.dataset.cells = typeof cells === "string" ? cells
-    : Array.from(cells, (s) => (s > 0 ? "1" : "0")).join("");
+  canvas.dataset.cells = text ? cells
+    : Array.from(cells, (s) => (s > 0 ? "1" : s < 0 ? "0" : ".")).join("");
 }
 
 // The cell of canvas (rows x columns, drawn by gridDraw) under the point

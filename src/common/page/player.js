@@ -5,7 +5,9 @@
 // the JSON that the replay writes: the stored pictures and, per
 // presentation, the presented state, its energy, steps, verdict, changing
 // steps [step, neuron, state, energy], and as presented and after each
-// change its overlap lines and its distance from its picture.
+// change its overlap lines and its distance from its picture. A partial
+// cue's unknown cells are '.' in the presented state, 0 in the player's
+// state until a change sets them, and drawn hatched.
 import { $, pageChart, pageColours } from "./base.js";
 import { gridDraw, gridFit } from "./grid.js";
 
@@ -19,7 +21,9 @@ export const player = {
   k: 0,          // changes applied, 0 = as presented
   stops: null,   // under sync: the values of k at which a whole-network step ends, 0 first;
                  // null: every change is a step
-  state: [],     // the state after k changes
+  state: [],     // the state after k changes: +1, -1, or 0 for a cell still unknown
+  before: null,  // with unknown cells presented: the state of each change's neuron before
+                 // it (a change undone gives it back); null: a change undone is -state
   timer: null,   // the play timer, while playing
   flipped: new Set(),  // the neurons the last step changed, or undid
   charts: [],
@@ -177,14 +181,17 @@ function playerDraw() {
   gridFit(picture, player.rows, player.columns, Math.min(window.innerWidth - 72, 340),
     phone ? 14 : 17);
   const bad = new Set();
+  let unknown = 0;
   for (let i = 0; i < player.cellCount; i++) {
-    if ((player.state[i] > 0) !== (x[i] === "1")) bad.add(i);
+    if (player.state[i] === 0) unknown++;
+    else if ((player.state[i] > 0) !== (x[i] === "1")) bad.add(i);
   }
   gridDraw(picture, player.rows, player.columns, player.state, { bad, flip: player.flipped });
   picture.dataset.flipped = String(player.flipped.size);
   picture.setAttribute("aria-label", "the network's state, " + player.rows + " \u00d7 " +
     player.columns + " cells: " + bad.size + (bad.size === 1 ? " cell differs" : " cells differ") +
-    " from stored picture " + player.data.presentations[player.n].picture);
+    " from stored picture " + player.data.presentations[player.n].picture +
+    (unknown > 0 ? ", " + unknown + (unknown === 1 ? " cell unknown" : " cells unknown") : ""));
 }
 
 function playerShow() {
@@ -227,7 +234,7 @@ export function playerGo(k) {
   }
   while (player.k > k) {
     const [, neuron, state] = changes[--player.k];
-    player.state[neuron] = -state;
+    player.state[neuron] = player.before ? player.before[player.k] : -state;
   }
   player.flipped = new Set();
   const edge = forward ? k - 1 : k;  // the change applied last, or undone last
@@ -278,7 +285,19 @@ export function playerChoose(n, k) {
   player.k = 0;
   player.flipped = new Set();
   player.stops = playerStops(player.data.presentations[n]);
-  player.state = Array.from(player.data.presentations[n].presented, (b) => (b === "1" ? 1 : -1));
+  const presented = player.data.presentations[n].presented;
+  player.state = Array.from(presented, (b) => (b === "1" ? 1 : b === "0" ? -1 : 0));
+  player.before = null;
+  if (presented.includes(".")) {
+    // Undoing a change gives its neuron the state it had before, which for
+    // an unknown cell's first change is 0.
+    const state = player.state.slice();
+    player.before = player.data.presentations[n].changes.map(([, neuron, s]) => {
+      const was = state[neuron];
+      state[neuron] = s;
+      return was;
+    });
+  }
   $("presentation").value = String(n);
   $("presentation").title = $("presentation").selectedOptions[0]
     ? $("presentation").selectedOptions[0].textContent : "";
