@@ -723,9 +723,10 @@ def completion(alpha, known):
 
     This is the equilibrium that the cue holds, not the path to it: a
     recall's order of updates and its finite size do not enter. Where
-    retrieval is marginal (known <= 0.3 at alpha >= 0.14) the measured
-    overlaps lie above it, as recalls that leave the lower fixed point by
-    chance are carried to retrieval."""
+    retrieval is marginal, at the cues that leave it on its lower fixed
+    point (known <= 0.3 at alpha >= 0.14), it lies below the measured
+    overlaps, by 0.06 to 0.37 at 32 x 32; where the cue carries retrieval
+    it agrees with them to within 0.015."""
     (alpha, known), shape = _inputs(alpha, known)
     _check("alpha", alpha)
     bad = known[~(np.isfinite(known) & (known >= 0) & (known <= 1))]
