@@ -7,7 +7,7 @@ Measured: random pictures of 32 x 32 at loads alpha = K / N from 0.05 to
 0.4, a fraction of the cells of each picture known and held (--known 10 to
 70), the others starting at 0, no noise, seeds 1 to 4; the point is the
 table's clean_free_overlap_mean. One pat2d-sweep run measures them all, on
-every core (some 35 s on two). The table is kept in the build folder as
+every core (25 to 35 s on two). The table is kept in the build folder as
 completion-theory.csv, and the figure, completion.svg in the docs folder, is
 drawn from it with the theory's curves over the points; the script prints
 the points beside the theory and how long the measuring took.
