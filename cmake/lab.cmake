@@ -52,7 +52,8 @@ set(labSources
   src/lab/assemble.mjs src/lab/page/lab.html src/lab/page/lab.css
   src/common/page/measure.html src/common/page/measure.css src/common/page/base.css
   src/common/page/player.html src/common/page/player.css src/common/page/uplot/uPlot.min.css
-  src/common/page/uplot/uPlot.iife.min.js)
+  src/common/page/uplot/uPlot.iife.min.js pictures/letters-10x20.txt pictures/fashion-means.txt
+  pictures/fashion-first.txt)
 list(TRANSFORM labSources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pat2d-lab.html
   COMMAND ${PAT2D_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/src/lab/assemble.mjs ${CMAKE_CURRENT_SOURCE_DIR}

@@ -16,6 +16,9 @@ const parts = {
   PLAYER_HTML: "src/common/page/player.html",
   MEASURE_HTML: "src/common/page/measure.html",
   MEASURE_CSS: "src/common/page/measure.css",
+  LETTERS_TXT: "pictures/letters-10x20.txt",
+  FASHION_MEANS_TXT: "pictures/fashion-means.txt",
+  FASHION_FIRST_TXT: "pictures/fashion-first.txt",
 };
 const text = (name) => {
   if (name === "ENGINE_JS") return readFileSync(engine, "utf8");

@@ -247,6 +247,83 @@ try {
   await first.selectOption("#update", "random");
   await first.click("#paint");
 
+  // ---- partial cues: a hidden half completed, the known cells held --------------------
+  {
+    const cue = await open(null, "#p=8");
+    const noisy = await drawn(cue, "picture");
+    // The settled state of a trace's presentation p from the cells it presented.
+    const settle = (from, p) => {
+      const cells = Array.from(from);
+      for (const [, neuron, state] of p.changes) cells[neuron] = state > 0 ? "1" : "0";
+      return cells.join("");
+    };
+    const atEnd = async (page) => {
+      await page.click("#end");
+      return drawn(page, "picture");
+    };
+    await cue.click("[data-half=top]");
+    const hidden = Array.from(noisy, (b, i) => (i < 120 ? "." : b)).join("");
+    check(await drawn(cue, "picture") === hidden, "hide top half: the copy's top 12 rows unknown");
+    const held = engine.recall({ iterations: 10, seed: 4711 }, hidden, 2).presentations[0];
+    check(held.changes.length > 0 && held.changes.every(([, neuron]) => hidden[neuron] === "."),
+      "clamped, the engine's recall changes free cells alone");
+    check(await atEnd(cue) === settle(hidden, held) && !(await drawn(cue, "picture")).includes("."),
+      "the page completes the copy as the engine does, the known cells as presented");
+    // Unclamped, the damaged known cells may heal too.
+    await cue.uncheck("#clamp");
+    const loose = engine.recall({ iterations: 10, seed: 4711, clamp: "off" }, hidden, 2)
+      .presentations[0];
+    check(loose.changes.some(([, neuron]) => hidden[neuron] !== "."),
+      "unclamped, the engine's recall changes known cells too");
+    check(await atEnd(cue) === settle(hidden, loose), "the page recalls it unclamped");
+    // The hide brush: one more cell unknown.
+    await cue.click("#hideBrush");
+    await clickCell(cue, "picture", 200);
+    await cue.click("#start");
+    const brushed = hidden.slice(0, 200) + "." + hidden.slice(201);
+    check(await drawn(cue, "picture") === brushed, "the hide brush makes a cell unknown");
+    const link = await hashOf(cue);
+    check(/&clamp=off/.test(link) && /&unknown=/.test(link), "the link carries the clamping " +
+      "and the unknown cells: " + link);
+    const again = await open(null, link);
+    check(await drawn(again, "picture") === brushed && !(await again.isChecked("#clamp")),
+      "the link reopens the copy with its unknown cells, unclamped");
+    check(await atEnd(again) === await atEnd(cue), "and recalls it as before");
+    await again.close();
+    // A whole run with half of the cells known, by the engine's draws.
+    await cue.click("#noise");
+    await cue.check("#clamp");
+    await cue.fill("#known", "50");
+    await cue.press("#known", "Tab");
+    // An engine of its own: the kept run of the other one is not this run.
+    const half = (await load()).play({ iterations: 10, noiseLevel: 20, noiseIterations: 1,
+      seed: 4711, known: "50" }, 8).presentations[8];
+    check(await atEnd(cue) === settle(half.presented, half),
+      "known cells 50 %: the page plays the engine's run");
+    check((await hashOf(cue)).includes("&known=50"), "the link carries the known cells");
+    const halfAgain = await open(null, await hashOf(cue));
+    check(await halfAgain.inputValue("#known") === "50" &&
+      await atEnd(halfAgain) === settle(half.presented, half), "and reopens them");
+    await halfAgain.close();
+    // Known cells and a hidden half together: the engine's refusal, beside the fields.
+    await cue.selectOption("#hide", "bottom");
+    await idle(cue);
+    check(/hidden half/.test(await text(cue, "cueRefused")) &&
+      await cue.$eval("#hide", (e) => e.getAttribute("aria-invalid")) === "true",
+    "a hidden half with known cells is refused in the engine's words");
+    await checkAccessible(cue, "the lab with a partial cue");
+    // The sets that pat2d-pictures made are in the page: a set chosen is stored as its file.
+    for (const name of ["letters-10x20.txt", "fashion-first.txt"]) {
+      await cue.selectOption("#pictureSet", name);
+      const file = engine.parse(readFileSync(new URL("../../pictures/" + name, import.meta.url),
+        "utf8"), name);
+      check(await thumbs(cue) === file.pictures.length && await drawn(cue, "editor") ===
+        file.pictures[0] && await cue.inputValue("#rows") === String(file.rows),
+      name + ": its pictures stored, at their size");
+    }
+    await cue.close();
+  }
+
   // ---- reload: the pictures come back --------------------------------------------
   // Once the recording under hebb is shown, the link holds it.
   await idle(first);

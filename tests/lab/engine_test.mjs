@@ -341,6 +341,22 @@ test("a copy damaged by hand is recalled from the seed", () => {
   assert.equal(p.steps, p.changes[p.changes.length - 1][0] + 500);
 });
 
+test("a copy with unknown cells: the known ones held, unless unclamped", () => {
+  const six = engine.train({});
+  // Picture 1's bottom half, three of its cells damaged, and an unknown top half.
+  const copy = Array.from(six.stored[1], (b, i) => (i < 120 ? "."
+    : [130, 170, 210].includes(i) ? (b === "1" ? "0" : "1") : b)).join("");
+  const held = engine.recall({ iterations: 5, seed: 3 }, copy, 1).presentations[0];
+  assert.ok(held.changes.length >= 100, "the free half is filled in");
+  assert.deepEqual(held.changes.filter(([, neuron]) => copy[neuron] !== "."), [],
+    "no known cell changes");
+  const loose = engine.recall({ iterations: 5, seed: 3, clamp: "off" }, copy, 1).presentations[0];
+  assert.equal(loose.verdict, "settled into picture 1 itself", "unclamped, the damage heals");
+  assert.ok(loose.changes.some(([, neuron]) => [130, 170, 210].includes(neuron)));
+  assert.throws(() => engine.recall({ iterations: 5 }, copy.replace(".", "?"), 1),
+    /not of '0', '1' and '.' alone/);
+});
+
 // ---- the sweep ----------------------------------------------------------------
 
 const sweeps = [

@@ -32,32 +32,38 @@ export function openFile(file) {
       openState(String(reader.result), file.name);
       return;
     }
-    let parsed;
-    try {
-      parsed = lab.engine.parse(String(reader.result), file.name);
-    } catch (e) {
-      $("fileMessage").textContent = e.message;
-      return;
-    }
-    if (parsed.rows > mostSide || parsed.columns > mostSide) {
-      $("fileMessage").textContent = file.name + ": its pictures are " + parsed.rows + " \u00d7 " +
-        parsed.columns + "; the lab draws at most " + mostSide + " \u00d7 " + mostSide +
-        " (the tools take them)";
-      return;
-    }
-    if (parsed.pictures.length > mostPictures) {
-      $("fileMessage").textContent = file.name + ": it holds " + parsed.pictures.length +
-        " pictures; the lab stores at most " + mostPictures + " (the tools take them)";
-      return;
-    }
-    $("fileMessage").textContent = "";
-    edit(() => {
-      setSize(parsed.rows, parsed.columns);
-      lab.pictures = parsed.pictures;
-      lab.current = 0;
-    });
+    openPictures(String(reader.result), file.name);
   };
   reader.readAsText(file);
+}
+
+// Stores the pictures of a picture file's text, named name, in place of
+// the stored ones, as the engine parses it; its line where it refuses it.
+export function openPictures(text, name) {
+  let parsed;
+  try {
+    parsed = lab.engine.parse(text, name);
+  } catch (e) {
+    $("fileMessage").textContent = e.message;
+    return;
+  }
+  if (parsed.rows > mostSide || parsed.columns > mostSide) {
+    $("fileMessage").textContent = name + ": its pictures are " + parsed.rows + " \u00d7 " +
+      parsed.columns + "; the lab draws at most " + mostSide + " \u00d7 " + mostSide +
+      " (the tools take them)";
+    return;
+  }
+  if (parsed.pictures.length > mostPictures) {
+    $("fileMessage").textContent = name + ": it holds " + parsed.pictures.length +
+      " pictures; the lab stores at most " + mostPictures + " (the tools take them)";
+    return;
+  }
+  $("fileMessage").textContent = "";
+  edit(() => {
+    setSize(parsed.rows, parsed.columns);
+    lab.pictures = parsed.pictures;
+    lab.current = 0;
+  });
 }
 
 // Adds a picture imported from an image, of the lab's size when previewed.

@@ -1,12 +1,14 @@
 // pat2d-lab's link and what the browser keeps: the answers, the pictures
 // (packed as bits in base64url), the presentation shown, a copy damaged
-// by hand and the measure view's choices written into the URL fragment and
+// by hand (its unknown cells too), the partial cue and the measure view's
+// choices written into the URL fragment and
 // read back from it; what the link holds, said beside "copy link"; and the
 // pictures kept in local storage for the next visit.
 import { $ } from "../../common/page/base.js";
 import { fieldDefault } from "./lab-fields.js";
 import { player } from "../../common/page/player.js";
 import { setSize } from "./lab-editor.js";
+import { cueFromLink, cueLink, cueWords } from "./lab-cue.js";
 import { heatFromLink, heatLink, heatWords } from "./lab-heat.js";
 import { measureLink } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, mostSide, pictureCount, sizeOption } from "./lab-state.js";
@@ -129,9 +131,14 @@ export function writeFragment(a) {
   if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
   if (a.rule !== fieldDefault("run", "rule")) fragment += "&rule=" + encodeURIComponent(a.rule);
   if (a.update !== fieldDefault("run", "update")) fragment += "&update=" + a.update;
-  fragment += heatLink(a);
+  fragment += heatLink(a) + cueLink(a);
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
+    // Its unknown cells, where it has any, packed as a picture of their own.
+    if (lab.handCopy.includes(".")) {
+      fragment += "&unknown=" +
+        packPictures([Array.from(lab.handCopy, (b) => (b === "." ? "1" : "0")).join("")]);
+    }
   }
   const measured = measureLink();
   fragment += measured.fragment;
@@ -146,7 +153,7 @@ export function writeFragment(a) {
 export function answersWords(a) {
   return "iterations " + a.iterations + ", noise level " + a.noiseLevel + ", noise iterations " +
     a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " + a.update + " order" +
-    (heatWords(a) ? ", " + heatWords(a) : "");
+    (heatWords(a) ? ", " + heatWords(a) : "") + (cueWords(a) ? ", " + cueWords(a) : "");
 }
 
 // Says beside "copy link" what the link holds and how long it is; past
@@ -163,7 +170,8 @@ function sayLink(a, measureWords) {
         " (their cells)";
   const p = player.data ? player.data.presentations[player.n] : null;
   const where = lab.handCopy !== null ? "the copy of picture " + lab.handPicture +
-    " damaged by hand, at change " + player.k
+    " damaged by hand" + (lab.handCopy.includes(".") ? " with unknown cells" : "") +
+    ", at change " + player.k
     : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at change " + player.k;
   const holds = (lab.refusal !== null ? "the last valid run, not what the engine refuses: "
     : "") + pictures + "; " + answersWords(a) + "; " + where +
@@ -217,8 +225,10 @@ export async function copyLink() {
 // &pics=... for other pictures than pat2d's six, &size=RxC for pictures of
 // another size than 25 x 10 (packed or random), &rule=R&update=U for
 // another rule and order, &temperature=T or &anneal=T0 and &sweeps=S for
-// a recall above 0, and &copy=...&of=Q for a copy of picture Q
-// damaged by hand (packed as the pictures are; p is then 0), into the form
+// a recall above 0, &known=P or &hide=H and &clamp=off for a partial cue,
+// and &copy=...&of=Q for a copy of picture Q damaged by hand (packed as the
+// pictures are; p is then 0), with &unknown=... its unknown cells packed
+// the same way, into the form
 // and the lab's pictures; returns where to start, and a sentence for each
 // part of the link that cannot be taken (for a rule or order, the engine's
 // line; the page keeps its own; for the heat, the engine's line, and the
@@ -242,6 +252,7 @@ export function readFragment() {
     }
   }
   refused.push(...heatFromLink(params, lab.engine));
+  refused.push(...cueFromLink(params, lab.engine));
   if (params.has("seed")) $("seed").value = params.get("seed");
   const a = (params.get("a") || "").split(",");
   if (a.length === 3) {
@@ -275,6 +286,14 @@ export function readFragment() {
   if (params.has("copy") && !(copy && copy.length === 1)) {
     refused.push("The link's copy damaged by hand cannot be read; this is pat2d's noise.");
   }
+  const unknown = params.has("unknown") && copy && copy.length === 1
+    ? unpackPictures(params.get("unknown"), cellCount()) : null;
+  if (unknown && unknown.length === 1) {
+    copy[0] = Array.from(copy[0], (b, i) => (unknown[0][i] === "1" ? "." : b)).join("");
+  } else if (params.has("unknown") && copy && copy.length === 1) {
+    refused.push("The link's unknown cells of the copy cannot be read; every cell of it is " +
+      "known.");
+  }
   return {
     params,
     refused,
@@ -283,7 +302,8 @@ export function readFragment() {
     p: params.get("p"),
     given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
       params.has("rule") || params.has("update") || params.has("size") ||
-      params.has("temperature") || params.has("anneal") || params.has("sweeps"),
+      params.has("temperature") || params.has("anneal") || params.has("sweeps") ||
+      params.has("known") || params.has("hide") || params.has("clamp"),
     n: Number.parseInt(params.get("p"), 10),
     k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
   };

@@ -4,10 +4,12 @@
 // click, a tap or space flips a cell too. On a touch screen the player's
 // cells may be a few pixels wide (4 px at 64 x 64 on a phone), too small for
 // a finger: there a tap on the picture moves the magnifier to that point,
-// and the finger flips cells in the magnifier.
+// and the finger flips cells in the magnifier. With the hide brush on
+// (lab-cue.js) the same clicks make cells unknown instead.
 import { $ } from "../../common/page/base.js";
 import { player } from "../../common/page/player.js";
 import { gridCellAt, gridDraw, gridFit } from "../../common/page/grid.js";
+import { hideHalf } from "./lab-cue.js";
 import { lab } from "./lab-state.js";
 
 const side = 9;          // the magnifier shows at most side x side cells
@@ -24,15 +26,34 @@ function copyShown() {
 }
 
 // Flips cell i of the copy as presented (the copy damaged by hand from the
-// presentation shown, the first time), and recalls the copy afresh.
+// presentation shown, the first time), or with the hide brush makes it
+// unknown, and recalls the copy afresh. A flip of an unknown cell gives it
+// the stored picture's value.
 export function damageCell(i) {
   const shown = copyShown();
   if (!shown || i < 0) return;
-  lab.handPicture = shown.picture;
   const copy = Array.from(shown.bits);
-  copy[i] = copy[i] === "1" ? "0" : "1";
+  if (lab.brush === "hide") {
+    if (copy[i] === ".") return;
+    copy[i] = ".";
+  } else {
+    copy[i] = copy[i] === "." ? (player.stored[shown.picture] || "0")[i] || "0"
+      : copy[i] === "1" ? "0" : "1";
+  }
+  lab.handPicture = shown.picture;
   lab.handCopy = copy.join("");
   loupe.cursor = i;
+  drawLoupe();
+  loupe.recall();
+}
+
+// Makes half (top, bottom, left or right) of the copy as presented
+// unknown, and recalls the copy afresh.
+export function hideCopyHalf(half) {
+  const shown = copyShown();
+  if (!shown) return;
+  lab.handPicture = shown.picture;
+  lab.handCopy = hideHalf(shown.bits, half);
   drawLoupe();
   loupe.recall();
 }
@@ -87,7 +108,8 @@ export function drawLoupe() {
   canvas.setAttribute("aria-label", "the copy's cells, rows " + loupe.row + " to " +
     (loupe.row + rows - 1) + " and columns " + loupe.column + " to " +
     (loupe.column + columns - 1) + ": arrows move the cursor (row " + r + ", column " + c + ", " +
-    (shown.bits[loupe.cursor] === "1" ? "black" : "white") + "), space flips the cell");
+    ({ 1: "black", 0: "white" }[shown.bits[loupe.cursor]] || "unknown") + "), space " +
+    (lab.brush === "hide" ? "hides" : "flips") + " the cell");
 }
 
 // Shows the magnifier around cell i (or where it was).
@@ -102,11 +124,17 @@ function openLoupe(i) {
   drawLoupe();
 }
 
-// Turns damage by hand on or off; the magnifier shows while it is on.
-export function setPainting(on) {
+// Turns damage by hand on or off, with brush "flip" (damage) or "hide"
+// (unknown cells); the magnifier shows while it is on.
+export function setPainting(on, brush = "flip") {
   lab.painting = on;
-  $("paint").setAttribute("aria-pressed", String(on));
+  lab.brush = brush;
+  $("paint").setAttribute("aria-pressed", String(on && brush === "flip"));
+  $("hideBrush").setAttribute("aria-pressed", String(on && brush === "hide"));
   document.body.classList.toggle("painting", on);
+  $("loupeHint").textContent = "The copy as presented, its cells larger: a click or a tap " +
+    (brush === "hide" ? "hides a cell; arrows move the cursor, space hides."
+      : "flips a cell; arrows move the cursor, space flips.");
   if (on) openLoupe();
   else $("loupe").hidden = true;
 }

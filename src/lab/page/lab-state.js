@@ -16,9 +16,11 @@ export const lab = {
   cursor: 0,               // the editor's keyboard cursor
   undo: [],
   redo: [],
-  handCopy: null,          // a copy damaged by hand (rows * columns characters), or null
+  handCopy: null,          // a copy damaged by hand (rows * columns characters of '0', '1'
+                           // and '.', unknown), or null
   handPicture: 0,          // the stored picture it is a copy of
   painting: false,         // clicks on the player's picture damage the copy
+  brush: "flip",           // what they do: flip a cell, or hide it (make it unknown, '.')
   lastRecall: 0,           // milliseconds the last recording of the run took, drawn
   tableCount: 6,           // pictures in pat2d's table, as the engine reports them
   stroking: false,         // a stroke is being painted in the editor

@@ -5,20 +5,21 @@
 // Training and recording run in a worker (lab-workers.js), so that with
 // many pictures and slow rules the page stays fluid; the latest request
 // wins. This module wires the page: the answers, the recording shown, the
-// editor (lab-editor.js), files (lab-files.js), the link (lab-link.js) and
-// the measure view (lab-measure.js).
+// editor (lab-editor.js), files (lab-files.js), the link (lab-link.js), the
+// partial cues (lab-cue.js) and the measure view (lab-measure.js).
 
 import { $ } from "../../common/page/base.js";
 import { player, playerChoose, playerGo, playerInit, playerLoad }
   from "../../common/page/player.js";
 import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSize, undo }
   from "./lab-editor.js";
+import { cueInit, cueOptions, setCue } from "./lab-cue.js";
 import { fieldDefault, fieldsInit } from "./lab-fields.js";
-import { filesInit, openFile, saveFile, saveState } from "./lab-files.js";
+import { filesInit, openFile, openPictures, saveFile, saveState } from "./lab-files.js";
 import { answersWords, copyLink, forget, keep, kept, readFragment, writeFragment }
   from "./lab-link.js";
 import { heatInit, heatOptions, setHeat, showHeat } from "./lab-heat.js";
-import { drawLoupe, loupeInit, setPainting } from "./lab-loupe.js";
+import { drawLoupe, hideCopyHalf, loupeInit, setPainting } from "./lab-loupe.js";
 import { measureFromLink, measureInit } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, pictureCount, sizeOption } from "./lab-state.js";
 import { record, recording, startRecorder } from "./lab-workers.js";
@@ -26,12 +27,13 @@ import { record, recording, startRecorder } from "./lab-workers.js";
 // ---- the engine's answers ---------------------------------------------------
 
 // The answers in the form, as the engine's options name them: the heat
-// only above temperature 0.
+// only above temperature 0, the cue only where some cells are unknown or
+// not clamped.
 function answers() {
   const value = (id) => $(id).value.trim();
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
     noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
-    update: value("update"), ...heatOptions() };
+    update: value("update"), ...heatOptions(), ...cueOptions() };
 }
 
 // The answers of the run shown, which the command and the link give: the
@@ -59,18 +61,25 @@ function pictureOption() {
 // true when shown, to false when the engine refused the answers (its line
 // is shown beside the field, and the last run it took stays), and to null
 // when a later recording took its place. A copy damaged by hand is
-// recalled alone; with marks set, the worker also trains the network
-// afresh for the pictures' fixed marks (a new rule).
+// recalled alone, its own '.' cells the unknown ones (the run's known
+// cells and hidden half are not sent with it, its clamping is); with marks
+// set, the worker also trains the network afresh for the pictures' fixed
+// marks (a new rule).
 async function rerun(n, k, marks = false) {
   const asked = answers();
   const options = { ...asked, ...pictureOption() };
   const whole = lab.handCopy === null;
+  const copy = lab.handCopy;
+  if (!whole) {
+    delete options.known;
+    delete options.hide;
+  }
   const what = "Training " + options.rule + " on " + pictureCount() +
     (lab.source.kind === "random" ? " random" : "") + " pictures of " + lab.rows + " \u00d7 " +
     lab.columns + (whole ? " and recording presentation " + n
       : " and recalling the copy damaged by hand");
   const reply = await (whole ? record("play", { options, n }, what)
-    : record("recall", { options, copy: lab.handCopy, picture: lab.handPicture, marks }, what));
+    : record("recall", { options, copy, picture: lab.handPicture, marks }, what));
   if (reply === null) return null;
   if (reply.kind === "error") {
     lab.refusal = { message: reply.message, field: reply.field };
@@ -80,6 +89,9 @@ async function rerun(n, k, marks = false) {
     return false;
   }
   const trace = reply.trace;
+  // The trace writes the copy's unknown cells as '0'; the player starts
+  // from the copy as it was presented, its unknown cells at 0.
+  if (!whole) trace.presentations[0].presented = copy;
   lab.refusal = null;
   lab.shown = asked;
   $("answerMessage").textContent = "";
@@ -160,6 +172,7 @@ function openTrial(trial) {
   if (trial.pictures) lab.pictures = trial.pictures;
   for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
   setHeat(trial.heat);
+  setCue(trial.cue);
   lab.current = trial.picture;
   changed(false);
   $("picture").scrollIntoView({ block: "center" });
@@ -175,7 +188,8 @@ const refusalPlaces = {
   noiseIterations: ["noiseIterations", "answersRefused"], seed: ["seed", "answersRefused"],
   rule: ["rule", "choiceRefused"], update: ["update", "choiceRefused"],
   temperature: ["temperature", "heatSays"], anneal: ["temperature", "heatSays"],
-  sweeps: ["sweeps", "heatSays"],
+  sweeps: ["sweeps", "heatSays"], known: ["known", "cueRefused"], hide: ["hide", "cueRefused"],
+  clamp: ["clamp", "cueRefused"],
 };
 
 // Shows the engine's verdict on the answers last asked (lab.refusal): the
@@ -195,7 +209,7 @@ function showRefusal() {
       $(id).removeAttribute("aria-describedby");
     }
   }
-  for (const id of ["answersRefused", "choiceRefused"]) {
+  for (const id of ["answersRefused", "choiceRefused", "cueRefused"]) {
     $(id).textContent = says === id ? r.message : "";
   }
   if (r && bad === null) $("answerMessage").textContent = r.message;
@@ -283,6 +297,9 @@ async function start() {
   // The heat changes the recall alone: the network and a copy damaged by
   // hand stay.
   heatInit(() => rerun(player.n, 0));
+  // So does the cue: a copy damaged by hand is recalled with its own
+  // unknown cells under the clamping chosen.
+  cueInit(() => rerun(player.n, 0));
   editorInit({ changed: () => changed(false),
     showPicture: (p) => showPresentation(pictureCount() + p, 0) });
   const saved = kept();
@@ -311,6 +328,7 @@ async function start() {
     $("noiseIterations").value = "1";
     $("seed").value = fieldDefault("run", "seed");
     setHeat();
+    setCue();
     await changed(false);
   }
   const count = lab.pictures.length;
@@ -368,6 +386,14 @@ async function start() {
     changed(false);
   });
   $("random").addEventListener("click", randomPictures);
+  // The sets that pat2d-pictures made, inside the page: stored as a file of
+  // them opened would be.
+  $("pictureSet").addEventListener("change", (e) => {
+    const name = e.target.value;
+    if (name === "") return;
+    openPictures(document.getElementById(name).textContent, name);
+    e.target.value = "";
+  });
   $("open").addEventListener("change", (e) => {
     if (e.target.files.length > 0) openFile(e.target.files[0]);
     e.target.value = "";
@@ -404,7 +430,13 @@ async function start() {
     if (lab.source.kind === "random") changed(true);
     else rerun(player.n, 0);
   });
-  $("paint").addEventListener("click", () => setPainting(!lab.painting));
+  $("paint").addEventListener("click", () =>
+    setPainting(!(lab.painting && lab.brush === "flip"), "flip"));
+  $("hideBrush").addEventListener("click", () =>
+    setPainting(!(lab.painting && lab.brush === "hide"), "hide"));
+  for (const button of document.querySelectorAll("[data-half]")) {
+    button.addEventListener("click", () => hideCopyHalf(button.dataset.half));
+  }
   $("noise").addEventListener("click", () => {
     lab.handCopy = null;
     rerun(pictureCount() + lab.handPicture, 0);
