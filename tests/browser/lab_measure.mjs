@@ -236,6 +236,55 @@ try {
   await checkAccessible(pics, "the lab's measure view with rules compared");
   await fill(pics, "capacity", { mRules: "hebb", mUpdates: "random" });
 
+  // ---- partial cues: a known-cells axis, its free-cell overlaps the tool's ----------------
+  {
+    const cue = await open("");
+    await fill(cue, "damage", { mIterations: "1", mNoise: "0,30", mSeeds: "1:3", mKnown: "20,50",
+      mClamp: "on,off", mWorkers: "2" });
+    const table = await measureAndSave(cue);
+    const args = ["--iterations", "1", "--noise", "0,30", "--seeds", "1:3", "--known", "20,50",
+      "--clamp", "on,off"];
+    const csv = tool(sweepTool, [...args, "--csv", "-"]);
+    check(table.csv === csv, "known cells and clamping: the saved table is pat2d-sweep's");
+    check(!(await cue.$eval("#knownView", (e) => e.hidden)) &&
+      await cue.$$eval("#knownView .uplot", (c) => c.length) === 2,
+    "the free cells' overlap is drawn against the known cells, clean and noisy");
+    // Each chart point is the mean of the tool's per-picture free overlaps
+    // (every picture knows as many cells): known 20 and 50, on and off.
+    const [head, ...rows] = csv.trim().split("\n").map((line) => line.split(","));
+    const col = (name) => head.indexOf(name);
+    const mean = (known, clamp, noise, name) => {
+      const mine = rows.filter((r) => r[0] === known && r[1] === clamp && r[col("noise_level")] ===
+        noise);
+      return mine.reduce((t, r) => t + Number(r[col(name)]), 0) / mine.length;
+    };
+    for (const [id, name] of [["knownClean", "clean_free_overlap_mean"],
+      ["knownNoisy", "noisy_free_overlap_mean"]]) {
+      const drawnValues = await cue.$eval("#" + id, (e) => e.chart.data.map((s) => Array.from(s)));
+      const wanted = [[20, 50], ...["on", "off"].map((c) => ["20", "50"].map((k) =>
+        mean(k, c, "0", name)))];
+      check(drawnValues.every((series, j) => series.every((v, x) =>
+        Math.abs(v - wanted[j][x]) < 1e-4)),
+      id + ": the tool's free overlaps: " + JSON.stringify(drawnValues) + " against " +
+        JSON.stringify(wanted));
+    }
+    // The other charts are of the known share and clamping chosen in their menus.
+    check(await cue.$$eval("#damageChoiceKnown option, #damageChoiceClamp option",
+      (o) => o.map((e) => e.textContent).join()) === "20 % known,50 % known,clamped,not clamped",
+    "menus choose the known share and clamping of the other charts");
+    await cue.selectOption("#knownNl", "30");
+    check((await text(cue, "knownAnswers")).startsWith("Drawn at iterations 1, noise level 30"),
+      "the free overlaps at another noise level");
+    const link = await hashOf(cue);
+    check(link.includes("&mkn=20,50&mcl=on,off"), "the link carries the lists: " + link);
+    const again = await open(link);
+    check(await again.inputValue("#mKnown") === "20,50" &&
+      await again.inputValue("#mClamp") === "on,off", "and reopens them");
+    await checkAccessible(cue, "the measure view's known-cells axis");
+    await again.close();
+    await cue.close();
+  }
+
   // ---- at another size: capacity of 16 x 16, damage of drawn 9 x 12 pictures ---------
   const sized = await open("#seed=1&a=10,20,1&random=10&size=16x16");
   await fill(sized, "capacity", { mIterations: "5", mNoise: "20", mSeeds: "1:4",

@@ -5,7 +5,10 @@
 // the same shares against the load, the number of pictures stored per neuron.
 // Where the table has a temperature column, every chart above is of one
 // temperature, chosen in a menu, and with two temperatures or more the
-// overlaps are drawn against the temperature.
+// overlaps are drawn against the temperature. Where it has known-cell and
+// clamp columns (a sweep of partial cues), the charts above are of one
+// known share and clamping, chosen in menus, and the free cells' overlap
+// is drawn against the known share.
 // measureDraw(data) draws the table that the engine wrote as JSON, and draws
 // it again, in place, as a running sweep's table grows.
 import { $, pageChart, pageColours } from "./base.js";
@@ -15,6 +18,8 @@ export const measure = {
   rule: 0,        // the rule and update order (indexes into data.rules and data.updates)
   update: 0,      // whose rows the charts of one choice draw
   temperature: 0, // and the temperature (an index into data.temperatures), where it has them
+  known: 0,       // and the known share and clamping (indexes into data.known and
+  clamp: 0,       // data.clamps), where it has them
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
@@ -43,9 +48,20 @@ const hotChosen = () => F.nearestOwn !== undefined && heatChosen() > 0;
 const keptOf = (row) => (hotChosen() ? row[F.nearestOwn] : row[F.restored]);
 const keptWords = () => (hotChosen() ? "nearest their own" : "restored");
 
+// Whether a row is of the known share and clamping chosen, where the table has them.
+const atCue = (row) => F.known === undefined ||
+  (row[F.known] === measure.known && row[F.clamp] === measure.clamp);
+
+// Words for the known share and clamping chosen: ", 20 % known, clamped", or none.
+const cueWords = () => (F.known === undefined ? ""
+  : ", " + cueName(measure.known) + ", " + clampName(measure.clamp));
+const cueName = (k) => (measure.data.hide ? "the " + measure.data.hide + " half hidden"
+  : measure.data.known[k] + " % known");
+const clampName = (c) => (measure.data.clamps[c] ? "clamped" : "not clamped");
+
 // Whether a row is of the rule and update order chosen for the charts of one choice.
 const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update &&
-  atHeat(row);
+  atHeat(row) && atCue(row);
 
 // The name of rule k with update order u: "storkey", "dense:3 sync".
 const choiceName = (k, u) => measure.data.rules[k] +
@@ -266,6 +282,7 @@ function damageView() {
     forgetCharts();
     damageView();
     heatView();
+    knownView();
   });
   glance();
   const holder = $("perIterations");
@@ -316,7 +333,8 @@ const hebbOverlap = 0.967;
 // The rows of one choice of answers, by growing K.
 function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) {
   return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl &&
-    r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update && atHeat(r))
+    r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update && atHeat(r) &&
+    atCue(r))
     .sort((a, b) => a[F.pictures] - b[F.pictures]);
 }
 
@@ -530,6 +548,18 @@ function ruleChoice(holder, redraw) {
         redraw();
       });
   }
+  if (F.known !== undefined) {
+    choice(holder + "Known", "known cells", data.known.map((_, k) => k), holder,
+      data.known.map((_, k) => cueName(k)), (v) => {
+        measure.known = v;
+        redraw();
+      });
+    choice(holder + "Clamp", "clamping", data.clamps.map((_, k) => k), holder,
+      data.clamps.map((_, k) => clampName(k)), (v) => {
+        measure.clamp = v;
+        redraw();
+      });
+  }
 }
 
 // ---- rules compared, with random pictures -------------------------------------
@@ -596,6 +626,7 @@ function capacityView() {
   ruleChoice("capacityChoice", () => {
     drawCapacity();
     heatView();
+    knownView();
   });
   choice("choiceIt", "iterations", measure.data.iterations);
   choice("choiceNl", "noise level", measure.data.noiseLevels);
@@ -701,7 +732,8 @@ function heatView() {
   // picture, for stored ones).
   const sums = lines.map(() => xs.map(() => ({ trials: 0, clean: 0, noisy: 0 })));
   for (const r of data.rows) {
-    if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni) continue;
+    if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni ||
+      !atCue(r)) continue;
     const x = xs.indexOf(temperatures[r[F.temperature]]);
     lines.forEach((line, j) => {
       if (!line.of(r)) return;
@@ -731,9 +763,87 @@ function heatView() {
   lines.map((l) => l.colour).concat(hebb ? ["#6b7280"] : []));
   const loads = lines.length > 0 && data.random && distinct(data.pictures).length > 1;
   $("heatAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
-    " and noise iterations " + ni + (loads ? ", under " + choiceName(measure.rule,
+    " and noise iterations " + ni + cueWords() + (loads ? ", under " + choiceName(measure.rule,
       measure.update) + ", one line per load" : ", one line per rule and update order") + ".";
   $("heatTheory").hidden = !hebb;
+}
+
+// ---- against the known cells ----------------------------------------------------
+
+// The card of the free cells' overlap against the known share, made after
+// the heat's the first time a table of partial cues is drawn.
+function knownCard() {
+  if ($("knownView")) return $("knownView");
+  const view = document.createElement("div");
+  view.id = "knownView";
+  view.className = "measure";
+  view.innerHTML = "<section class='card'><h2>Completion: how much of the unknown cells " +
+    "comes back as more cells are known</h2><div id='knownChoice' class='choice'></div>" +
+    "<p id='knownAnswers' class='summary'></p><div class='grid2'><div><h3>After the clean " +
+    "pictures</h3><div id='knownClean' class='chart'></div></div><div><h3>After the noisy " +
+    "copies</h3><div id='knownNoisy' class='chart'></div></div></div>" +
+    "<div id='knownLegend' class='legend'></div><p class='muted small'>The overlap m = 1 " +
+    "&#x2212; 2d/F of a settled state with its own picture on the F cells that its " +
+    "presentation left unknown (the free cells), d of them wrong, over every presentation " +
+    "of every seed: 1 when the unknown cells all came back, 0 when they are no better than " +
+    "chance. Clamped, the known cells keep their values through the recall; not clamped, they " +
+    "may change too (dashed).</p></section>";
+  $("heatView").after(view);
+  return view;
+}
+
+// The mean free-cell overlap against the known share, one line per
+// clamping under the rule and order chosen, after the clean pictures and
+// after the noisy copies; at the iterations, noise and pictures chosen in
+// its menus.
+function knownView() {
+  const data = measure.data;
+  const view = F.freeCells === undefined || data.hide ? $("knownView") : knownCard();
+  if (view) view.hidden = F.freeCells === undefined || Boolean(data.hide);
+  if (!view || view.hidden) return;
+  const redraw = () => knownView();
+  choice("knownIt", "iterations", data.iterations, "knownChoice", null, redraw);
+  choice("knownNl", "noise level", data.noiseLevels, "knownChoice", null, redraw);
+  choice("knownNi", "noise iterations", data.noiseIterations, "knownChoice", null, redraw);
+  if (data.random) choice("knownK", "pictures K", data.pictures, "knownChoice", null, redraw);
+  const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
+  const it = pick("knownIt", data.iterations);
+  const nl = pick("knownNl", data.noiseLevels);
+  const ni = pick("knownNi", data.noiseIterations);
+  const k = pick("knownK", data.pictures);
+  const xs = distinct(data.known).sort((a, b) => a - b);
+  // Each clamping's sums by known share, over the rows of its answers.
+  const sums = data.clamps.map(() => xs.map(() => ({ free: 0, clean: 0, noisy: 0 })));
+  for (const r of data.rows) {
+    if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni ||
+      r[F.pictures] !== k || r[F.rule] !== measure.rule || r[F.update] !== measure.update ||
+      !atHeat(r)) continue;
+    const sum = sums[r[F.clamp]][xs.indexOf(data.known[r[F.known]])];
+    sum.free += r[F.freeCells];
+    sum.clean += r[F.cleanFreeDistance];
+    sum.noisy += r[F.freeDistance];
+  }
+  const overlap = (sum, d) => (sum.free === 0 ? null : 1 - (2 * sum[d]) / sum.free);
+  const colour = (c) => (data.clamps[c] ? "#0072b2" : "#d55e00");
+  for (const [id, d] of [["knownClean", "clean"], ["knownNoisy", "noisy"]]) {
+    const values = [xs].concat(sums.map((line) => line.map((sum) => overlap(sum, d))));
+    const low = Math.min(0, ...values.slice(1).flat().filter((v) => v !== null));
+    measureChart($(id), { height: 260, legend: { show: false },
+      series: [{ label: "known cells" }].concat(data.clamps.map((_, c) => ({
+        label: clampName(c), stroke: colour(c), width: 2, spanGaps: true,
+        dash: data.clamps[c] ? undefined : [7, 5],
+        value: (u, v) => (v == null ? "–" : v.toFixed(4)) }))),
+      scales: { x: { time: false }, y: { range: [low, 1] } },
+      axes: [{ label: "known cells (%)", stroke: "#4b5563", grid: { stroke: "#e5e7eb" } },
+        { label: "free-cell overlap", stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
+          values: (u, vals) => vals.map((v) => v.toFixed(1)) }] }, values);
+  }
+  legend($("knownLegend"), data.clamps.map((_, c) => clampName(c) +
+    (data.clamps[c] ? "" : " (dashed)")), data.clamps.map((_, c) => colour(c)));
+  $("knownAnswers").textContent = "Drawn at iterations " + it + ", noise level " + nl +
+    " and noise iterations " + ni + (data.random ? ", K = " + k : "") +
+    (data.choiceNamed ? ", under " + choiceName(measure.rule, measure.update) : "") +
+    heatWords() + ".";
 }
 
 // Removes every chart drawn, and the cards made for them.
@@ -752,7 +862,7 @@ export function measureDraw(data) {
   const shape = JSON.stringify([data.size, data.iterations, data.pictures, data.random,
     data.pictureFile,
     data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
-    data.updates, data.temperatures]);
+    data.updates, data.temperatures, data.known, data.hide, data.clamps]);
   if (shape !== measure.shape) {
     forgetCharts();
     // The menus start again at their first values, as the choices do.
@@ -760,6 +870,8 @@ export function measureDraw(data) {
     measure.rule = 0;
     measure.update = 0;
     measure.temperature = 0;
+    measure.known = 0;
+    measure.clamp = 0;
   }
   measure.shape = shape;
   measure.data = data;
@@ -777,4 +889,5 @@ export function measureDraw(data) {
   if (data.random) capacityView();
   else damageView();
   heatView();
+  knownView();
 }

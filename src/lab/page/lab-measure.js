@@ -67,8 +67,10 @@ function measureOptions() {
   }
   // The heat, where its fields are filled in: else pat2d's own recall, and
   // the table as before.
+  // So are the known cells and the clamping: else every cell is known and
+  // held, and the table as before.
   for (const [key, id] of [["temperature", "mTemperatures"], ["anneal", "mAnneal"],
-    ["sweeps", "mSweeps"]]) {
+    ["sweeps", "mSweeps"], ["known", "mKnown"], ["clamp", "mClamp"]]) {
     if (value(id).trim() !== "") options[key] = value(id).trim();
   }
   if (measureKind() === "capacity") {
@@ -452,7 +454,16 @@ function openTrial(point, seed, p) {
     columns: measuring.source.columns, picture: p, answers: { iterations: point.iterations,
     noiseLevel: point.noiseLevel, noiseIterations: point.noiseIterations, seed,
     rule: measure.data.rules[point.ruleAt || 0],
-    update: measure.data.updates[point.updateAt || 0] }, heat });
+    update: measure.data.updates[point.updateAt || 0] }, heat, cue: cueOfCharts() });
+}
+
+// The partial cue of the charts: the known share and clamping chosen in
+// their menus, where the table has them, as the recall view's cue.
+function cueOfCharts() {
+  const data = measure.data;
+  if (!data.clamps) return {};
+  return { known: data.known && !data.hide ? data.known[measure.known] : undefined,
+    hide: data.hide || undefined, clamp: data.clamps[measure.clamp] ? "on" : "off" };
 }
 
 // ---- the choices in the link --------------------------------------------------
@@ -460,7 +471,7 @@ function openTrial(point, seed, p) {
 // The form's fields and the link's names for them.
 const linkFields = [["mi", "mIterations"], ["mn", "mNoise"], ["mni", "mNoiseIterations"],
   ["ms", "mSeeds"], ["mk", "mPictures"], ["mt", "mTemperatures"], ["ma", "mAnneal"],
-  ["msw", "mSweeps"]];
+  ["msw", "mSweeps"], ["mkn", "mKnown"], ["mcl", "mClamp"]];
 const linkBoxes = [["mr", "mRules"], ["mu", "mUpdates"]];
 const ticked = (id, which) => [...$(id).querySelectorAll("input")].filter(which)
   .map((c) => c.value).join(",");
@@ -521,7 +532,7 @@ export function measureFromLink(params) {
 }
 
 // Sets the measure view up; open(trial) opens a listed trial in the recall
-// view, trial being { source, pictures (or null), picture, answers, heat };
+// view, trial being { source, pictures (or null), picture, answers, heat, cue };
 // changed() is told when its choices change, for the link.
 export function measureInit(open, changed) {
   measuring.open = open;
