@@ -215,7 +215,7 @@ std::string verdictWords(const ReplayTrace& trace, const ReplayPresentation& p) 
 std::string bits(const int* state, int count) {
     std::string text(static_cast<std::size_t>(count), '0');
     for (int i = 0; i < count; ++i) {
-        text[i] = state[i] > 0 ? '1' : '0';
+        text[i] = state[i] > 0 ? '1' : state[i] < 0 ? '0' : '.';  // '.': an unknown cell
     }
     return text;
 }
@@ -239,9 +239,12 @@ std::vector<int> shownPictures(const ReplayTrace& trace, const ReplayPresentatio
         picture[q] = storedPicture(trace, q);
         reach[q] = std::abs(overlap[q]);
     }
+    std::vector<int> state = p.presented;  // a change moves a cell from its state here
     for (const ReplayChange& c : p.changes) {
+        const int step = c.state - state[c.neuron];  // 2 * state, or state from an unknown 0
+        state[c.neuron] = c.state;
         for (int q = 0; q < count; ++q) {
-            overlap[q] += 2 * c.state * picture[q][c.neuron];
+            overlap[q] += step * picture[q][c.neuron];
             reach[q] = std::max(reach[q], std::abs(overlap[q]));
         }
     }
@@ -264,24 +267,33 @@ std::vector<int> shownPictures(const ReplayTrace& trace, const ReplayPresentatio
 std::string linesJson(const ReplayTrace& trace, const ReplayPresentation& p) {
     std::string json = ",\"lines\":[";
     const std::vector<int> shown = shownPictures(trace, p);
+    // A change moves a cell from its state before it: by 2 * state, or by
+    // state from an unknown 0.
     for (std::size_t s = 0; s < shown.size(); ++s) {
         const int* x = storedPicture(trace, shown[s]);
+        std::vector<int> state = p.presented;
         int overlap = p.overlaps[shown[s]];
         json += (s > 0 ? ",{\"picture\":" : "{\"picture\":") + std::to_string(shown[s]) +
                 ",\"overlaps\":[" + std::to_string(overlap);
         for (const ReplayChange& c : p.changes) {
-            overlap += 2 * c.state * x[c.neuron];
+            overlap += (c.state - state[c.neuron]) * x[c.neuron];
+            state[c.neuron] = c.state;
             json += "," + std::to_string(overlap);
         }
         json += "]}";
     }
-    // The overlap with p's picture counts agreeing cells less differing ones.
+    // The cells that differ from p's picture, an unknown one among them.
     const int* x = storedPicture(trace, p.picture);
-    int overlap = p.overlaps[p.picture];
-    json += "],\"distances\":[" + std::to_string((trace.count - overlap) / 2);
+    std::vector<int> state = p.presented;
+    int distance = 0;
+    for (int i = 0; i < trace.count; ++i) {
+        distance += state[i] != x[i] ? 1 : 0;
+    }
+    json += "],\"distances\":[" + std::to_string(distance);
     for (const ReplayChange& c : p.changes) {
-        overlap += 2 * c.state * x[c.neuron];
-        json += "," + std::to_string((trace.count - overlap) / 2);
+        distance += (c.state != x[c.neuron] ? 1 : 0) - (state[c.neuron] != x[c.neuron] ? 1 : 0);
+        state[c.neuron] = c.state;
+        json += "," + std::to_string(distance);
     }
     return json + "]";
 }

@@ -119,7 +119,8 @@ bool sameRun(const RunChecked& a, const RunChecked& b) {
     return sameNetwork(a, b) && x.iterations == y.iterations && x.noiseLevel == y.noiseLevel &&
            x.noiseIterations == y.noiseIterations && x.seed == y.seed && x.update == y.update &&
            a.choiceNamed() == b.choiceNamed() && a.plan.temperature == b.plan.temperature &&
-           a.plan.sweeps == b.plan.sweeps && a.plan.anneal == b.plan.anneal && name(a) == name(b);
+           a.plan.sweeps == b.plan.sweeps && a.plan.anneal == b.plan.anneal && name(a) == name(b) &&
+           x.known == y.known && x.hide == y.hide && x.clamp == y.clamp;
 }
 
 // Makes run the kept one; the network goes unless it is the same.
@@ -231,6 +232,15 @@ std::string engineReplayCommand(const RunPlan& plan) {
             plan.update ? choiceUpdateName(*plan.update) : planRow(PlanField::update).runDefault);
     }
     addHeat(&command, plan.temperature, plan.anneal, plan.sweeps);
+    if (plan.known) {
+        addOption(&command, "--known", std::to_string(*plan.known));
+    }
+    if (plan.hide) {
+        addOption(&command, "--hide", wordsHalfName(*plan.hide));
+    }
+    if (plan.clamp) {
+        addOption(&command, "--clamp", *plan.clamp ? "on" : "off");
+    }
     for (const auto& answer : {plan.iterations, plan.noiseLevel, plan.noiseIterations}) {
         command += " " + (answer ? std::to_string(*answer) : std::string("?"));
     }
@@ -289,6 +299,19 @@ std::string engineSweepCommand(const SweepPlan& plan) {
         }
     }
     addHeat(&command, temperatures, plan.anneal, plan.sweeps);
+    if (plan.known) {
+        addOption(&command, "--known", wordsListText(*plan.known));
+    }
+    if (plan.hide) {
+        addOption(&command, "--hide", wordsHalfName(*plan.hide));
+    }
+    if (plan.clamps) {
+        std::string clamps;
+        for (const bool clamp : *plan.clamps) {
+            clamps += (clamps.empty() ? "" : ",") + std::string(clamp ? "on" : "off");
+        }
+        addOption(&command, "--clamp", clamps);
+    }
     return command;
 }
 

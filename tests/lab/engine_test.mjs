@@ -77,6 +77,13 @@ const choices = [
     options: { iterations: 2, noiseLevel: 40, noiseIterations: 2, temperature: "5e-1",
       sweeps: "7" },
     args: ["2", "40", "2", "--temperature", "0.5", "--sweeps", "7"] },
+  { name: "a partial cue, 40 % known, free",
+    options: { iterations: 2, noiseLevel: 10, noiseIterations: 1, known: 40, clamp: "off" },
+    args: ["2", "10", "1", "--known", "40", "--clamp", "off"] },
+  { name: "a hidden half, hot",
+    options: { iterations: 2, noiseLevel: 10, noiseIterations: 1, hide: "left",
+      temperature: "0.3", sweeps: "5" },
+    args: ["2", "10", "1", "--hide", "left", "--temperature", "0.3", "--sweeps", "5"] },
 ];
 
 for (const c of choices) {
@@ -98,8 +105,8 @@ for (const c of choices) {
 // every stored picture and its distance from its own, at every point. The
 // lines are every picture's, or with more than six the presented one's and
 // those of the five that come nearest at any point (the lower number on a
-// tie).
-const bipolar = (bits) => Array.from(bits, (b) => (b === "1" ? 1 : -1));
+// tie). An unknown cell ('.') is 0 until it changes.
+const bipolar = (bits) => Array.from(bits, (b) => (b === "1" ? 1 : b === "0" ? -1 : 0));
 for (const c of choices) {
   test("the overlap lines and distances of " + c.name + " follow the changes", () => {
     const count = engine.play(c.options, 0).stored.length;
@@ -384,6 +391,10 @@ const sweeps = [
       rule: "dense:4" },
     args: ["--iterations", "1,5", "--noise", "0:60:30", "--seeds", "0:9",
       "--pictures", "pictures.txt", "--rule", "dense:4"] },
+  { name: "known cells, held and free",
+    options: { iterations: "1", noise: "10", seeds: "1:4", known: "20,60", clamp: "on,off" },
+    args: ["--iterations", "1", "--noise", "10", "--seeds", "1:4", "--known", "20,60",
+      "--clamp", "on,off"] },
 ];
 
 for (const c of sweeps) {

@@ -9,8 +9,6 @@ import { answer } from "./protocol.js";
 let engineReady = Promise.reject(new Error("the engine was not sent"));
 engineReady.catch(() => {});
 let queue = Promise.resolve();
-// The partial cue (known, hide, clamp) of the last run played, as text.
-let lastCue = null;
 
 async function loadEngine(source) {
   const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -47,15 +45,6 @@ async function reply(request) {
       // hears it before the reply.
       const watched = { ...options, progress: (done, total, what) =>
         postMessage(answer(request, "progress", { done, total, what })) };
-      // The engine's kept run does not tell runs apart by their cue: a play
-      // whose cue differs from the last one's first has the run kept afresh,
-      // by asking for a presentation it does not have (counts alone, no
-      // presentation in full), so that the presentation asked is of this run.
-      const cue = JSON.stringify([options.known, options.hide, options.clamp]);
-      if (request.kind === "play" && lastCue !== null && cue !== lastCue) {
-        engine.play(options, 2147483647);
-      }
-      if (request.kind === "play") lastCue = cue;
       const trace = request.kind === "play" ? engine.play(watched, request.n)
         : engine.recall(watched, request.copy, request.picture);
       const flips = request.marks ? engine.train(watched).flips : undefined;
