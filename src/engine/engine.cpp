@@ -413,7 +413,9 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
         first + count - 1 > UINT32_MAX || point.ruleAt < 0 ||
         point.ruleAt >= static_cast<int>(settings.rules.size()) || point.updateAt < 0 ||
         point.updateAt >= static_cast<int>(settings.updates.size()) || point.temperatureAt < 0 ||
-        point.temperatureAt >= static_cast<int>(settings.temperatures.size())) {
+        point.temperatureAt >= static_cast<int>(settings.temperatures.size()) ||
+        point.knownAt < 0 || point.knownAt >= static_cast<int>(settings.known.size()) ||
+        point.clampAt < 0 || point.clampAt >= static_cast<int>(settings.clamps.size())) {
         progFail("no such point in the sweep begun", 0);
     }
     sweepReady(sweep);
@@ -425,6 +427,9 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
     answers.run.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
     answers.run.sweeps = settings.sweeps;
     answers.run.anneal = settings.anneal;
+    answers.run.known = settings.known[static_cast<std::size_t>(point.knownAt)];
+    answers.run.clamp = settings.clamps[static_cast<std::size_t>(point.clampAt)];
+    answers.run.hide = settings.hide;
     std::vector<SweepOutcome> outcome(pictureMax);
     std::vector<EngineTrial> trials;
     for (int k = 0; k < count; ++k) {

@@ -156,8 +156,8 @@ struct EngineTrial {
 };
 
 // The trials of one point of the charts, seeds first to first + count - 1,
-// with the answers (rule, order and temperature by their place in the
-// sweep's lists) and
+// with the answers (rule, order, temperature, known cells and clamping by
+// their place in the sweep's lists) and
 // K stored pictures. Throws a RunFailure for a point that is not of the sweep.
 std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point,
                                           std::int64_t first, int count);

@@ -488,6 +488,8 @@ val labSweepPoint(const val& answers, double first, int count) {
         point.updateAt = given(answers["updateAt"]) ? answers["updateAt"].as<int>() : 0;
         point.temperatureAt =
             given(answers["temperatureAt"]) ? answers["temperatureAt"].as<int>() : 0;
+        point.knownAt = given(answers["knownAt"]) ? answers["knownAt"].as<int>() : 0;
+        point.clampAt = given(answers["clampAt"]) ? answers["clampAt"].as<int>() : 0;
         const std::int64_t seed = trialsOf(first);
         if (seed < 0) {
             throw Refused("no such point in the sweep begun");

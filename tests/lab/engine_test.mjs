@@ -499,6 +499,27 @@ test("a point's trials under a rule and order are that rule's rows", () => {
   }
 });
 
+test("a point's trials under a known share and clamping are those rows", () => {
+  const options = { iterations: "1", noise: "30", seeds: "1:5", known: "20,60",
+    clamp: "on,off" };
+  engine.sweepBegin(options);
+  const csv = engine.sweep(options).trimEnd().split("\n");
+  for (const [knownAt, clampAt, name] of [[1, 0, "60,on"], [0, 1, "20,off"]]) {
+    engine.sweepBegin(options);
+    const trials = engine.sweepPoint({ iterations: 1, noiseLevel: 30, noiseIterations: 1,
+      pictures: 6, knownAt, clampAt }, 1, 5);
+    const rows = csv.filter((line) => line.startsWith(name + ","));
+    assert.equal(rows.length, 6);
+    for (let p = 0; p < 6; p++) {
+      const mine = trials.filter((t) => t.picture === p);
+      const restored = mine.filter((t) => t.outcome === 0).length;
+      assert.equal(restored, Number(rows[p].split(",")[8]), name + ", picture " + p);
+      assert.equal((mine.reduce((s, t) => s + t.damage, 0) / 5).toFixed(3),
+        rows[p].split(",")[13], name + ", picture " + p);
+    }
+  }
+});
+
 const badSweeps = [
   { iterations: "0" }, { noise: "5:1" }, { noiseIterations: "1:2:0" }, { seeds: "1:2:3" },
   { seeds: "4294967296" }, { noise: "1,,2" }, { noise: "a\tb" }, { randomPictures: "4001" },

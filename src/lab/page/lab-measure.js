@@ -388,7 +388,11 @@ function showPoint(point) {
   const firstSeed = measure.data.firstSeed;
   const seeds = Math.min(pointSeeds, measure.data.lastSeed - firstSeed + 1);
   const asked = ++m.pointAsked;
-  ask(worker, "point", { answers: point, firstSeed, count: seeds }).then((reply) => {
+  // The known share and clamping chosen in the charts' menus, where the table has them.
+  const cue = measure.data.clamps ? { knownAt: measure.known || 0, clampAt: measure.clamp || 0 }
+    : {};
+  const answers = { ...point, ...cue };
+  ask(worker, "point", { answers, firstSeed, count: seeds }).then((reply) => {
     if (worker !== m.pointWorker) return;
     if (reply.kind === "error") $("pointSummary").textContent = reply.message;
     else if (asked === m.pointAsked) listTrials(m.point, reply.trials);
