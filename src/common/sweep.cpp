@@ -232,19 +232,19 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     run.noiseLevel = pick(settings.noiseLevels);
     answers.pictures = pick(settings.pictures);
     run.iterations = pick(settings.iterations);
-    const auto known = static_cast<std::int64_t>(settings.known.size());
-    answers.knownAt = static_cast<int>(a % known);
+    // The place in a list of size values that the answer set takes.
+    const auto place = [&a](std::size_t size) {
+        const auto at = static_cast<int>(a % static_cast<std::int64_t>(size));
+        a /= static_cast<std::int64_t>(size);
+        return at;
+    };
+    answers.knownAt = place(settings.known.size());
     run.known = settings.known[static_cast<std::size_t>(answers.knownAt)];
-    a /= known;
-    const auto clamps = static_cast<std::int64_t>(settings.clamps.size());
-    answers.clampAt = static_cast<int>(a % clamps);
+    answers.clampAt = place(settings.clamps.size());
     run.clamp = settings.clamps[static_cast<std::size_t>(answers.clampAt)];
-    a /= clamps;
     run.hide = settings.hide;
-    const auto temperatures = static_cast<std::int64_t>(settings.temperatures.size());
-    answers.temperatureAt = static_cast<int>(a % temperatures);
+    answers.temperatureAt = place(settings.temperatures.size());
     run.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
-    a /= temperatures;
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
     answers.updateAt = static_cast<int>(a % updates);
     answers.ruleAt = static_cast<int>(a / updates);

@@ -552,10 +552,7 @@ void patInput(NeuroElement* element, int* vector) {
 void patHold(NeuroElement* element) {
     element->clamping = false;
     const RunAnswers& answers = element->answers;
-    if (answers.rule->unknownWhy != nullptr) {
-        planRefuse(PlanField::rule, "{rule} " + choiceRuleName({answers.rule, answers.degree}) +
-                                        " takes no unknown cells: " + answers.rule->unknownWhy);
-    }
+    planUnknownCells({answers.rule, answers.degree});
     if (!answers.clamp) {
         return;
     }

@@ -191,9 +191,8 @@ void checkPartial(const std::vector<std::int64_t>& known, bool listed,
         planRefuse(PlanField::clamp, "{clamp} requires {known} or {hide}");
     }
     for (const RecallChoice& rule : rules) {
-        if (partial && rule.rule->unknownWhy != nullptr) {
-            planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
-                                            " takes no unknown cells: " + rule.rule->unknownWhy);
+        if (partial) {
+            planUnknownCells(rule);
         }
     }
 }
@@ -275,9 +274,8 @@ void checkCue(const PlanPictures& cue, const PlanNetwork& network, const RecallC
         }
         unknown = unknown || cell == 0;
     }
-    if (unknown && rule.rule->unknownWhy != nullptr) {
-        planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
-                                        " takes no unknown cells: " + rule.rule->unknownWhy);
+    if (unknown) {
+        planUnknownCells(rule);
     }
 }
 
@@ -475,6 +473,13 @@ void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
         planRefuse(PlanField::rule, "{rule} " + choiceRuleName(choice) + " " + rule.keepsWhat +
                                         " for at most " + std::to_string(rule.neuronMost) +
                                         " neurons; " + network + " " + std::to_string(neurons));
+    }
+}
+
+void planUnknownCells(const RecallChoice& rule) {
+    if (rule.rule->unknownWhy != nullptr) {
+        planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
+                                        " takes no unknown cells: " + rule.rule->unknownWhy);
     }
 }
 

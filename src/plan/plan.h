@@ -270,6 +270,10 @@ std::vector<int> planValues(const PlanList& list);
 void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
                  const RecallChoice& choice, const std::string& named);
 
+// Checks that the choice's rule takes unknown cells (a state of 0); throws
+// PlanRefused, naming why not, for one that does not.
+void planUnknownCells(const RecallChoice& rule);
+
 // Checks the limits of the record's own network as planNetwork does: its
 // size, its choice.patternCount pictures (given, or random or the table's),
 // its rule. What its creation, its pattern sets and a rule's training check.
