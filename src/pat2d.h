@@ -55,6 +55,10 @@ struct RecallWatch {
     void (*changed)(void* context, const NeuroElement* element, int neuron);
     // After the recall has ended; the record's steps holds all of its steps.
     void (*settled)(void* context, const NeuroElement* element);
+    // After step number `steps` of a rule whose state is real, which
+    // replaced the whole state at once; null: not watched. Such a rule's
+    // steps call no `changed`.
+    void (*stepped)(void* context, const NeuroElement* element) = nullptr;
 };
 
 // What one call of a run brings along and takes away again, never kept in
@@ -120,6 +124,11 @@ struct RunAnswers {
     int known = 100;
     HiddenHalf hide = HiddenHalf::none;
     bool clamp = true;
+    // The continuous rule: beta, which multiplies the pictures' dot
+    // products with the state (0: 1 / sqrt(count)), and the steps of a
+    // recall (0: until no value moves by more than 1e-12, at most 1000).
+    double beta = 0;
+    int steps = 0;
 };
 
 // How a run is made beside its answers. The defaults are the safe ones, a

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +48,42 @@ void recordNetwork(ReplayTrace* trace, const NeuroElement* element) {
     trace->energyScale = energyScale(element);
 }
 
+// Records the state of a rule whose state is real in p: as presented, or
+// after step step.
+void recordWalk(const NeuroElement* element, ReplayPresentation* p, long step) {
+    ReplayStep w{};
+    w.step = step;
+    const double* values = processValues(element);
+    const int* x = judgePicture(element, p->picture);
+    double raw = 0;
+    int sign = 0;
+    for (int i = 0; i < element->count; ++i) {
+        raw += values[i] * x[i];
+        sign += (element->state[i] > 0 ? 1 : -1) * x[i];
+    }
+    w.rawOverlap = raw / element->count;
+    w.signOverlap = static_cast<double>(sign) / element->count;
+    w.energy = processRealEnergy(element);
+    w.top = processAttentionTop(element, &w.half);
+    const double* attention = processAttention(element);
+    w.topWeight = attention[w.top];
+    const int pictures = element->choice.patternCount;
+    std::vector<int> order(static_cast<std::size_t>(pictures));
+    for (int q = 0; q < pictures; ++q) {
+        order[q] = q;
+    }
+    const int shown = std::min(pictures, replayBarsMost);
+    std::partial_sort(order.begin(), order.begin() + shown, order.end(), [attention](int a, int b) {
+        return attention[a] > attention[b] || (attention[a] == attention[b] && a < b);
+    });
+    for (int k = 0; k < shown; ++k) {
+        w.heaviest.push_back(order[k]);
+        w.weights.push_back(attention[order[k]]);
+    }
+    w.values.assign(values, values + element->count);
+    p->walk.push_back(std::move(w));
+}
+
 void recordPresented(void* context, const NeuroElement* element) {
     auto* recorder = static_cast<Recorder*>(context);
     if (recorder->next == 0) {
@@ -62,6 +99,7 @@ void recordPresented(void* context, const NeuroElement* element) {
     p.changed = 0;
     p.unstable = element->unstable;
     p.changes.clear();
+    p.walk.clear();
     if (!p.recorded) {
         return;
     }
@@ -75,6 +113,19 @@ void recordPresented(void* context, const NeuroElement* element) {
     }
     recorder->energy = processEnergy(element);
     p.energyPresented = recorder->energy;
+    if (processValues(element) != nullptr) {
+        recordWalk(element, &p, 0);
+    }
+}
+
+void recordStepped(void* context, const NeuroElement* element) {
+    auto* recorder = static_cast<Recorder*>(context);
+    ReplayPresentation& p = recorder->trace->presentation[recorder->next];
+    ++p.changed;
+    if (p.recorded) {
+        recorder->energy = processEnergy(element);
+        recordWalk(element, &p, element->steps);
+    }
 }
 
 void recordChanged(void* context, const NeuroElement* element, int neuron) {
@@ -112,7 +163,7 @@ void recordSettled(void* context, const NeuroElement* element) {
 // Runs the record's run, which gives and frees its storage, under the
 // recorder's watch and the host's poll.
 void recordRun(NeuroElement* element, Recorder* recorder, const RunPoll* poll) {
-    RecallWatch watch{recorder, recordPresented, recordChanged, recordSettled};
+    RecallWatch watch{recorder, recordPresented, recordChanged, recordSettled, recordStepped};
     progRun(element, {&watch, poll});
 }
 
@@ -171,6 +222,16 @@ std::string replayHeatJson(const ReplayTrace& trace) {
     return json;
 }
 
+// The beta and the steps of a rule whose state is real, as JSON fields
+// (steps 0: until the state settles); nothing under a two-state rule.
+std::string realJson(const ReplayTrace& trace) {
+    if (!trace.answers.rule->realState) {
+        return "";
+    }
+    return ",\"beta\":" + planRealExact(trace.answers.beta) +
+           ",\"stepsAsked\":" + std::to_string(trace.answers.steps);
+}
+
 // The answers' rule, order and the energy's words, for a trace that names them.
 std::string replayChoiceJson(const ReplayTrace& trace) {
     const RecallChoice c = choiceOf(trace.answers);
@@ -191,6 +252,12 @@ const char* syncEnd(const ReplayTrace& trace, const ReplayPresentation& p) {
     if (plan.temperature && *plan.temperature > 0) {
         return "the last sweep";
     }
+    if (trace.answers.rule->realState) {
+        // Its steps end where the state stops moving, or where they were asked to.
+        return trace.answers.steps > 0                    ? "the last step asked"
+               : p.steps < planRow(PlanField::steps).high ? "a fixed point"
+                                                          : "the last step allowed";
+    }
     if (p.unstableSettled == 0) {
         return "a fixed point";
     }
@@ -210,6 +277,78 @@ std::string verdictWords(const ReplayTrace& trace, const ReplayPresentation& p) 
         return judgeNearestText(p.verdict, trace.count);
     }
     return "settled into " + judgeVerdictText(p.verdict);
+}
+
+// replayCsv under a rule whose state is real.
+std::string walkCsv(const ReplayTrace& trace) {
+    std::string csv =
+        "presentation,step,raw_overlap,sign_overlap,energy,top_weight,top_picture,half_pictures\n";
+    for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
+        for (const ReplayStep& w : trace.presentation[n].walk) {
+            csv += std::to_string(n) + "," + std::to_string(w.step) + "," +
+                   planRealExact(w.rawOverlap) + "," + planRealExact(w.signOverlap) + "," +
+                   planRealExact(w.energy) + "," + planRealExact(w.topWeight) + "," +
+                   std::to_string(w.top) + "," + std::to_string(w.half) + "\n";
+        }
+    }
+    return csv;
+}
+
+// Returns the beta of a trace's answers as words: ", beta 0.0625"; nothing
+// under a two-state rule.
+std::string betaWords(const ReplayTrace& trace) {
+    return trace.answers.rule->realState ? ", beta " + planRealExact(trace.answers.beta) : "";
+}
+
+// replaySummary's line for presentation p under a rule whose state is real:
+// its steps, how they ended, the energy, the verdict on its signs, and the
+// attention at its end.
+std::string walkSummary(const ReplayTrace& trace, const ReplayPresentation& p) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %ld steps, ending at %s, energy ", p.label.c_str(),
+                  p.steps, syncEnd(trace, p));
+    std::string text = line + judgeEnergyText(p.energyPresented, trace.energyScale) + " -> " +
+                       judgeEnergyText(p.energySettled, trace.energyScale) + ", " +
+                       verdictWords(trace, p);
+    if (!p.walk.empty()) {
+        const ReplayStep& last = p.walk.back();
+        std::snprintf(line, sizeof line,
+                      ", raw overlap %.4f, weight %.3f on picture %d, half of it on %d %s",
+                      last.rawOverlap, last.topWeight, last.top, last.half,
+                      last.half == 1 ? "picture" : "pictures");
+        text += line;
+    }
+    return text + replayNamed(trace) + betaWords(trace) + "\n";
+}
+
+// p's states of a real state as JSON: "walk", a step each, with its
+// numbers, its heaviest pictures as [picture, weight] pairs, and its values
+// as grey levels, two hex digits a cell from 00 for -1 to ff for +1.
+std::string walkJson(const ReplayPresentation& p) {
+    static const char digits[] = "0123456789abcdef";
+    std::string json = ",\"walk\":[";
+    for (std::size_t k = 0; k < p.walk.size(); ++k) {
+        const ReplayStep& w = p.walk[k];
+        json += (k > 0 ? ",{\"step\":" : "{\"step\":") + std::to_string(w.step) +
+                ",\"raw\":" + planRealExact(w.rawOverlap) +
+                ",\"sign\":" + planRealExact(w.signOverlap) +
+                ",\"energy\":" + planRealExact(w.energy) + ",\"top\":" + std::to_string(w.top) +
+                ",\"weight\":" + planRealExact(w.topWeight) +
+                ",\"half\":" + std::to_string(w.half) + ",\"bars\":[";
+        for (std::size_t b = 0; b < w.heaviest.size(); ++b) {
+            json += (b > 0 ? ",[" : "[") + std::to_string(w.heaviest[b]) + "," +
+                    planRealExact(w.weights[b]) + "]";
+        }
+        std::string grey(2 * w.values.size(), '0');
+        for (std::size_t i = 0; i < w.values.size(); ++i) {
+            const double level = std::min(1.0, std::max(-1.0, w.values[i]));
+            const auto byte = static_cast<int>(std::lround((level + 1.0) * 127.5));
+            grey[2 * i] = digits[byte >> 4];
+            grey[2 * i + 1] = digits[byte & 15];
+        }
+        json += "],\"grey\":\"" + grey + "\"}";
+    }
+    return json + "]";
 }
 
 std::string bits(const int* state, int count) {
@@ -369,7 +508,7 @@ void replayRunOn(NeuroElement* element, const RunChecked& run, ReplayTrace* trac
     keepRun(trace, run);
     trace->presentation.assign(judgePresentations(element), ReplayPresentation{});
     Recorder recorder{trace, 0, 0, 0, focus, {}};
-    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled, recordStepped};
     progLearn(element, poll);
     progPresent(element, {&watch, poll});
     progFin(element);
@@ -410,7 +549,7 @@ void replayPresentation(NeuroElement* element, int n, long start, ReplayTrace* t
     int* vector =
         n < pictures ? element->inputStd + n * cells : element->inputTest + (n - pictures) * cells;
     Recorder recorder{trace, n, 0, 0, n, {}};
-    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled, recordStepped};
     element->presentedKnown = progKnownOf(element, n % pictures);
     processPattern(element, vector, {&watch, poll});
     element->presentedKnown = nullptr;
@@ -448,12 +587,15 @@ void replayRecallOn(NeuroElement* element, const int* presented, int picture, Re
                     const RunPoll* poll) {
     trace->presentation.assign(1, ReplayPresentation{});
     Recorder recorder{trace, 0, picture, 0, -1, {}};
-    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled};
+    RecallWatch watch{&recorder, recordPresented, recordChanged, recordSettled, recordStepped};
     progPresentCopy(element, presented, {&watch, poll});
     trace->presentation[0].label = "picture " + std::to_string(picture) + ", damaged by hand";
 }
 
 std::string replayCsv(const ReplayTrace& trace) {
+    if (trace.answers.rule->realState) {
+        return walkCsv(trace);
+    }
     std::string csv = "presentation,step,neuron,state,energy\n";
     char line[96];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
@@ -487,6 +629,10 @@ std::string replaySummary(const ReplayTrace& trace) {
     char line[128];
     for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
         const ReplayPresentation& p = trace.presentation[n];
+        if (trace.answers.rule->realState) {
+            text += walkSummary(trace, p);
+            continue;
+        }
         if (trace.answers.update == UpdateOrder::sync) {
             // A sync step changes many neurons: the changes are counted, then
             // the steps, and how the recall ended.
@@ -509,7 +655,7 @@ std::string replayJson(const ReplayTrace& trace) {
                        ",\"noiseLevel\":" + std::to_string(a.noiseLevel) +
                        ",\"noiseIterations\":" + std::to_string(a.noiseIterations) +
                        ",\"seed\":" + std::to_string(a.seed) + replayChoiceJson(trace) +
-                       replayHeatJson(trace) +
+                       replayHeatJson(trace) + realJson(trace) +
                        "},\"source\":" + pageJsonString(replaySource(trace)) +
                        ",\"rows\":" + std::to_string(trace.rows) +
                        ",\"columns\":" + std::to_string(trace.columns) + ",\"stored\":[";
@@ -537,6 +683,9 @@ std::string replayJson(const ReplayTrace& trace) {
                 linesJson(trace, p);
         if (trace.answers.update == UpdateOrder::sync) {
             json += ",\"ended\":" + pageJsonString(syncEnd(trace, p));
+        }
+        if (trace.answers.rule->realState) {
+            json += walkJson(p);
         }
         json += ",\"energy\":";
         json += judgeEnergyText(p.energyPresented, trace.energyScale) +

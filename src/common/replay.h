@@ -18,6 +18,24 @@ struct ReplayChange {
     Energy energy;  // energy of the whole state after the step (after a sync step: all of it)
 };
 
+// The weights of the stored pictures that a step shows, at most.
+constexpr int replayBarsMost = 8;
+
+// The state of a rule whose state is real, as presented (step 0) or after
+// a step, which replaced all of it.
+struct ReplayStep {
+    long step;                    // 0: as presented
+    double rawOverlap;            // xi . x / N with the presented picture's own x
+    double signOverlap;           // the same of the state's signs, an exact 0 as -1
+    double energy;                // the energy as a real number
+    int top;                      // the stored picture of the largest weight
+    double topWeight;             // its weight
+    int half;                     // how few pictures, the heaviest first, carry half the weight
+    std::vector<int> heaviest;    // up to replayBarsMost pictures, heaviest first
+    std::vector<double> weights;  // their weights
+    std::vector<double> values;   // [count] the state xi
+};
+
 // One presentation and its recall.
 struct ReplayPresentation {
     std::string label;           // "clean 0", "noisy 3", ...
@@ -33,7 +51,8 @@ struct ReplayPresentation {
     Energy energyPresented;
     Energy energySettled;
     std::vector<ReplayChange> changes;
-    Verdict verdict;  // what the settled state is
+    std::vector<ReplayStep> walk;  // a real state: as presented and after each step
+    Verdict verdict;               // what the settled state is
 };
 
 // A whole run of K stored pictures: presentation n is "clean n" for n < K,
@@ -105,7 +124,11 @@ void replayRecallOn(NeuroElement* element, const int* presented, int picture, Re
                     const RunPoll* poll = nullptr);
 
 // Returns the changing steps as CSV: the header
-// "presentation,step,neuron,state,energy", then one line per step in run order.
+// "presentation,step,neuron,state,energy", then one line per step in run
+// order. Under a rule whose state is real, every step instead, from 0, as
+// presented: "presentation,step,raw_overlap,sign_overlap,energy,top_weight,
+// top_picture,half_pictures", its real numbers in the fewest digits that
+// read back exactly.
 std::string replayCsv(const ReplayTrace& trace);
 
 // Returns the words for the stored pictures of a trace: "the six pictures of

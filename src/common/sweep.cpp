@@ -67,11 +67,27 @@ int freeDistance(const NeuroElement* element, const int* picture, int* free) {
     return distance;
 }
 
+// Returns the raw overlap of the settled state with picture p, xi . x_p /
+// N, in units of 2^-32, rounded: of the real state where the rule has one,
+// else of the state.
+std::int64_t rawOverlap(const NeuroElement* element, int p) {
+    const int* picture = judgePicture(element, p);
+    const double* values = processValues(element);
+    double sum = 0;
+    for (int i = 0; i < element->count; ++i) {
+        sum += (values != nullptr ? values[i] : element->state[i]) * picture[i];
+    }
+    return std::llround(std::ldexp(sum / element->count, 32));
+}
+
 void trialChanged(void* context, const NeuroElement* element, int /*neuron*/) {
     auto* watch = static_cast<TrialWatch*>(context);
     const int pictures = element->choice.patternCount;
     watch->outcome[watch->next % pictures].changes += watch->next < pictures ? 0 : 1;
 }
+
+// A step of a rule whose state is real replaces the whole state: one change.
+void trialStepped(void* context, const NeuroElement* element) { trialChanged(context, element, 0); }
 
 void trialSettled(void* context, const NeuroElement* element) {
     auto* watch = static_cast<TrialWatch*>(context);
@@ -88,12 +104,15 @@ void trialSettled(void* context, const NeuroElement* element) {
     const auto freeDiffer =
         static_cast<std::int16_t>(freeDistance(element, judgePicture(element, p), &free));
     o.freeCells = static_cast<std::int16_t>(free);
+    const std::int64_t raw = rawOverlap(element, p);
     if (watch->next < pictures) {
+        o.cleanRaw = raw;
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
         o.cleanDistance = distance;
         o.cleanFreeDistance = freeDiffer;
     } else {
         o.freeDistance = freeDiffer;
+        o.raw = raw;
         o.noisyOutcome = static_cast<std::int8_t>(outcome);
         o.unstable = element->unstable > 0 ? 1 : 0;
         o.distance = distance;
@@ -151,6 +170,20 @@ std::string freeOverlap(std::int64_t distances, std::int64_t free) {
     return text;
 }
 
+// The mean of trials raw overlaps that sum to sum, in units of 2^-32.
+std::string rawMean(std::int64_t sum, std::int64_t trials) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f",
+                  std::ldexp(static_cast<double>(sum), -32) / static_cast<double>(trials));
+    return text;
+}
+
+// Whether the table of the settings counts, and writes, sum.
+bool sumWritten(const SweepSettings& settings, const SweepSum& sum) {
+    return (!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns) &&
+           (!sum.real || settings.realColumns);
+}
+
 // The settings' size as "RxC".
 std::string sizeName(const SweepSettings& settings) {
     return std::to_string(settings.rows) + "x" + std::to_string(settings.columns);
@@ -177,6 +210,8 @@ const SweepSum sweepSums[sweepSumCount] = {
     {"cleanFreeDistance", [](SweepRow& r) -> std::int64_t& { return r.cleanFreeDistance; }, false,
      true},
     {"freeDistance", [](SweepRow& r) -> std::int64_t& { return r.freeDistance; }, false, true},
+    {"cleanRaw", [](SweepRow& r) -> std::int64_t& { return r.cleanRaw; }, false, false, true},
+    {"raw", [](SweepRow& r) -> std::int64_t& { return r.raw; }, false, false, true},
 };
 
 bool sweepFits(const SweepSettings& settings, int texts, double most, const char* have,
@@ -184,7 +219,8 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
     const double answerSets =
         static_cast<double>(settings.rules.size()) * static_cast<double>(settings.updates.size()) *
         static_cast<double>(settings.temperatures.size()) *
-        static_cast<double>(settings.known.size()) * static_cast<double>(settings.clamps.size()) *
+        static_cast<double>(settings.betas.size()) * static_cast<double>(settings.known.size()) *
+        static_cast<double>(settings.clamps.size()) *
         static_cast<double>(settings.iterations.size()) *
         static_cast<double>(settings.pictures.size()) *
         static_cast<double>(settings.noiseLevels.size()) *
@@ -205,10 +241,11 @@ bool sweepFits(const SweepSettings& settings, int texts, double most, const char
 }
 
 std::int64_t sweepAnswerSets(const SweepSettings& settings) {
-    return static_cast<std::int64_t>(
-        settings.rules.size() * settings.updates.size() * settings.temperatures.size() *
-        settings.clamps.size() * settings.known.size() * settings.iterations.size() *
-        settings.pictures.size() * settings.noiseLevels.size() * settings.noiseIterations.size());
+    return static_cast<std::int64_t>(settings.rules.size() * settings.updates.size() *
+                                     settings.temperatures.size() * settings.betas.size() *
+                                     settings.clamps.size() * settings.known.size() *
+                                     settings.iterations.size() * settings.pictures.size() *
+                                     settings.noiseLevels.size() * settings.noiseIterations.size());
 }
 
 std::int64_t sweepTrials(const SweepSettings& settings) {
@@ -243,6 +280,7 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     answers.clampAt = place(settings.clamps.size());
     run.clamp = settings.clamps[static_cast<std::size_t>(answers.clampAt)];
     run.hide = settings.hide;
+    answers.betaAt = place(settings.betas.size());
     answers.temperatureAt = place(settings.temperatures.size());
     run.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
@@ -251,7 +289,13 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
     const RecallChoice& rule = settings.rules[static_cast<std::size_t>(answers.ruleAt)];
     run.rule = rule.rule;
     run.degree = rule.degree;
-    run.update = settings.updates[static_cast<std::size_t>(answers.updateAt)];
+    run.update = rule.rule->orderWhy != nullptr
+                     ? UpdateOrder::sync
+                     : settings.updates[static_cast<std::size_t>(answers.updateAt)];
+    if (rule.rule->realState) {
+        run.beta = settings.betas[static_cast<std::size_t>(answers.betaAt)];
+        run.steps = settings.steps;
+    }
     run.sweeps = settings.sweeps;
     run.anneal = settings.anneal;
     return answers;
@@ -266,7 +310,7 @@ void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
 void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
                 std::uint32_t seed, SweepOutcome* outcome) {
     TrialWatch trial{outcome, 0, {}};
-    RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled};
+    RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled, trialStepped};
     RunAnswers run = answers.run;
     run.seed = seed;
     planApply(element, run, settings.store(answers.pictures));
@@ -293,6 +337,8 @@ bool sweepAdd(const SweepSettings& settings, std::int64_t t, int p, const SweepO
     row.freeCells += outcome.freeCells;
     row.cleanFreeDistance += outcome.cleanFreeDistance;
     row.freeDistance += outcome.freeDistance;
+    row.cleanRaw += outcome.cleanRaw;
+    row.raw += outcome.raw;
     return p == pictures - 1;
 }
 
@@ -308,13 +354,15 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
     std::string csv = settings.sizeColumn ? "size," : "";
     csv += settings.choiceColumns ? "rule,update," : "";
     csv += settings.temperatureColumn ? "temperature," : "";
+    csv += settings.realColumns ? "beta," : "";
     csv += settings.partialColumns ? "known,clamp," : "";
     csv +=
         "iterations,noise_level,noise_iterations,pictures,picture,trials,restored,inverse,"
         "other,spurious,unstable,damage_mean,changes_mean,clean_restored,clean_flips_mean,"
         "clean_overlap_mean,overlap_mean";
     csv += settings.nearestColumn ? ",nearest_own" : "";
-    csv += settings.partialColumns ? ",clean_free_overlap_mean,noisy_free_overlap_mean\n" : "\n";
+    csv += settings.partialColumns ? ",clean_free_overlap_mean,noisy_free_overlap_mean" : "";
+    csv += settings.realColumns ? ",clean_raw_overlap_mean,noisy_raw_overlap_mean\n" : "\n";
     const int neurons = settings.rows * settings.columns;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const SweepRow& r = rows[k];
@@ -330,6 +378,9 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         }
         if (settings.temperatureColumn) {
             csv += planRealText(a.run.temperature) + ",";
+        }
+        if (settings.realColumns) {
+            csv += (a.run.rule->realState ? planRealExact(a.run.beta) : "") + ",";
         }
         if (settings.partialColumns) {
             csv += (a.run.hide != HiddenHalf::none ? std::string(wordsHalfName(a.run.hide))
@@ -350,6 +401,9 @@ std::string sweepCsv(const SweepSettings& settings, const std::vector<SweepRow>&
         if (settings.partialColumns) {
             csv += "," + freeOverlap(r.cleanFreeDistance, r.freeCells) + "," +
                    freeOverlap(r.freeDistance, r.freeCells);
+        }
+        if (settings.realColumns) {
+            csv += "," + rawMean(r.cleanRaw, r.trials) + "," + rawMean(r.raw, r.trials);
         }
         csv += "\n";
     }
@@ -415,13 +469,23 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
                                                    : pageJsonString(wordsHalfName(settings.hide))) +
                 ",\"clamps\":[" + clamps + "]";
     }
+    // The betas, exact, and a column of their places, only where a rule's
+    // state is real.
+    if (settings.realColumns) {
+        std::string betas;
+        for (const double beta : settings.betas) {
+            betas += (betas.empty() ? "" : ",") + planRealExact(beta);
+        }
+        json += ",\"betas\":[" + betas + "],\"steps\":" + std::to_string(settings.steps);
+    }
     json +=
         ",\"columns\":[\"iterations\",\"noiseLevel\",\"noiseIterations\","
         "\"picture\",\"pictures\",\"rule\",\"update\"";
     json += settings.temperatureColumn ? ",\"temperature\"" : "";
     json += settings.partialColumns ? ",\"known\",\"clamp\"" : "";
+    json += settings.realColumns ? ",\"beta\"" : "";
     for (const SweepSum& sum : sweepSums) {
-        if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {
+        if (sumWritten(settings, sum)) {
             json += ",\"" + std::string(sum.name) + "\"";
         }
     }
@@ -447,8 +511,11 @@ std::string sweepJson(const SweepSettings& settings, const std::vector<SweepRow>
         if (settings.partialColumns) {
             json += "," + std::to_string(a.knownAt) + "," + std::to_string(a.clampAt);
         }
+        if (settings.realColumns) {
+            json += "," + std::to_string(a.betaAt);
+        }
         for (const SweepSum& sum : sweepSums) {
-            if ((!sum.hot || settings.nearestColumn) && (!sum.partial || settings.partialColumns)) {
+            if (sumWritten(settings, sum)) {
                 json += "," + std::to_string(sum.of(r));
             }
         }

@@ -23,6 +23,7 @@ struct SweepAnswers {
     int temperatureAt = 0;
     int knownAt = 0;  // where the percent of known cells and the clamping stand
     int clampAt = 0;
+    int betaAt = 0;  // where the beta stands
 };
 
 // What one trial did to one picture p.
@@ -42,6 +43,11 @@ struct SweepOutcome {
     std::int16_t freeCells;
     std::int16_t cleanFreeDistance;
     std::int16_t freeDistance;
+    // The raw overlaps xi . x_p / N of the settled states with p, in units
+    // of 2^-32, rounded: after the clean and the noisy presentation. Of a
+    // two-state rule's states, their overlaps.
+    std::int64_t cleanRaw;
+    std::int64_t raw;
 };
 
 // The sums over the presentations of one row: an answer set and picture, or
@@ -61,6 +67,8 @@ struct SweepRow {
     std::int64_t freeCells;      // the free cells of the presentations counted, each once
     std::int64_t cleanFreeDistance;  // free cells in which the settled states differ from
     std::int64_t freeDistance;       // their pictures: after the clean and the noisy ones
+    std::int64_t cleanRaw;           // the raw overlaps of the settled states, in units of
+    std::int64_t raw;                // 2^-32: after the clean and the noisy ones
 };
 
 // The sums of a row by name, in the order in which the JSON and the lab's
@@ -72,8 +80,9 @@ struct SweepSum {
     std::int64_t& (*of)(SweepRow& row);
     bool hot = false;
     bool partial = false;  // counted, and written, only with unknown cells (partialColumns)
+    bool real = false;     // written only where a rule's state is real (realColumns)
 };
-constexpr int sweepSumCount = 17;
+constexpr int sweepSumCount = 19;
 extern const SweepSum sweepSums[sweepSumCount];
 
 // Returns whether the table, and texts of it made from it, fit in most
@@ -93,7 +102,7 @@ std::int64_t sweepTrials(const SweepSettings& settings);
 std::int64_t sweepRows(const SweepSettings& settings);
 
 // Returns answer set a: rules outermost, then update orders, temperatures,
-// clampings, known cells, iterations, pictures, noise levels, noise
+// betas, clampings, known cells, iterations, pictures, noise levels, noise
 // iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 

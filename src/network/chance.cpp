@@ -79,6 +79,35 @@ double chanceExp(double y) {
     return sum * twoTo(k);
 }
 
+double chanceLog(double x) {
+    if (std::isnan(x) || x < 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (x == 0) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    if (std::isinf(x)) {
+        return x;
+    }
+    // x = 2^k f with f within [1/2, 1) (exact), then moved into
+    // [sqrt(1/2), sqrt(2)) so that z stays small.
+    int k = 0;
+    double f = std::frexp(x, &k);
+    if (f < 0.70710678118654752440) {
+        f *= 2.0;
+        --k;
+    }
+    const double z = (f - 1.0) / (f + 1.0);
+    const double square = z * z;
+    // 2 atanh(z) = 2 (z + z^3 / 3 + ... + z^25 / 25), by Horner's rule in z^2.
+    constexpr int lastOdd = 25;
+    double sum = 1.0 / lastOdd;
+    for (int n = lastOdd - 2; n >= 1; n -= 2) {
+        sum = sum * square + 1.0 / n;
+    }
+    return (k * lnTwoHigh + (2.0 * z * sum + k * lnTwoLow));
+}
+
 double chancePlus(double gain, double scale, double temperature) {
     return 1.0 / (1.0 + chanceExp(-gain / (scale * temperature)));
 }

@@ -1,6 +1,7 @@
 // The chance that a neuron takes +1 at a temperature, from an exponential of
-// the project's own: the same bits on every platform, in the browser and from
-// Python, where the C library's exp() may differ in its last bit.
+// the project's own, and the logarithm beside it: the same bits on every
+// platform, in the browser and from Python, where the C library's exp() and
+// log() may differ in their last bit.
 //
 // The exponential is built only of IEEE-754 double additions, subtractions,
 // multiplications and divisions, in one fixed order, compiled without
@@ -8,13 +9,21 @@
 // whole number nearest y / ln 2 and r = y - k ln 2 (ln 2 in two parts, so
 // that k ln 2 is exact in its high part), |r| <= ln 2 / 2; e^r by its Taylor
 // series to the term r^13 / 13! (whose remainder is below 2^-60 there),
-// summed by Horner's rule; 2^k by squaring 2 or 1/2.
+// summed by Horner's rule; 2^k by squaring 2 or 1/2. The logarithm, of the
+// same parts: ln x = k ln 2 + 2 atanh(z) for x = 2^k f, f within [sqrt(1/2),
+// sqrt(2)) and z = (f - 1) / (f + 1), |z| < 0.172, the series of atanh to
+// the term z^25 / 25 (whose remainder is below 2^-60 there).
 #pragma once
 
 // Returns e^y for any double y, as chanceExp computes it on every platform:
 // 0 below -745, infinity above 709.7, within 2 units of the last place of
 // the true value in between.
 double chanceExp(double y);
+
+// Returns ln x for a positive finite x, as chanceLog computes it on every
+// platform, within 2 units of the last place of the true value; -infinity
+// for 0, nan below 0 or for nan, infinity for infinity.
+double chanceLog(double x);
 
 // Returns the probability that a neuron whose energy falls by gain when it
 // takes +1 rather than -1 takes +1 at temperature (above 0), in units where

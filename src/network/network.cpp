@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -333,6 +335,34 @@ long recallSync(NeuroElement* element, long quietRun, long start, const RunCall&
     return step;
 }
 
+// ---- recall of a real state ----------------------------------------------
+
+// The largest move of a value that still counts as a change: below it a
+// recall without a number of steps has settled.
+constexpr double settledMove = 1e-12;
+
+// The recall of a rule whose state is real: every step replaces the whole
+// state at once, answers.steps steps, or until one moves no value by more
+// than settledMove, at most as many as the steps' limit; returns the steps
+// made.
+long recallWhole(NeuroElement* element, const RunCall& call) {
+    const int given = element->answers.steps;
+    const long most = given > 0 ? given : planRow(PlanField::steps).high;
+    const RuleOps& ops = ruleOps(element);
+    long step = 0;
+    for (bool settled = false; step < most && !settled;) {
+        ++step;
+        const double moved = ops.step(element);
+        settled = given == 0 && moved <= settledMove;
+        processPoll(call.poll);
+        if (call.watch != nullptr && call.watch->stepped != nullptr) {
+            element->steps = step;
+            call.watch->stepped(call.watch->context, element);
+        }
+    }
+    return step;
+}
+
 // ---- recall at a temperature --------------------------------------------
 
 // Neuron r takes target, other than its state: its change is passed on to
@@ -586,10 +616,12 @@ int processWeightSum(const NeuroElement* element, int i, const int* state) {
 void processNeuro(NeuroElement* element, const RunCall& call) {
     const RunAnswers& answers = element->answers;
     long steps = 0;
-    if (answers.temperature > 0 || answers.anneal > 0) {
+    if (ruleOps(element).step != nullptr) {
+        steps = recallWhole(element, call);
+    } else if (answers.temperature > 0 || answers.anneal > 0) {
         steps = recallHot(element, call);
     }
-    if (answers.temperature <= 0) {
+    if (answers.temperature <= 0 && ruleOps(element).step == nullptr) {
         // At 0, or after annealing: until a quiet run.
         const long quietRun = static_cast<long>(element->count) * element->trainIter;
         const bool hebb = answers.rule == &ruleHebb;  // pat2d's rule, its steps inline
@@ -618,6 +650,35 @@ long processDraws(const NeuroElement* element, long steps) {
     // order one more for the neuron; a cold step, one in the random order.
     const long hotDraws = sync ? hot * element->count : 2 * hot;
     return hotDraws + (sync ? 0 : steps - hot);
+}
+
+const double* processValues(const NeuroElement* element) {
+    return element->answers.rule->realState ? element->rules->value.get() : nullptr;
+}
+
+const double* processAttention(const NeuroElement* element) {
+    return element->answers.rule->realState ? element->rules->attention.get() : nullptr;
+}
+
+double processRealEnergy(const NeuroElement* element) {
+    const RuleOps& ops = ruleOps(element);
+    return ops.realEnergy != nullptr ? ops.realEnergy(element) : 0;
+}
+
+int processAttentionTop(const NeuroElement* element, int* half) {
+    *half = 0;
+    const double* attention = processAttention(element);
+    if (attention == nullptr) {
+        return -1;
+    }
+    const int pictures = element->choice.patternCount;
+    std::vector<double> heaviest(attention, attention + pictures);
+    std::sort(heaviest.begin(), heaviest.end(), std::greater<>());
+    double carried = 0;
+    while (*half < pictures && carried < 0.5) {
+        carried += heaviest[static_cast<std::size_t>((*half)++)];
+    }
+    return static_cast<int>(std::max_element(attention, attention + pictures) - attention);
 }
 
 double processScale(const NeuroElement* element) { return ruleOps(element).scale(element); }

@@ -72,7 +72,27 @@ void processFields(NeuroElement* element);
 // count steps each in the random order, one step each in the sync order.
 // With answers.anneal above 0 sweep s is made at anneal * (1 - s / sweeps),
 // and a recall as at 0 follows, its quiet run counted from the sweeps' end.
+// Under a rule whose state is real every step replaces the whole state
+// (RuleOps::step): answers.steps steps, or until no value moves by more
+// than 1e-12, at most 1000; the call's watch sees each step (stepped).
 void processNeuro(NeuroElement* element, const RunCall& call = {});
+
+// The real state of a rule whose state is real (the continuous rule), as
+// its last step or the load left it: [count]; null under a two-state rule.
+const double* processValues(const NeuroElement* element);
+
+// The weight of each stored picture in that state, softmax(beta X^T xi):
+// [choice.patternCount], summing to 1; null under a two-state rule.
+const double* processAttention(const NeuroElement* element);
+
+// Returns the energy of a real state as a real number (processEnergy gives
+// it in millionths); 0 under a two-state rule.
+double processRealEnergy(const NeuroElement* element);
+
+// Returns the stored picture of the largest weight in processAttention (the
+// first of equal ones), and sets *half to how few pictures, the heaviest
+// first, carry half of the weight; -1 and 0 under a two-state rule.
+int processAttentionTop(const NeuroElement* element, int* half);
 
 // Returns the values of the random source that a recall of steps steps
 // (processNeuro's steps) took under the record's choice.

@@ -8,9 +8,10 @@ extern const RuleRow ruleStorkey;
 extern const RuleRow ruleProjection;
 extern const RuleRow ruleDense;
 extern const RuleRow ruleExp;
+extern const RuleRow ruleContinuous;
 
 const RuleRow* const ruleRows[] = {
-    &ruleHebb, &ruleStorkey, &ruleProjection, &ruleDense, &ruleExp,
+    &ruleHebb, &ruleStorkey, &ruleProjection, &ruleDense, &ruleExp, &ruleContinuous,
 };
 const int ruleRowCount = static_cast<int>(sizeof ruleRows / sizeof ruleRows[0]);
 

@@ -65,6 +65,13 @@ struct RuleOps {
     // Writes every neuron's local field of the loaded state into whole or
     // real ([count]) as its row's numbers are; null for a rule without.
     void (*fieldsOf)(const NeuroElement* element, int* whole, double* real);
+    // For a rule whose state is real (its row's realState): replaces the
+    // whole state by one step of its update, the held cells kept, and
+    // returns the largest change of a value; null for a two-state rule.
+    // Such a rule's target gives the sign that the next step makes.
+    double (*step)(NeuroElement* element) = nullptr;
+    // The energy of a real state as a real number; null for a two-state rule.
+    double (*realEnergy)(const NeuroElement* element) = nullptr;
 };
 
 // What the rules beside Hebb's keep. Given, once, the first time such a rule
@@ -99,6 +106,17 @@ struct RuleStore {
     Owned<Energy> evenTable;   // [count + 1] E(m) = F(m + 2) - F(m - 2)
     Owned<Energy> oddTable;    // [count + 1] O(m) = F(m + 2) - 2 F(m) + F(m - 2)
     Owned<Energy> powerTable;  // [count + 1] F(m)
+    // The continuous rule: its pictures, its real state and what the next
+    // step makes of it, all kept current with the state.
+    int softPictures = 0;      // K, the pictures that cells holds
+    int softRoom = 0;          // the pictures that the arrays below have room for
+    Owned<std::int8_t> cells;  // [softRoom * count] x_mu(i), +1 or -1; picture mu at mu * count
+    Owned<double> value;       // [count] the state xi
+    Owned<double> next;        // [count] X softmax(beta X^T xi): the state the next step makes
+    Owned<double> score;       // [softRoom] x_mu . xi
+    Owned<double> attention;   // [softRoom] softmax(beta score): the weight of each picture
+    double top = 0;            // the largest score
+    double logSum = 0;         // log of the sum over pictures of e^(beta (score - top))
 };
 
 // Gives the record its rule store, zero-filled, unless it has one; throws a

@@ -28,8 +28,10 @@ enum class PlanField {
     hide,             // a half of every presentation that is unknown
     clamp,            // whether the known cells keep their values
     cue,              // cues of one's own, presented in place of the pictures' copies
+    beta,             // the continuous rule's beta, or a sweep's list of them
+    steps,            // the steps of a recall under the continuous rule
 };
-constexpr int planFieldCount = 18;
+constexpr int planFieldCount = 20;
 
 // The hosts that read plans, each with words of its own for the fields.
 enum class PlanHost {

@@ -197,6 +197,56 @@ void checkPartial(const std::vector<std::int64_t>& known, bool listed,
     }
 }
 
+// Returns the names of the rules whose state is real, as a sentence lists
+// them: "continuous".
+std::string realRuleNames() {
+    std::string names;
+    for (int k = 0; k < ruleRowCount; ++k) {
+        if (ruleRows[k]->realState) {
+            names += (names.empty() ? "" : " or ") + std::string(ruleRows[k]->name);
+        }
+    }
+    return names;
+}
+
+// The beta of a network of neurons when none is given: 1 / sqrt(neurons).
+double betaDefault(std::int64_t neurons) { return 1.0 / std::sqrt(static_cast<double>(neurons)); }
+
+// A rule whose state is real: its betas within their limits, its steps
+// within theirs, either given only where some rule of rules reads it; the
+// sync order alone under a rule that takes no other.
+void checkReal(const std::vector<double>& betas, bool listed,
+               const std::optional<std::int64_t>& steps, const std::vector<UpdateOrder>& updates,
+               const std::vector<RecallChoice>& rules) {
+    for (const double beta : betas) {
+        checkReal(PlanField::beta, beta, listed);
+    }
+    if (steps) {
+        checkWhole(PlanField::steps, *steps);
+    }
+    bool reads = false;
+    for (const RecallChoice& rule : rules) {
+        reads = reads || rule.rule->realState;
+    }
+    for (const PlanField field : {PlanField::beta, PlanField::steps}) {
+        const bool given = field == PlanField::beta ? !betas.empty() : steps.has_value();
+        if (given && !reads) {
+            planRefuse(field, marker(field) + " is read under the rule " + realRuleNames() +
+                                  " alone, not under " + choiceRuleName(rules.front()));
+        }
+    }
+    for (const RecallChoice& rule : rules) {
+        for (const UpdateOrder update : updates) {
+            if (rule.rule->orderWhy != nullptr && update != UpdateOrder::sync) {
+                planRefuse(PlanField::update, "{update} " + std::string(choiceUpdateName(update)) +
+                                                  " does not go with {rule} " +
+                                                  choiceRuleName(rule) + ", which updates in the " +
+                                                  "sync order alone: " + rule.rule->orderWhy);
+            }
+        }
+    }
+}
+
 // The value of a whole field that the plan gave, or its row's default for
 // a run; a field with neither was not given where it must be.
 std::int64_t wholeGiven(const std::optional<std::int64_t>& given, PlanField field) {
@@ -293,6 +343,10 @@ void checkRunUnread(const RunPlan& plan) {
     const std::vector<double> temperatures =
         plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
     checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.rule.value_or(RecallChoice{})});
+    checkReal(plan.beta ? std::vector<double>{*plan.beta} : std::vector<double>{}, false,
+              plan.steps,
+              plan.update ? std::vector<UpdateOrder>{*plan.update} : std::vector<UpdateOrder>{},
+              {plan.rule.value_or(RecallChoice{})});
     if (plan.cue && (plan.known || plan.hide)) {
         planRefuse(PlanField::cue, plan.known ? "{cue} excludes {known}" : "{cue} excludes {hide}");
     }
@@ -304,6 +358,32 @@ void checkRunUnread(const RunPlan& plan) {
         checkSize(*plan.size);
     }
     checkSources(plan.pictures.has_value(), plan.randomPictures.has_value(), plan.size.has_value());
+}
+
+// A sweep's axes that a rule whose state is real and the other rules do
+// not share: its rows would repeat for more than one iterations, which it
+// does not read, or the others' for more than one beta.
+void checkRealAxes(const SweepPlan& plan, const std::vector<RecallChoice>& rules) {
+    bool real = false;
+    bool other = false;
+    std::string otherName;
+    for (const RecallChoice& rule : rules) {
+        real = real || rule.rule->realState;
+        if (!rule.rule->realState && !other) {
+            other = true;
+            otherName = choiceRuleName(rule);
+        }
+    }
+    if (real && plan.iterations && planValues(*plan.iterations).size() > 1) {
+        planRefuse(PlanField::iterations, "{iterations}: the rule " + realRuleNames() +
+                                              " does not read them, and its rows would repeat " +
+                                              "for each: give one at most");
+    }
+    if (real && other && plan.betas && plan.betas->size() > 1) {
+        planRefuse(PlanField::beta, "{beta}: the rule " + otherName +
+                                        " does not read it, and its rows would repeat for each: " +
+                                        "give one, or sweep " + realRuleNames() + " alone");
+    }
 }
 
 // The checks of a sweep up to its pictures given, which may not be read yet.
@@ -339,6 +419,12 @@ void checkSweepUnread(const SweepPlan& plan) {
     }
     checkHeat(plan.temperatures.value_or(std::vector<double>{}), true, plan.sweeps, plan.anneal,
               rules);
+    if (plan.betas && plan.betas->empty()) {
+        planRefuse(PlanField::beta, "{beta}: the list is empty");
+    }
+    checkReal(plan.betas.value_or(std::vector<double>{}), true, plan.steps,
+              plan.updates.value_or(std::vector<UpdateOrder>{}), rules);
+    checkRealAxes(plan, rules);
     if (plan.known && plan.known->empty()) {
         planRefuse(PlanField::known, "{known}: the list is empty");
     }
@@ -509,6 +595,16 @@ RunAnswers planRecall(const RunPlan& recall, const RecallChoice& rule) {
     answers.anneal = recall.anneal.value_or(0);
     answers.clamp =
         recall.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
+    checkReal(recall.beta ? std::vector<double>{*recall.beta} : std::vector<double>{}, false,
+              recall.steps,
+              recall.update ? std::vector<UpdateOrder>{*recall.update} : std::vector<UpdateOrder>{},
+              {rule});
+    if (rule.rule->orderWhy != nullptr) {
+        answers.update = UpdateOrder::sync;
+    }
+    // Without a beta the record takes 1 / sqrt of its own count.
+    answers.beta = rule.rule->realState ? recall.beta.value_or(0) : 0;
+    answers.steps = rule.rule->realState ? static_cast<int>(recall.steps.value_or(0)) : 0;
     return answers;
 }
 
@@ -550,6 +646,13 @@ RunChecked planCheck(const RunPlan& plan) {
     answers.hide = plan.hide.value_or(HiddenHalf::none);
     answers.clamp =
         plan.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
+    if (rule.rule->orderWhy != nullptr) {
+        answers.update = UpdateOrder::sync;
+    }
+    if (rule.rule->realState) {
+        answers.beta = plan.beta.value_or(betaDefault(network.rows * network.columns));
+        answers.steps = static_cast<int>(plan.steps.value_or(0));
+    }
     return checked;
 }
 
@@ -628,6 +731,23 @@ SweepChecked planCheck(const SweepPlan& plan) {
     checked.clamps = plan.clamps.value_or(
         std::vector<bool>{wordsOnOff(planRow(PlanField::clamp).sweepDefault, PlanField::clamp)});
     checked.partialColumns = plan.known.has_value() || plan.hide.has_value();
+    for (const RecallChoice& rule : checked.rules) {
+        checked.realColumns = checked.realColumns || rule.rule->realState;
+    }
+    if (checked.realColumns) {
+        checked.betas =
+            plan.betas.value_or(std::vector<double>{betaDefault(network.rows * network.columns)});
+        checked.steps = static_cast<int>(plan.steps.value_or(0));
+        // Its rows would repeat for each of the default iterations.
+        checked.iterations.resize(1);
+        bool allReal = true;
+        for (const RecallChoice& rule : checked.rules) {
+            allReal = allReal && rule.rule->realState;
+        }
+        if (allReal) {
+            checked.updates = {UpdateOrder::sync};
+        }
+    }
     return checked;
 }
 

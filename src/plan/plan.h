@@ -140,6 +140,10 @@ struct RunPlan {
     // Cues of one's own: 1 to K grids of the network's size, whose cells are
     // +1, -1 or 0 (unknown); grid g is presented as picture g's cue.
     std::optional<PlanPictures> cue{};
+    // The continuous rule's beta (default 1 / sqrt(N)) and steps (default:
+    // until the state settles).
+    std::optional<double> beta{};
+    std::optional<std::int64_t> steps{};
     // Threads that training may use: a host's choice, which changes no output.
     int threads = 1;
 };
@@ -204,7 +208,9 @@ struct SweepPlan {
     std::optional<double> anneal{};
     std::optional<PlanList> known{};  // percents of cells known
     std::optional<HiddenHalf> hide{};
-    std::optional<std::vector<bool>> clamps{};  // held or not, as given
+    std::optional<std::vector<bool>> clamps{};   // held or not, as given
+    std::optional<std::vector<double>> betas{};  // the continuous rule's betas
+    std::optional<std::int64_t> steps{};         // and its steps
 };
 
 // A sweep's plan that the check accepted: its lists as values, its pictures
@@ -242,6 +248,14 @@ public:
     HiddenHalf hide = HiddenHalf::none;
     std::vector<bool> clamps{true};
     bool partialColumns = false;
+    // The continuous rule's betas, in the order given (1 / sqrt(N) alone
+    // when none are given; 0 alone without the rule), and its steps (0:
+    // until the state settles). With realColumns, the rule is among the
+    // rules: the table names each row's beta and gives the mean raw
+    // overlaps of the real states.
+    std::vector<double> betas{0.0};
+    int steps = 0;
+    bool realColumns = false;
 
     // The stored pictures of a trial of K pictures (its own when random).
     PlanStore store(int count) const;

@@ -50,6 +50,12 @@ struct RuleRow {
     RuleNumbers numbers;  // its weights and fields, as hosts show them
     RuleCost (*cost)(double neurons, double pictures);  // the sweep's model of its work
     const RuleOps* ops;                                 // what it does to the record
+    // Why it updates in the sync order alone, or null where it takes
+    // either order; sync is then its default.
+    const char* orderWhy = nullptr;
+    // Its state is real: a step replaces the whole state (RuleOps::step),
+    // read with {beta} and {steps}.
+    bool realState = false;
 };
 
 // Every rule, in the order in which lists of rules name them.

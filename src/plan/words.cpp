@@ -433,13 +433,18 @@ void planGive(RunPlan* plan, PlanField field, const PlanValue& value) {
                 case PlanField::known:
                     plan->known = number;
                     return;
+                case PlanField::steps:
+                    plan->steps = number;
+                    return;
                 default:
                     plan->sweeps = number;
                     return;
             }
         }
         case FieldKind::real:
-            (field == PlanField::anneal ? plan->anneal : plan->temperature) = realOf(value, field);
+            (field == PlanField::anneal ? plan->anneal
+             : field == PlanField::beta ? plan->beta
+                                        : plan->temperature) = realOf(value, field);
             return;
         case FieldKind::size:
             if (value.form == PlanValue::Form::items) {
@@ -505,7 +510,7 @@ void planGive(SweepPlan* plan, PlanField field, const PlanValue& value) {
                     values.push_back(realOf(item, field));
                 }
             }
-            plan->temperatures = values;
+            (field == PlanField::beta ? plan->betas : plan->temperatures) = values;
             return;
         }
         case FieldKind::seeds: {
@@ -523,7 +528,7 @@ void planGive(SweepPlan* plan, PlanField field, const PlanValue& value) {
             return;
         }
         case FieldKind::whole:
-            plan->sweeps = wholeOf(value, field);
+            (field == PlanField::steps ? plan->steps : plan->sweeps) = wholeOf(value, field);
             return;
         case FieldKind::real:
             plan->anneal = realOf(value, field);

@@ -140,7 +140,7 @@ for (const c of choices) {
 // The same bad choice to the engine and to the tool: both refuse it, the
 // engine in one line that names the page's field where the tool names its
 // option; a picture file's fault is the parser's line in both.
-const noRule = "is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, or exp";
+const noRule = "is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, exp, or continuous";
 const bad = [
   { name: "iterations 0", options: { iterations: 0, noiseLevel: 5, noiseIterations: 1 },
     args: ["0", "5", "1"], line: "iterations: 0 is outside 1 to 20000" },

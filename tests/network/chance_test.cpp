@@ -1,5 +1,6 @@
 // The chance of a neuron's state at a temperature: the project's own
-// exponential against the C library's, at its ends, and the draw's rule.
+// exponential and logarithm against the C library's, at their ends, and the
+// draw's rule.
 #include "network/chance.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,31 @@ TEST(ChanceExp, KeepsItsEnds) {
     EXPECT_EQ(chanceExp(-std::numeric_limits<double>::infinity()), 0.0);
     EXPECT_EQ(chanceExp(800), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(chanceExp(std::nan(""))));
+}
+
+TEST(ChanceLog, IsWithinTwoUnitsOfTheLastPlaceOfTheLibrarysLog) {
+    // Across the doubles by factors, and densely near 1 where the sums of
+    // a softmax's weights fall.
+    for (double x = 1e-300; x < 1e300; x *= 1.0137) {
+        ASSERT_LE(ulpsApart(chanceLog(x), std::log(x)), 2) << x;
+    }
+    for (double x = 0.5; x <= 4100; x += 0.0311) {
+        if (x != 1.0) {
+            ASSERT_LE(ulpsApart(chanceLog(x), std::log(x)), 2) << x;
+        }
+    }
+    EXPECT_LE(ulpsApart(chanceLog(std::numeric_limits<double>::denorm_min()),
+                        std::log(std::numeric_limits<double>::denorm_min())),
+              2);
+}
+
+TEST(ChanceLog, KeepsItsEnds) {
+    EXPECT_EQ(chanceLog(1), 0.0);
+    EXPECT_EQ(chanceLog(0), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(chanceLog(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(chanceLog(-1)));
+    EXPECT_TRUE(std::isnan(chanceLog(std::nan(""))));
 }
 
 // A neuron whose energy falls by gain when it takes +1: half a chance at no

@@ -267,6 +267,9 @@ TEST_F(RuleTest, EveryRuleOfTheTableLowersItsEnergyToAFixedPoint) {
     const std::vector<int> pictures = randomPictures(3, 17);
     for (int k = 0; k < ruleRowCount; ++k) {
         const RuleRow* rule = ruleRows[k];
+        if (rule->realState) {
+            continue;  // no neuron changes alone: its steps are tested below
+        }
         SCOPED_TRACE(rule->name);
         train(rule, rule->degreeLow, pictures);
         element.answers.update = UpdateOrder::random;

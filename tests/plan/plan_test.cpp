@@ -45,6 +45,8 @@ const char* flagWords(PlanField field) {
         "--hide",
         "--clamp",
         "--cue",
+        "--beta",
+        "--steps",
     };
     return words[static_cast<int>(field)];
 }
@@ -214,11 +216,66 @@ const RunFault runFaults[] = {
     {"DenseDegreeBelow", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 1); },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
-     "or exp"},
+     "exp, or continuous"},
     {"DenseDegreeAbove", [](RunPlan& p) { p.rule = ruleOf(namedRule("dense"), 9); },
      PlanField::rule,
      "--rule: 'dense:9' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
-     "or exp"},
+     "exp, or continuous"},
+    // The continuous rule's beta and steps, and what goes with them.
+    {"BetaZero",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.beta = 0;
+     },
+     PlanField::beta, "--beta: 0 is outside 0 (not included) to 1000"},
+    {"BetaNotANumber",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.beta = std::nan("");
+     },
+     PlanField::beta, "--beta: nan is outside 0 (not included) to 1000"},
+    {"BetaInfinite",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.beta = HUGE_VAL;
+     },
+     PlanField::beta, "--beta: inf is outside 0 (not included) to 1000"},
+    {"BetaAbove",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.beta = 1000.5;
+     },
+     PlanField::beta, "--beta: 1000.5 is outside 0 (not included) to 1000"},
+    {"StepsAbove",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.steps = 1001;
+     },
+     PlanField::steps, "--steps: 1001 is outside 1 to 1000"},
+    {"BetaUnderAnotherRule", [](RunPlan& p) { p.beta = 0.5; }, PlanField::beta,
+     "--beta is read under the rule continuous alone, not under hebb"},
+    {"StepsUnderAnotherRule",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("exp"));
+         p.steps = 3;
+     },
+     PlanField::steps, "--steps is read under the rule continuous alone, not under exp"},
+    {"ContinuousInTheRandomOrder",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.update = UpdateOrder::random;
+     },
+     PlanField::update,
+     "--update random does not go with --rule continuous, which updates in the sync order "
+     "alone: every step replaces its whole real state at once"},
+    {"ContinuousAtATemperature",
+     [](RunPlan& p) {
+         p.rule = ruleOf(namedRule("continuous"));
+         p.temperature = 0.5;
+     },
+     PlanField::rule,
+     "--rule continuous recalls at no temperature above 0: its state is real and every step is "
+     "the softmax's own, without chance"},
     {"StorkeyPastItsNeuronsBySize",
      [](RunPlan& p) {
          p.randomPictures = 10;
@@ -522,12 +579,12 @@ const SweepFault sweepFaults[] = {
      },
      PlanField::rule,
      "--rule: 'dense:9' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
-     "or exp",
+     "exp, or continuous",
      false},
     {"DenseDegreeBelowAmongRules", [](SweepPlan& p) { p.rules = {ruleOf(namedRule("dense"), 1)}; },
      PlanField::rule,
      "--rule: 'dense:1' is not a rule: hebb, storkey, projection, dense:N with N from 2 to 8, "
-     "or exp",
+     "exp, or continuous",
      false},
     {"IterationsFirstBelow",
      [](SweepPlan& p) {
@@ -689,6 +746,39 @@ const SweepFault sweepFaults[] = {
      },
      PlanField::rule,
      "--rule projection keeps real weights for at most 4096 neurons; the pictures have 4160",
+     false},
+    {"BetasUnderOtherRulesRepeatRows",
+     [](SweepPlan& p) {
+         p.rules = {ruleOf(&ruleHebb), ruleOf(namedRule("continuous"))};
+         p.betas = {0.01, 0.02};
+     },
+     PlanField::beta,
+     "--beta: the rule hebb does not read it, and its rows would repeat for each: give one, or "
+     "sweep continuous alone",
+     false},
+    {"IterationsUnderContinuousRepeatRows",
+     [](SweepPlan& p) {
+         p.rules = {ruleOf(namedRule("continuous"))};
+         p.iterations = PlanList{{1, 2, 1}};
+     },
+     PlanField::iterations,
+     "--iterations: the rule continuous does not read them, and its rows would repeat for "
+     "each: give one at most",
+     false},
+    {"BetaInAListAbove",
+     [](SweepPlan& p) {
+         p.rules = {ruleOf(namedRule("continuous"))};
+         p.betas = {0.5, -1};
+     },
+     PlanField::beta, "--beta: -1 is outside 0 (not included) to 1000", true},
+    {"ContinuousAmongRandomOrders",
+     [](SweepPlan& p) {
+         p.rules = {ruleOf(&ruleHebb), ruleOf(namedRule("continuous"))};
+         p.updates = {UpdateOrder::sync, UpdateOrder::random};
+     },
+     PlanField::update,
+     "--update random does not go with --rule continuous, which updates in the sync order "
+     "alone: every step replaces its whole real state at once",
      false},
     {"PicturesPastTheirCount", [](SweepPlan& p) { p.pictures = picturesOf(1, 1, 4001); },
      PlanField::pictures, "--pictures: 4001 pictures, more than 4000", false},

@@ -140,7 +140,7 @@ def refused(call, message):
     assert "\n" not in line and "--" not in line and "pat2d-" not in line, line
 
 
-RULES = "hebb, storkey, projection, dense:N with N from 2 to 8, or exp"
+RULES = "hebb, storkey, projection, dense:N with N from 2 to 8, exp, or continuous"
 
 # Refused runs: the keywords, the tool's arguments that it refuses alike
 # (None: no command line says the same), and the message.

@@ -596,13 +596,16 @@ TEST(Pat2dReplay, EveryRuleOfTheTableReachesTheTools) {
             const RunResult run =
                 runReplay(dir, "1 20 1 --random-pictures 3 --size 5x5 --rule " + name);
             ASSERT_EQ(run.status, 0) << run.err;
-            EXPECT_NE(run.out.find("(rule " + name + ", update random)"), std::string::npos);
+            // A rule that takes the sync order alone has it by default.
+            const std::string update = row.orderWhy != nullptr ? "sync" : "random";
+            EXPECT_NE(run.out.find("(rule " + name + ", update " + update + ")"),
+                      std::string::npos);
             const RunResult swept = runProgram(
                 PAT2D_SWEEP_EXE, dir.path(), "",
                 "--random-pictures 3 --size 5x5 --seeds 1:2 --noise 20 --iterations 1 --rule " +
                     name + " --csv -");
             ASSERT_EQ(swept.status, 0) << swept.err;
-            EXPECT_NE(swept.out.find("5x5," + name + ",random,"), std::string::npos);
+            EXPECT_NE(swept.out.find("5x5," + name + "," + update + ","), std::string::npos);
         }
     }
 }
