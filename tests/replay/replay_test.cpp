@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -528,6 +529,22 @@ const BadArguments badArguments[] = {
     {"NoiseTooHigh", "10 101 5", "NOISE_LEVEL: 101 is outside 0 to 100"},
     {"NoiseRoundsZero", "10 50 0", "NOISE_ITERATIONS: 0 is outside 1 to 100"},
     {"HugeNumber", "99999999999999999999 50 5", "is outside 1 to 20000"},
+    {"BetaNegative", "1 0 1 --rule continuous --beta -0.5",
+     "--beta: -0.5 is outside 0 (not included) to 1000"},
+    {"BetaNotANumber", "1 0 1 --rule continuous --beta nan", "--beta: 'nan' is not a number"},
+    {"BetaPastItsMost", "1 0 1 --rule continuous --beta 1000.5",
+     "--beta: 1000.5 is outside 0 (not included) to 1000"},
+    {"BetaUnderHebb", "1 0 1 --beta 0.1",
+     "--beta is read under the rule continuous alone, not under hebb"},
+    {"StepsPastTheirMost", "1 0 1 --rule continuous --steps 1001",
+     "--steps: 1001 is outside 1 to 1000"},
+    {"StepsUnderStorkey", "1 0 1 --rule storkey --steps 2",
+     "--steps is read under the rule continuous alone, not under storkey"},
+    {"ContinuousHot", "1 0 1 --rule continuous --anneal 1",
+     "--rule continuous recalls at no temperature above 0"},
+    {"ContinuousRandomOrder", "1 0 1 --rule continuous --update random",
+     "--update random does not go with --rule continuous, which updates in the sync order "
+     "alone"},
     {"SeedNegative", "10 50 5 --seed -1", "--seed: -1 is outside 0 to 4294967295"},
     {"SeedTooLarge", "10 50 5 --seed 4294967296", "--seed: 4294967296 is outside 0 to 4294967295"},
     {"SeedHex", "10 50 5 --seed 0x10", "--seed: '0x10' is not a whole number"},
@@ -632,6 +649,64 @@ TEST(Pat2dReplay, DenseOfDegreeTwoDecidesAsHebbDoes) {
             }
         }
     }
+}
+
+// Under the continuous rule the trace has a line for every step of every
+// recall from 0, as presented; the energy never rises beyond rounding; the
+// report holds the signs of the real states; and the sweep's mean raw
+// overlap of the same run is the mean of the trace's last steps.
+TEST(Pat2dReplay, ContinuousTracesEveryStepOfTheRealState) {
+    TempDir dir;
+    const std::string run = "1 30 1 --rule continuous --random-pictures 12 --size 8x8 --seed 5 ";
+    const RunResult asked = runReplay(dir, run + "--beta 0.05 --steps 3 --csv -");
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    const std::vector<std::string> lines = splitLines(asked.out);
+    ASSERT_EQ(lines[0],
+              "presentation,step,raw_overlap,sign_overlap,energy,top_weight,top_picture,"
+              "half_pictures");
+    ASSERT_EQ(lines.size(), 1 + 24 * 4u);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> f = splitFields(lines[k]);
+        EXPECT_EQ(f[0], std::to_string((k - 1) / 4));
+        EXPECT_EQ(f[1], std::to_string((k - 1) % 4));
+    }
+    const RunResult settled = runReplay(dir, run + "--beta 0.05 --csv - --report r.txt");
+    ASSERT_EQ(settled.status, 0) << settled.err;
+    double before = 0;
+    double lastClean = 0;
+    int cleanCount = 0;
+    std::string presentation;
+    std::vector<std::string> rows = splitLines(settled.out);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const std::vector<std::string> f = splitFields(rows[k]);
+        const double energy = std::stod(f[4]);
+        if (f[0] == presentation) {
+            EXPECT_LE(energy, before + 1e-12 * (1 + std::fabs(before))) << rows[k];
+        }
+        before = energy;
+        presentation = f[0];
+        const bool last = k + 1 == rows.size() || splitFields(rows[k + 1])[0] != f[0];
+        if (last && std::stoi(f[0]) < 12) {
+            lastClean += std::stod(f[2]);
+            ++cleanCount;
+        }
+    }
+    ASSERT_EQ(cleanCount, 12);
+    const std::string report = readFile(dir.path() / "r.txt");
+    EXPECT_EQ(report.find('.'), std::string::npos) << "the signs of real states, no unknown cell";
+    const RunResult swept = runProgram(
+        PAT2D_SWEEP_EXE, dir.path(), "",
+        "--rule continuous --random-pictures 12 --size 8x8 --seeds 5:5 --noise 30 --beta 0.05 "
+        "--csv -");
+    ASSERT_EQ(swept.status, 0) << swept.err;
+    const std::vector<std::string> table = splitLines(swept.out);
+    const std::vector<std::string> names = splitFields(table[0]);
+    const auto at = static_cast<std::size_t>(
+        std::find(names.begin(), names.end(), "clean_raw_overlap_mean") - names.begin());
+    EXPECT_NEAR(std::stod(splitFields(table[1]).at(at)), lastClean / 12, 0.00005);
+    EXPECT_NE(
+        splitLines(runReplay(dir, run + "--beta 0.05").out)[0].find("ending at a fixed point"),
+        std::string::npos);
 }
 
 // Named rule and order: the summary names them; hebb and random named make

@@ -328,6 +328,69 @@ TEST(Pat2dSweep, OnePictureMeltsAsTheMeanFieldSays) {
     }
 }
 
+// The continuous network after one step from a clean picture, and after
+// ten: at 32 x 32 with 250 random pictures the mean raw overlap of one step
+// is the theory's p + (1 - p) b / N with p = e^b / (e^b + (K - 1)
+// e^(b^2 / 2N)); ten steps at b = 8 fall into an average of many pictures,
+// and at b = 12 retrieve the picture.
+TEST(Pat2dSweep, ContinuousOverlapsFollowTheSoftmaxsTheory) {
+    TempDir dir;
+    const std::string lists =
+        "--rule continuous --size 32x32 --random-pictures 250 --noise 0 "
+        "--seeds 1:2 --csv - ";
+    const RunResult one =
+        runSweep(dir, lists + "--steps 1 --beta 0.00390625,0.005859375,0.0078125");
+    const RunResult ten = runSweep(dir, lists + "--steps 10 --beta 0.0078125,0.01171875");
+    for (const RunResult* run : {&one, &ten}) {
+        ASSERT_EQ(run->status, 0) << run->err;
+    }
+    const auto column = [](const std::vector<std::string>& rows, const std::string& name, int k) {
+        const std::vector<std::string> names = splitFields(rows[0]);
+        const auto at =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        return splitFields(rows[static_cast<std::size_t>(k) + 1]).at(at);
+    };
+    const std::vector<std::string> oneRows = splitLines(one.out);
+    ASSERT_EQ(oneRows.size(), 4u);
+    const double theory[] = {0.1819, 0.6165, 0.9213};
+    const char* betas[] = {"0.00390625", "0.005859375", "0.0078125"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(column(oneRows, "beta", k), betas[k]);
+        EXPECT_EQ(column(oneRows, "trials", k), "500");
+        EXPECT_NEAR(std::stod(column(oneRows, "clean_raw_overlap_mean", k)), theory[k], 0.002);
+    }
+    const std::vector<std::string> tenRows = splitLines(ten.out);
+    ASSERT_EQ(tenRows.size(), 3u);
+    EXPECT_LE(std::stod(column(tenRows, "clean_raw_overlap_mean", 0)), 0.01);
+    EXPECT_GE(std::stod(column(tenRows, "clean_raw_overlap_mean", 1)), 0.998);
+}
+
+// Beside another rule the continuous one has its beta, the default 1 /
+// sqrt(N) exactly, and the other rule none; both have their raw overlaps,
+// which for a two-state rule are the overlaps; one iterations value, and
+// the sync order for continuous.
+TEST(Pat2dSweep, ContinuousBesideAnotherRuleHasItsOwnColumns) {
+    TempDir dir;
+    const RunResult run = runSweep(
+        dir,
+        "--rule hebb,continuous --size 8x8 --random-pictures 5 --noise 10 --seeds 1:3 --csv -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = splitLines(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;
+    EXPECT_EQ(rows[0],
+              "size,rule,update,beta,iterations,noise_level,noise_iterations,pictures,picture,"
+              "trials,restored,inverse,other,spurious,unstable,damage_mean,changes_mean,"
+              "clean_restored,clean_flips_mean,clean_overlap_mean,overlap_mean,"
+              "clean_raw_overlap_mean,noisy_raw_overlap_mean");
+    const std::vector<std::string> hebb = splitFields(rows[1]);
+    const std::vector<std::string> continuous = splitFields(rows[2]);
+    EXPECT_EQ(hebb[1] + "," + hebb[2] + "," + hebb[3] + "," + hebb[4], "hebb,random,,1");
+    EXPECT_EQ(continuous[1] + "," + continuous[2] + "," + continuous[3] + "," + continuous[4],
+              "continuous,sync,0.125,1");
+    EXPECT_EQ(hebb[19], hebb[21]);  // clean: the overlap of a +1/-1 state is its raw overlap
+    EXPECT_EQ(hebb[20], hebb[22]);
+}
+
 // Only a sweep with a hot recall counts the recalls nearest their own: a
 // table at 0 keeps its columns, and the JSON of its page its sums.
 TEST(Pat2dSweep, NearestOwnOnlyWhereARecallIsHot) {
@@ -511,6 +574,26 @@ const BadSweep badSweeps[] = {
     {"ExpWhenHot", "--rule hebb,exp --temperature 0,0.5",
      "--rule exp recalls at no temperature above 0"},
     {"SweepsWithoutHeat", "--sweeps 3", "--sweeps requires --temperature or --anneal"},
+    {"BetaZero", "--rule continuous --beta 0.5,0",
+     "--beta: 0 is outside 0 (not included) to "
+     "1000 in '0.5,0'"},
+    {"BetaPastItsMost", "--rule continuous --beta 1e4",
+     "--beta: 10000 is outside 0 (not included) to 1000 in '1e4'"},
+    {"BetaInfinite", "--rule continuous --beta inf", "--beta: 'inf' is not a number"},
+    {"BetaWithoutContinuous", "--beta 0.1",
+     "--beta is read under the rule continuous alone, not under hebb"},
+    {"StepsOutOfRange", "--rule continuous --steps 0", "--steps: 0 is outside 1 to 1000"},
+    {"StepsWithoutContinuous", "--rule exp --steps 3",
+     "--steps is read under the rule continuous alone, not under exp"},
+    {"ContinuousAtATemperature", "--rule continuous --temperature 0.5",
+     "--rule continuous recalls at no temperature above 0"},
+    {"ContinuousInTheRandomOrder", "--rule continuous --update random",
+     "--update random does not go with --rule continuous"},
+    {"ContinuousIterations", "--rule continuous --iterations 1,10",
+     "--iterations: the rule continuous does not read them"},
+    {"BetasBesideHebb", "--rule hebb,continuous --beta 0.1,0.2",
+     "--beta: the rule hebb does not read it"},
+
     {"TableBeyondMemory", "--iterations 1:20000 --noise 0:100 --noise-iterations 1:100",
      "the lists make 202000000 answer sets, whose table would take"},
     {"LongListsBeyondMemory",
