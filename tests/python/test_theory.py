@@ -5,11 +5,14 @@ state, the capacity 0.138 with its jump of m, the spin-glass energy), a plain
 damped iteration of the equations from the stored picture, the free energy's
 stationarity at the solution, the lines' meeting at no load and their
 consistency with the states, the reentrant tops, numbers and arrays alike,
-refusals, and the Gaussian averages against a fine grid."""
+refusals, and the Gaussian averages against a fine grid; and the continuous
+network's overlaps against its update run here in numpy and against the
+iterated map, the nearest picture's share against chance."""
 
 import math
 import subprocess
 import sys
+import warnings
 
 import numpy as np
 import pytest
@@ -485,3 +488,172 @@ def test_completion_rises_with_the_cue_and_falls_with_the_load():
 def test_completion_refuses_values_outside_its_range(alpha, known, message):
     with pytest.raises(ValueError, match=message):
         theory.completion(alpha, known)
+
+
+# ---- the continuous network --------------------------------------------------------
+
+
+def softmax_recall(N, K, b, flips, seed=1):
+    """The update xi <- X softmax(beta X^T xi), beta = b / N, run on K random
+    pictures of N cells, each presented with flips cells flipped: the mean raw
+    overlap x . xi / N with the presented picture after one step and where it
+    settles (no component changing by more than 1e-12)."""
+    rng = np.random.default_rng(seed)
+    X = rng.choice([-1.0, 1.0], size=(N, K))
+    state = X.copy()
+    for k in range(K):
+        state[rng.choice(N, flips, replace=False), k] *= -1
+    overlaps = []
+    for _ in range(1000):
+        field = b / N * (X.T @ state)
+        weights = np.exp(field - field.max(axis=0))
+        new = X @ (weights / weights.sum(axis=0))
+        moved = np.abs(new - state).max()
+        state = new
+        overlaps.append(np.mean(np.sum(X * state, axis=0)) / N)
+        if moved <= 1e-12:
+            break
+    return overlaps[0], overlaps[-1]
+
+
+def softmax_iteration(b, K, N, m, steps=1000000):
+    """The map m -> w + (1 - w) b m / N iterated until it stops moving."""
+    for _ in range(steps):
+        w = 1 / (1 + (K - 1) * math.exp(b * b / (2 * N) - b * m))
+        new = w + (1 - w) * b * m / N
+        if abs(new - m) <= 1e-16:
+            return new
+        m = new
+    return m
+
+
+@pytest.mark.parametrize("b,one_step", [(4, 0.1819), (6, 0.6165), (8, 0.9213)])
+def test_softmax_first_step_at_1024_cells_and_250_pictures(b, one_step):
+    p = 1 / (1 + 249 * math.exp(b * b / 2048 - b))
+    assert theory.softmax_weight(b, 250, 1024) == pytest.approx(p, rel=1e-14)
+    assert round(theory.softmax_overlap(b, 250, 1024), 4) == one_step
+
+
+def test_softmax_settles_near_the_average_or_near_the_picture():
+    # K = 250 at N = 1024: below b = 8.56 the picture loses its weight to all
+    # the others and the state becomes their average, overlap about 1/K.
+    assert theory.softmax_settled(8, 250, 1024) == pytest.approx(1 / 250, rel=0.03)
+    assert theory.softmax_settled(12, 250, 1024) >= 0.998
+    # Between the fixed points an unstable one: at b = 9 a cue of overlap
+    # 0.8 is retrieved, one of 0.6 falls to the average.
+    assert theory.softmax_settled(9, 250, 1024, 0.8) > 0.95
+    assert theory.softmax_settled(9, 250, 1024, 0.6) < 0.005
+
+
+@pytest.mark.parametrize("b,K,N,m0", [
+    (0.0, 10, 100, 1.0),      # no weighting: every picture 1/K
+    (5.0, 1, 100, 0.3),       # one picture holds all of the weight
+    (8.0, 250, 1024, 1.0), (8.6, 250, 1024, 1.0), (8.7, 250, 1024, 1.0),  # about the threshold
+    (9.0, 250, 1024, 0.72), (9.0, 250, 1024, 0.73),   # about the unstable fixed point
+    (12.0, 1000, 1024, 0.8), (3.0, 20, 16, -1.0), (30.0, 4000, 1024, 0.5), (2.0, 2, 3, -0.4),
+])
+def test_softmax_settled_is_where_the_map_iterated_from_the_cue_ends(b, K, N, m0):
+    assert theory.softmax_settled(b, K, N, m0) == pytest.approx(
+        softmax_iteration(b, K, N, m0), abs=1e-12)
+
+
+def test_softmax_limits():
+    for function in (theory.softmax_weight, theory.softmax_overlap, theory.softmax_settled):
+        assert function(0, 8, 100, -0.5) == pytest.approx(0.125, rel=1e-15)
+    assert theory.softmax_weight(7, 1, 50, -1.0) == 1.0
+    assert theory.softmax_settled(7, 1, 50, 0.2) == 1.0
+    # A cue of overlap 0 weighs as one of the others.
+    assert theory.softmax_weight(10, 101, 1024, 0.0) == pytest.approx(
+        1 / (1 + 100 * math.exp(100 / 2048)), rel=1e-14)
+
+
+@pytest.mark.parametrize("b,flips", [(6, 0), (9, 0), (12, 0), (9, 102), (12, 102)])
+def test_softmax_theory_against_the_update_itself(b, flips):
+    # 250 random pictures of 1024 cells, each presented with flips cells
+    # flipped (overlap 1 - 2 flips / N): a few seconds.
+    one_step, settled = softmax_recall(1024, 250, b, flips)
+    m0 = 1 - 2 * flips / 1024
+    assert one_step == pytest.approx(theory.softmax_overlap(b, 250, 1024, m0), abs=0.005)
+    assert settled == pytest.approx(theory.softmax_settled(b, 250, 1024, m0), abs=0.005)
+
+
+def test_softmax_arrays_broadcast_and_keep_to_finite_values():
+    b = np.array([[0.5], [8.0], [40.0]])
+    K = np.array([1, 2, 250, 4000])
+    for function in (theory.softmax_weight, theory.softmax_overlap, theory.softmax_settled):
+        values = function(b, K, 1024, 0.9)
+        assert values.shape == (3, 4)
+        assert isinstance(function(8.0, 250, 1024), float)
+        for i in range(3):
+            for j in range(4):
+                assert function(float(b[i, 0]), int(K[j]), 1024, 0.9) == values[i, j]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # no overflow on the way
+        assert theory.softmax_weight(16383.0, 4000, 16384, 1.0) == 1.0
+        assert theory.softmax_weight(16383.0, 4000, 16384, -1.0) == 0.0
+        assert theory.softmax_settled(16383.0, [1, 4000], 16384, -1.0)[1] < 1e-300
+
+
+def nearest_by_chance(K, N, flips, trials=40000, seed=2):
+    """The shares of trials in which the own picture is strictly the nearest
+    to its cue (others identical to it aside), and in which none is nearer."""
+    rng = np.random.default_rng(seed)
+    cue = np.ones(N, dtype=np.int8)
+    cue[:flips] = -1  # the own picture all +1, flipped in its first cells
+    others = rng.choice(np.array([-1, 1], dtype=np.int8), size=(trials, K - 1, N))
+    distance = np.sum(others != cue, axis=2)
+    copy = np.all(others == 1, axis=2)
+    strict = np.all((distance > flips) | copy, axis=1).mean()
+    ties_won = np.all(distance >= flips, axis=1).mean()
+    return strict, ties_won
+
+
+@pytest.mark.parametrize("K,N,flips", [(40, 12, 2), (200, 10, 1), (15, 8, 2)])
+def test_softmax_nearest_against_chance(K, N, flips):
+    strict, ties_won = nearest_by_chance(K, N, flips)
+    for ties, measured in ((False, strict), (True, ties_won)):
+        share = theory.softmax_nearest(K, N, flips, ties=ties)
+        assert abs(measured - share) < 4 * math.sqrt(share * (1 - share) / 40000) + 1e-9
+
+
+def test_softmax_capacity_is_the_last_K_at_the_share_and_grows_exponentially():
+    for N, flips, share, ties in ((16, 1, 0.5, False), (25, 3, 0.9, False), (20, 2, 0.5, True),
+                                  (64, 8, 0.99, False)):
+        K = theory.softmax_capacity(N, flips, share, ties=ties)
+        assert theory.softmax_nearest(K, N, flips, ties=ties) >= share
+        assert theory.softmax_nearest(K + 1, N, flips, ties=ties) < share
+    # No flips: every stored picture is its own nearest (ties won or lost);
+    # a share of 1 only one picture reaches where another could be as near.
+    assert theory.softmax_capacity(16, 0) == theory.softmax_capacity(16, 0, ties=True) == math.inf
+    assert theory.softmax_capacity(16, 1, 1.0) == 1.0
+    # With ties won, only a stored copy of the cue itself beats one flip.
+    assert theory.softmax_nearest(1000, 16, 1, ties=True) == pytest.approx(
+        (1 - 2.0 ** -16) ** 999, rel=1e-14)
+    # An eighth of the cells flipped: about ln 2 * 2**N / V(N, N/8), and the
+    # exponent per cell falling toward 1 - H(1/8) = 0.4564.
+    N = np.array([32, 64, 128, 256, 512])
+    K = theory.softmax_capacity(N, N // 8)
+    balls = [sum(math.comb(int(n), j) for j in range(int(n) // 8 + 1)) for n in N]
+    assert K == pytest.approx([math.log(2) * 2.0 ** int(n) / v for n, v in zip(N, balls)],
+                              rel=1e-3)
+    rates = np.diff(np.log2(K)) / np.diff(N)
+    assert np.all(np.diff(rates) < 0) and 0.4564 < rates[-1] < 0.46
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: theory.softmax_weight(-1, 10, 100), "b must be finite and at least 0"),
+    (lambda: theory.softmax_overlap(100, 10, 100), "b must be below N"),
+    (lambda: theory.softmax_settled(5, 0, 100), "K must be a whole number of at least 1"),
+    (lambda: theory.softmax_weight(5, 2.5, 100), "K must be a whole number of at least 1"),
+    (lambda: theory.softmax_weight(5, 10, [100, 0]), "N must be a whole number of at least 1"),
+    (lambda: theory.softmax_settled(5, 10, 100, 1.5), "m0 must be finite and from -1 to 1"),
+    (lambda: theory.softmax_overlap(math.nan, 10, 100), "b must be finite"),
+    (lambda: theory.softmax_nearest(10, 16, 17), "flips must be at most N"),
+    (lambda: theory.softmax_nearest(10, 16, -1), "flips must be a whole number of at least 0"),
+    (lambda: theory.softmax_nearest(10, 16, 2, ties="yes"), "ties must be True or False"),
+    (lambda: theory.softmax_capacity(16, 2, 0.0), "share must be above 0 and at most 1"),
+    (lambda: theory.softmax_capacity(16, 2, 1.2), "share must be above 0 and at most 1"),
+])
+def test_softmax_refuses_values_outside_its_range(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()

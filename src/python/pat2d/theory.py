@@ -98,6 +98,27 @@ crosstalk, U = sqrt(2/pi) / sigma * exp(-s**2 / (2 * sigma**2)), widens it:
     m = erf(s / (sqrt(2) * sigma)),   sigma**2 = alpha / (1 - (1 - f) * U)**2
 
 At f = 0 these are the T = 0 equations above (C = U), with alpha_c(0) = 0.138.
+
+The continuous network (softmax_weight, softmax_overlap, softmax_settled,
+softmax_nearest, softmax_capacity) is another model: a state xi of N real
+values is replaced at once by X softmax(beta X^T xi), the columns of X being
+the K stored pictures, with the energy -(1/beta) ln sum exp(beta x . xi) +
+xi . xi / 2. For K random pictures and a +1/-1 cue of overlap m0 with one of
+them, with b = beta * N, the presented picture's weight after one step is
+
+    p = e^(b m0) / (e^(b m0) + (K - 1) e^(b**2 / 2N)),
+
+the others' dot products with the cue taken as Gaussian (their mean
+exponential standing for each), and the raw overlap x . xi / N after it
+
+    m1 = p + (1 - p) b m0 / N,
+
+the others' weights leaning toward those that overlap the cue. Iterated,
+m -> w(m) + (1 - w(m)) b m / N with w(m) = 1 / (1 + (K - 1) e^(b**2/2N - b m)),
+the overlap settles either near 1 (retrieval) or near 1/K (the average of all
+the pictures). Where beta is large the softmax picks the stored picture nearest
+the cue, and how many pictures a network holds is counted by the chance that
+no other lies as near the cue as the own one: exponential in N.
 """
 
 import collections
@@ -106,7 +127,8 @@ import math
 import numpy as np
 
 __all__ = ["State", "solve", "spin_glass", "free_energy", "T_g", "T_M", "T_c", "alpha_c",
-           "alpha_global", "completion"]
+           "alpha_global", "completion", "softmax_weight", "softmax_overlap", "softmax_settled",
+           "softmax_nearest", "softmax_capacity"]
 
 
 class State(collections.namedtuple("State", "m q r C f")):
@@ -733,3 +755,269 @@ def completion(alpha, known):
     if bad.size:
         raise ValueError(f"known must be finite and from 0 to 1, not {bad[0]}")
     return _outputs(shape, [_completion(alpha, known)[1]])[0]
+
+
+# ---- the continuous network with a softmax over the pictures --------------------
+
+
+def _whole(name, values, least):
+    bad = values[~(np.isfinite(values) & (values >= least) & (values == np.floor(values)))]
+    if bad.size:
+        raise ValueError(f"{name} must be a whole number of at least {least}, not {bad[0]}")
+
+
+def _softmax_inputs(b, K, N, m0):
+    """b, K, N, m0 as 1-d arrays of their broadcast shape, checked, and that shape."""
+    (b, K, N, m0), shape = _inputs(b, K, N, m0)
+    _check("b", b)
+    _whole("K", K, 1)
+    _whole("N", N, 1)
+    bad = b[~(b < N)]
+    if bad.size:
+        raise ValueError(f"b must be below N (beta = b / N below 1), not {bad[0]}")
+    bad = m0[~(np.isfinite(m0) & (m0 >= -1) & (m0 <= 1))]
+    if bad.size:
+        raise ValueError(f"m0 must be finite and from -1 to 1, not {bad[0]}")
+    return b, K, N, m0, shape
+
+
+def _softmax_exponent(b, K, N, m):
+    """ln((K - 1) e^(b**2/2N - b m)), the log of the other pictures' weight over
+    the presented picture's; -inf at K = 1."""
+    with np.errstate(divide="ignore"):
+        return np.log(K - 1.0) + b * b / (2.0 * N) - b * m
+
+
+def _softmax_share(z):
+    """1 / (1 + e^z) and its complement e^z / (1 + e^z), without overflow."""
+    return np.exp(-np.logaddexp(0.0, z)), np.exp(-np.logaddexp(0.0, -z))
+
+
+def _softmax_map(m, b, K, N):
+    """One step of the raw overlap: w + (1 - w) b m / N, w the presented
+    picture's weight at overlap m."""
+    w, rest = _softmax_share(_softmax_exponent(b, K, N, m))
+    return w + rest * (b / N) * m
+
+
+def _softmax_gap(m, b, K, N):
+    """The map less m, written w (1 - beta m) - (1 - beta) m, and its slope."""
+    beta = b / N
+    w, rest = _softmax_share(_softmax_exponent(b, K, N, m))
+    gap = w * (1.0 - beta * m) - (1.0 - beta) * m
+    slope = b * w * rest * (1.0 - beta * m) - beta * w - (1.0 - beta)
+    return gap, slope
+
+
+def _softmax_bend(m, b, K, N):
+    """(1 - 2 w)(1 - beta m) - 2 / N, whose sign is that of the gap's second
+    derivative: decreasing in m where positive, so it has one root at most."""
+    w, rest = _softmax_share(_softmax_exponent(b, K, N, m))
+    return (rest - w) * (1.0 - b / N * m) - 2.0 / N
+
+
+def _softmax_root(F, lo, hi, b, K, N):
+    """The root in [lo, hi] of F(m, b, K, N), elementwise, where F changes sign
+    once there (F(lo) and F(hi) of opposite signs, or one of them 0)."""
+    F_lo, F_hi = F(lo, b, K, N), F(hi, b, K, N)
+    sign = np.where(F_lo <= 0, 1.0, -1.0)
+    F_lo, F_hi = sign * F_lo, sign * F_hi
+    root = lo.copy()
+    rows = F_lo < 0
+    if rows.any():
+        s, b, K, N = sign[rows], b[rows], K[rows], N[rows]
+        root[rows] = _regula_falsi(lambda x, live: s[live] * F(x, b[live], K[live], N[live]),
+                                   lo[rows], hi[rows], F_lo[rows], F_hi[rows], tolerance=1e-15)
+    return root
+
+
+def _softmax_settled(b, K, N, m0):
+    """The fixed point of _softmax_map that its iteration from m0 reaches, at
+    1-d arrays. The map rises with m (beta < 1), so the iteration moves
+    monotonically to the nearest fixed point in the direction of its first
+    step. The map less m has one inflection at most (_softmax_bend), so it is
+    convex, then concave, and at most two of its roots lie on either side;
+    its minimum on the convex side and maximum on the concave side cut
+    [-1, 1] into four pieces, each monotone with one root at most. The map
+    takes [-1, 1] into itself, the gap being > 0 at -1 and <= 0 at 1."""
+    n = b.size
+    lo, hi = np.full(n, -1.0), np.ones(n)
+    # The inflection: -1 where the gap is concave throughout, 1 where convex.
+    bend_lo, bend_hi = _softmax_bend(lo, b, K, N), _softmax_bend(hi, b, K, N)
+    turn = np.where(bend_lo <= 0, -1.0, 1.0)
+    rows = (bend_lo > 0) & (bend_hi < 0)
+    if rows.any():
+        turn[rows] = _softmax_root(_softmax_bend, lo[rows], hi[rows], b[rows], K[rows], N[rows])
+    # The slope rises on [-1, turn] and falls on [turn, 1]: the gap's minimum
+    # on the one and its maximum on the other, at an end where the slope
+    # keeps its sign (the right end where the gap falls, then rises).
+    def slope(m, b, K, N):
+        return _softmax_gap(m, b, K, N)[1]
+
+    cuts = [lo]
+    for left, right, falls_then_rises in ((lo, turn, True), (turn, hi, False)):
+        s_left, s_right = slope(left, b, K, N), slope(right, b, K, N)
+        cut = np.where((s_left < 0) == falls_then_rises, right, left)
+        rows = (s_left < 0) != (s_right < 0)
+        if rows.any():
+            cut[rows] = _softmax_root(slope, left[rows], right[rows], b[rows], K[rows], N[rows])
+        cuts += [cut, right]
+    # The roots, one at most in each monotone piece; nan where there is none.
+    roots = np.full((4, n), np.nan)
+    for i in range(4):
+        left, right = cuts[i], cuts[i + 1]
+        g_left, g_right = _softmax_gap(left, b, K, N)[0], _softmax_gap(right, b, K, N)[0]
+        rows = (right >= left) & (np.sign(g_left) * np.sign(g_right) <= 0)
+        if rows.any():
+            roots[i, rows] = _softmax_root(lambda m, b, K, N: _softmax_gap(m, b, K, N)[0],
+                                           left[rows], right[rows], b[rows], K[rows], N[rows])
+    start = _softmax_gap(m0, b, K, N)[0]
+    with np.errstate(invalid="ignore"):
+        below = np.where(roots <= m0, roots, -np.inf).max(axis=0)
+        above = np.where(roots >= m0, roots, np.inf).min(axis=0)
+    return np.where(start == 0, m0, np.where(start < 0, below, above))
+
+
+def softmax_weight(b, K, N, m0=1.0):
+    """The weight that the continuous network's first step gives the presented
+    picture: its share p of the softmax over K random +1/-1 pictures of N
+    cells, from a cue of overlap m0 with it (1: the picture itself),
+
+        p = e^(b m0) / (e^(b m0) + (K - 1) e^(b**2 / 2N)),   b = beta * N.
+
+    The other pictures' dot products with a +1/-1 cue are sums of N random
+    signs, so beta times each is about Gaussian with variance b**2 / N, and
+    the mean of its exponential, e^(b**2 / 2N), stands for each of them (the
+    annealed average, good while the sum over K - 1 of them is dominated by
+    its typical terms: b well below sqrt(2 N ln(K - 1))). b, K, N and m0 are
+    numbers or arrays (broadcast): 0 <= b < N, K and N whole numbers of at
+    least 1, m0 from -1 to 1. Returns a float for numbers, an array of the
+    broadcast shape otherwise; no exponential overflows."""
+    b, K, N, m0, shape = _softmax_inputs(b, K, N, m0)
+    return _outputs(shape, [_softmax_share(_softmax_exponent(b, K, N, m0))[0]])[0]
+
+
+def softmax_overlap(b, K, N, m0=1.0):
+    """The raw overlap x . xi / N with the presented picture x after the
+    continuous network's first step from a +1/-1 cue of overlap m0 with it:
+
+        m1 = p + (1 - p) b m0 / N,   p = softmax_weight(b, K, N, m0).
+
+    The second term is the other pictures' part: their weights lean toward
+    those that overlap the cue, and through the cue the presented picture,
+    which tilts the mean of their overlaps with it from 0 to b m0 / N. This is
+    one step of the map m -> w(m) + (1 - w(m)) b m / N that softmax_settled
+    iterates. Arguments and result as softmax_weight's."""
+    b, K, N, m0, shape = _softmax_inputs(b, K, N, m0)
+    return _outputs(shape, [_softmax_map(m0, b, K, N)])[0]
+
+
+def softmax_settled(b, K, N, m0=1.0):
+    """The raw overlap with the presented picture where the continuous network
+    settles from a cue of overlap m0: the fixed point that the map
+
+        m -> w(m) + (1 - w(m)) b m / N,   w(m) = 1 / (1 + (K - 1) e^(b**2/2N - b m))
+
+    reaches from m0 (its first step is softmax_overlap). The map is taken as
+    it is at the first step: the state's squared length is taken to stay N,
+    where after a step it is less, which would shrink the other pictures'
+    spread b**2 / 2N a little (by at most 0.07 at N = 1024 and b = 12, against
+    ln(K - 1) of 4 to 7 in the exponent). Either the presented picture keeps
+    most of the weight (retrieval, m near 1), or the weight spreads over all K
+    pictures and the state becomes their average (m near 1/K): from the
+    picture itself at N = 1024 and K = 250 it settles at 0.004 for b = 8 and
+    at 0.998 for b = 12. The upper fixed point exists while ln(K - 1) +
+    b**2/2N stays below about b - ln b - 1 (for large b; at N = 1024 and
+    K = 250 from b = 8.56 on).
+
+    Found as a root, not by iterating: the map rises with m, so its iteration
+    moves monotonically to the nearest fixed point in the direction of its
+    first step, and the map less m, convex then concave, is cut into pieces
+    with one root at most, each found by regula falsi. Arguments and result as
+    softmax_weight's."""
+    b, K, N, m0, shape = _softmax_inputs(b, K, N, m0)
+    return _outputs(shape, [_softmax_settled(b, K, N, m0)])[0]
+
+
+def _ball_share(N, d, less):
+    """(V(N, d) - less) / 2**N for 1-d arrays of whole numbers, V(N, d) being the
+    number of +1/-1 pictures of N cells within d cells of a given one (0 where
+    d < 0), computed in whole numbers and rounded once."""
+    pairs, where = np.unique(np.stack([N, d]).astype(np.int64), axis=1, return_inverse=True)
+    shares = np.zeros(pairs.shape[1])
+    for i, (n, k) in enumerate(pairs.T.tolist()):
+        if k >= 0:
+            shares[i] = (sum(math.comb(n, j) for j in range(k + 1)) - less) / 2 ** n
+    return shares[where.ravel()]
+
+
+def _nearest_inputs(N, flips, ties, *more):
+    """N, flips and more as 1-d arrays of their broadcast shape, checked; the
+    chance that a random other picture stops the presented one; and the shape."""
+    (N, flips, *more), shape = _inputs(N, flips, *more)
+    _whole("N", N, 1)
+    _whole("flips", flips, 0)
+    bad = flips[flips > N]
+    if bad.size:
+        raise ValueError(f"flips must be at most N, not {bad[0]}")
+    if not isinstance(ties, bool):
+        raise ValueError(f"ties must be True or False, not {ties!r}")
+    # A picture as near the cue as the presented one stops it where ties are
+    # lost, only a nearer one where they are won; the presented picture
+    # itself, or a copy of it, is no other.
+    stop = _ball_share(N, flips - 1, 0) if ties else _ball_share(N, flips, 1)
+    return N, flips, stop, more, shape
+
+
+def softmax_nearest(K, N, flips, ties=False):
+    """The share of cues whose own picture is the stored picture nearest them,
+    among K random +1/-1 pictures of N cells, for a cue that differs from its
+    picture in flips cells: each of the K - 1 others lies independently within
+    flips cells of the cue with the chance V(N, flips) / 2**N, V(N, d) being
+    the number of pictures within d cells of one, so that
+
+        share = (1 - (V(N, flips) - 1) / 2**N) ** (K - 1)
+
+    where a picture as near as the own one counts against it (ties=False), and
+    (1 - V(N, flips - 1) / 2**N) ** (K - 1) where only a nearer one does
+    (ties=True). A copy of the own picture among the others is no other.
+
+    This is what the continuous network retrieves when beta is large: the
+    softmax then gives nearly all of the weight to the stored picture with
+    the largest dot product with the cue, the nearest one, a picture one cell
+    farther having e^(-2 beta) of its weight, and the nearest picture is a
+    fixed point. It assumes that beta is large enough for that, (the pictures
+    one and two cells farther) times e^(-2 beta) small; smaller beta loses
+    more (at the default beta = 1/sqrt(N) and small N the state falls to the
+    pictures' average, see softmax_settled). Where two pictures tie, the
+    state becomes their average, and the cells where they differ are settled
+    by the faint weights of the others: measured shares lie between the two
+    results. K, N and flips are numbers or arrays (broadcast), whole numbers,
+    K and N at least 1, flips from 0 to N."""
+    N, flips, stop, (K,), shape = _nearest_inputs(N, flips, ties, K)
+    _whole("K", K, 1)
+    return _outputs(shape, [np.exp((K - 1.0) * np.log1p(-stop))])[0]
+
+
+def softmax_capacity(N, flips, share=0.5, ties=False):
+    """The largest number K of random +1/-1 pictures of N cells at which at
+    least the given share of cues flipped in flips cells have their own
+    picture nearest (softmax_nearest, whose assumptions it takes: beta large):
+
+        K = 1 + floor(ln(share) / ln(1 - s)),   s = (V(N, flips) - 1) / 2**N
+
+    (s = V(N, flips - 1) / 2**N with ties=True), inf where s = 0 (no flips:
+    every stored picture is its own nearest). It grows exponentially with N:
+    about ln(1 / share) * 2**N / V(N, flips), and for flips = rho * N, V(N,
+    rho N) grows as 2**(N H(rho)), H the binary entropy, so that K grows as
+    2**(N (1 - H(rho))). N and flips as in softmax_nearest, share in (0, 1];
+    returns a float (inf or a whole number) for numbers, an array of the
+    broadcast shape otherwise."""
+    N, flips, stop, (share,), shape = _nearest_inputs(N, flips, ties, share)
+    bad = share[~(np.isfinite(share) & (share > 0) & (share <= 1))]
+    if bad.size:
+        raise ValueError(f"share must be above 0 and at most 1, not {bad[0]}")
+    with np.errstate(divide="ignore", invalid="ignore"):
+        K = 1.0 + np.floor(np.log(share) / np.log1p(-stop))
+    K[stop == 0] = np.inf
+    return _outputs(shape, [K])[0]
