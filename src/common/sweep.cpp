@@ -23,6 +23,7 @@ struct TrialWatch {
     SweepOutcome* outcome;  // [K]
     int next;               // the presentation being recalled
     JudgeBits bits;         // the trial's pictures in bits, packed at its first presentation
+    bool raw;               // the table measures the raw overlaps (realColumns)
 };
 
 void trialPresented(void* context, const NeuroElement* element) {
@@ -104,7 +105,7 @@ void trialSettled(void* context, const NeuroElement* element) {
     const auto freeDiffer =
         static_cast<std::int16_t>(freeDistance(element, judgePicture(element, p), &free));
     o.freeCells = static_cast<std::int16_t>(free);
-    const std::int64_t raw = rawOverlap(element, p);
+    const std::int64_t raw = watch->raw ? rawOverlap(element, p) : 0;
     if (watch->next < pictures) {
         o.cleanRaw = raw;
         o.cleanRestored = outcome == JudgeOutcome::restored ? 1 : 0;
@@ -309,7 +310,7 @@ void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {
 
 void sweepTrial(NeuroElement* element, const SweepSettings& settings, const SweepAnswers& answers,
                 std::uint32_t seed, SweepOutcome* outcome) {
-    TrialWatch trial{outcome, 0, {}};
+    TrialWatch trial{outcome, 0, {}, settings.realColumns};
     RecallWatch watch{&trial, trialPresented, trialChanged, trialSettled, trialStepped};
     RunAnswers run = answers.run;
     run.seed = seed;
