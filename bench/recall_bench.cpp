@@ -3,14 +3,20 @@
 // recall learns how many neurons stay unstable. Measured against a plain
 // loop that only adds the same row into the fields, the least a flip must
 // do. The weights are filled directly: a flip's cost does not depend on
-// their values, only on the count.
+// their values, only on the count. Also measures one step of the continuous
+// rule at 128 x 128 with 4000 stored pictures, which bench/continuous_bench.py
+// puts beside numpy's product for the same pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "network/arith.h"
 #include "network/network.h"
+#include "network/rules.h"
 #include "pat2d.h"
+#include "patterns/patterns.h"
+#include "plan/rule.h"
 #include "run/random.h"
 
 namespace {
@@ -105,11 +111,99 @@ void BM_Draw(benchmark::State& state) {
     benchmark::DoNotOptimize(picked);
 }
 
+// ---- a step of the continuous rule ----------------------------------------------
+
+constexpr int softSide = 128;
+constexpr int softPictures = pictureMax;  // 4000
+
+// Cell place (mu * count + i) of the random pictures: +1 or -1 from the top
+// bit of a hash of its place, which bench/continuous_bench.py works out the
+// same way for numpy's copy of the pictures.
+int hashedCell(std::uint32_t place) {
+    std::uint32_t h = place * 0x9E3779B1U;
+    h ^= h >> 15;
+    h *= 0x85EBCA77U;
+    h ^= h >> 13;
+    return (h >> 31) != 0 ? 1 : -1;
+}
+
+// One record at 128 x 128 trained under the continuous rule on 4000 random
+// pictures, made once and shared by the cases (beta is read at each step).
+NeuroElement* softElement() {
+    static NeuroElement element{};
+    static std::vector<int> pictures;
+    if (element.state == nullptr) {
+        element.rows = softSide;
+        element.columns = softSide;
+        const int count = softSide * softSide;
+        pictures.resize(static_cast<std::size_t>(softPictures) * count);
+        for (std::size_t place = 0; place < pictures.size(); ++place) {
+            pictures[place] = hashedCell(static_cast<std::uint32_t>(place));
+        }
+        element.answers.rule = ruleNamed("continuous");
+        element.answers.update = UpdateOrder::sync;
+        element.answers.steps = 1;
+        element.choice.report = nullptr;
+        element.choice.patternChosen = pictures.data();
+        element.choice.patternCount = softPictures;
+        patReserve(&element);
+        for (int p = 0; p < softPictures; ++p) {
+            patEncode(&element, p);
+        }
+        initialElement(&element);
+        patTrainNet(&element);
+    }
+    return &element;
+}
+
+// One step of the continuous rule, ruleOps' step: the new state from the
+// pictures' weights, then the new state's scores and their softmax. beta is
+// the argument over 16384 (b = beta N); the recall starts from picture 0 with
+// every fifth cell flipped, and the steps go on from where the last ended.
+// Counters: the first step's nonzero weights, and the state's overlap with
+// picture 0 after it and after the timed steps.
+void BM_ContinuousStep(benchmark::State& state) {
+    NeuroElement* element = softElement();
+    const int count = element->count;
+    element->answers.beta = static_cast<double>(state.range(0)) / count;
+    for (int i = 0; i < count; ++i) {
+        const int x = element->inputStd[i];
+        element->state[i] = i % 5 == 0 ? -x : x;
+    }
+    processFields(element);
+    const double* weight = processAttention(element);
+    int nonzero = 0;
+    for (int mu = 0; mu < softPictures; ++mu) {
+        nonzero += weight[mu] != 0 ? 1 : 0;
+    }
+    const auto overlap = [element, count] {
+        const double* value = processValues(element);
+        double sum = 0;
+        for (int i = 0; i < count; ++i) {
+            sum += element->inputStd[i] * value[i];
+        }
+        return sum / count;
+    };
+    const RuleOps& ops = ruleOps(element);
+    ops.step(element);
+    const double first = overlap();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ops.step(element));
+    }
+    state.counters["nonzero"] = nonzero;
+    state.counters["overlap1"] = first;
+    state.counters["overlap"] = overlap();
+}
+
 }  // namespace
 
 // Sides 64 and 128: 4096 and 16384 neurons.
 BENCHMARK(BM_Flip)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 BENCHMARK(BM_FlipBound)->Arg(64)->Arg(128)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 BENCHMARK(BM_Draw)->Arg(64)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+// b = beta N = 8, where the weights stay spread over many pictures, and 16,
+// where the recall retrieves picture 0 (ln 4000 is 8.3: b times the cue's
+// overlap, 0.6, must pass it).
+BENCHMARK(BM_ContinuousStep)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -52,8 +52,9 @@ def tool(folder, *args):
 
 # ---- one flip -------------------------------------------------------------------
 measured = subprocess.run(
-    [os.path.join(bench, "pat2d_recall_bench"), "--benchmark_repetitions=5",
-     "--benchmark_enable_random_interleaving=true", "--benchmark_format=json"],
+    [os.path.join(bench, "pat2d_recall_bench"), "--benchmark_filter=BM_Flip|BM_Draw",
+     "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+     "--benchmark_format=json"],
     check=True, capture_output=True, text=True)
 medians = {}
 for run in json.loads(measured.stdout)["benchmarks"]:
