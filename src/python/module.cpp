@@ -26,6 +26,7 @@
 #include "pictures/pictures.h"
 #include "plan/plan.h"
 #include "plan/words.h"
+#include "run/run.h"
 
 namespace py = pybind11;
 
@@ -345,10 +346,67 @@ struct Columns {
     }
 };
 
+// The steps of real states, gathered as the columns of pat2d-replay's CSV
+// under a rule whose state is real: presentation (int32), step (int64),
+// raw_overlap, sign_overlap, energy and top_weight (float64), top_picture
+// and half_pictures (int32).
+struct Walk {
+    std::vector<std::int32_t> presentation;
+    std::vector<std::int64_t> step;
+    std::vector<double> rawOverlap;
+    std::vector<double> signOverlap;
+    std::vector<double> energy;
+    std::vector<double> topWeight;
+    std::vector<std::int32_t> topPicture;
+    std::vector<std::int32_t> halfPictures;
+
+    // Adds a row of presentation n at step, its overlaps left out.
+    void add(std::int32_t n, long at, double energyAt, double weight, int top, int half) {
+        presentation.push_back(n);
+        step.push_back(at);
+        energy.push_back(energyAt);
+        topWeight.push_back(weight);
+        topPicture.push_back(top);
+        halfPictures.push_back(half);
+    }
+
+    // Adds every step of the trace's presentations, with their overlaps.
+    void add(const ReplayTrace& trace) {
+        for (std::size_t n = 0; n < trace.presentation.size(); ++n) {
+            for (const ReplayStep& w : trace.presentation[n].walk) {
+                add(static_cast<std::int32_t>(n), w.step, w.energy, w.topWeight, w.top, w.half);
+                rawOverlap.push_back(w.rawOverlap);
+                signOverlap.push_back(w.signOverlap);
+            }
+        }
+    }
+
+    // The columns as a dict of their names to their bytes, in the CSV's
+    // order; the overlaps only where they were added.
+    py::dict take() const {
+        const auto bytes = [](const auto& v) {
+            return py::bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+        };
+        py::dict columns;
+        columns["presentation"] = bytes(presentation);
+        columns["step"] = bytes(step);
+        if (rawOverlap.size() == step.size()) {
+            columns["raw_overlap"] = bytes(rawOverlap);
+            columns["sign_overlap"] = bytes(signOverlap);
+        }
+        columns["energy"] = bytes(energy);
+        columns["top_weight"] = bytes(topWeight);
+        columns["top_picture"] = bytes(topPicture);
+        columns["half_pictures"] = bytes(halfPictures);
+        return columns;
+    }
+};
+
 // Runs the plan of options as pat2d-replay without the interpreter's lock,
 // in a trace of this call's own (calls from several threads never read each
 // other's); returns the text that kind asks for (report, csv, summary), or
-// for kind "trace" the changing steps as Columns.
+// for kind "trace" the changing steps as Columns, under a rule whose state
+// is real every step as Walk's columns.
 py::object run(const std::string& kind, const py::dict& options) {
     const struct {
         const char* name;
@@ -370,6 +428,11 @@ py::object run(const std::string& kind, const py::dict& options) {
              [&](const RunPoll* poll) { text = engineRun(&trace, engineKind, plan, -1, poll); });
     if (engineKind != EngineKind::trace) {
         return py::str(text);
+    }
+    if (trace.answers.rule->realState) {
+        Walk walk;
+        walk.add(trace);
+        return walk.take();
     }
     Columns columns;
     columns.add(trace, 0);
@@ -471,6 +534,61 @@ struct Sweep {
 
 // ---- a network of one's own ------------------------------------------------------
 
+// What a recall of a real state shows, watched at its presentation (step 0)
+// and after each step: the attention, its rows of Walk (presentation the
+// state's number in the batch, no overlaps: no picture is its own) and, with
+// keepValues, the state's values.
+struct RealSteps {
+    std::int32_t item = 0;
+    bool keepValues = false;
+    Walk* walk = nullptr;
+    std::vector<double> attention;  // [(steps + 1) * K]
+    std::vector<double> values;     // [(steps + 1) * count], with keepValues
+    long changes = 0;
+
+    // Records the record's state as step at.
+    void see(const NeuroElement* element, long at) {
+        const int pictures = element->choice.patternCount;
+        const double* weights = processAttention(element);
+        attention.insert(attention.end(), weights, weights + pictures);
+        if (keepValues) {
+            const double* state = processValues(element);
+            values.insert(values.end(), state, state + element->count);
+        }
+        int half = 0;
+        const int top = processAttentionTop(element, &half);
+        walk->add(item, at, processRealEnergy(element), weights[top], top, half);
+    }
+
+    static void presented(void* context, const NeuroElement* element) {
+        static_cast<RealSteps*>(context)->see(element, 0);
+    }
+    // Every step replaces the whole state: a change, as the tools count it.
+    static void stepped(void* context, const NeuroElement* element) {
+        auto* seen = static_cast<RealSteps*>(context);
+        ++seen->changes;
+        seen->see(element, element->steps);
+    }
+    static void changed(void* context, const NeuroElement* /*element*/, int /*neuron*/) {
+        ++static_cast<RealSteps*>(context)->changes;
+    }
+    static void settled(void* /*context*/, const NeuroElement* /*element*/) {}
+};
+
+// Recalls presented ([count] bipolar) on *network as engineNetworkRecall
+// does, under a rule whose state is real, seen watching it.
+void recallReal(EngineNetwork* network, const int* presented, const RunAnswers& answers,
+                RealSteps* seen, const RunPoll* poll) {
+    NeuroElement& element = network->element;
+    RunAnswers recall = answers;
+    recall.rule = network->run->answers.rule;  // the network's rule, whatever the answers say
+    recall.degree = network->run->answers.degree;
+    planApply(&element, recall, network->run->store());
+    RecallWatch watch{seen, RealSteps::presented, RealSteps::changed, RealSteps::settled,
+                      RealSteps::stepped};
+    progPresentCopy(&element, presented, {&watch, poll});
+}
+
 // A network trained once, as pat2d.Network holds it: its calls take and give
 // bipolar cells as int8 arrays, a picture or state per row. One call at a
 // time runs on it; a call from another thread waits for the one running,
@@ -503,7 +621,10 @@ public:
 
     // Recalls each row of states alone: the settled states, and for each
     // its steps and changing steps, and with trace its changing steps as
-    // trace columns, the row as the presentation.
+    // trace columns, the row as the presentation. Under a rule whose state
+    // is real, also (values [items, count] after the recall, for each row
+    // its attention [steps + 1, K] and with trace its values [steps + 1,
+    // count] at each step, else None), and the trace as Walk's columns.
     py::tuple recall(const py::object& given, const py::dict& options, bool trace) {
         const Cells states = cellsOf(given);
         const std::size_t items = rowsOf(states);
@@ -523,6 +644,11 @@ public:
         std::vector<std::int64_t> steps(items);
         std::vector<std::int64_t> changes(items);
         Columns columns;
+        const bool real = kept.rule->realState;
+        Walk walk;
+        std::vector<double> values(real ? items * n : 0);
+        std::vector<std::vector<double>> attention(real ? items : 0);
+        std::vector<std::vector<double>> walked(real && trace ? items : 0);
         const std::int8_t* in = states.data();
         std::int8_t* out = settled.mutable_data();
         unlocked(PlanHost::pythonRun, [&](const RunPoll* poll) {
@@ -532,6 +658,21 @@ public:
             ReplayTrace recorded{};
             for (std::size_t b = 0; b < items; ++b) {
                 std::copy(in + b * n, in + (b + 1) * n, presented.begin());
+                if (real) {
+                    RealSteps seen{static_cast<std::int32_t>(b), trace, &walk, {}, {}, 0};
+                    recallReal(&network, presented.data(), answers, &seen, poll);
+                    const NeuroElement& element = network.element;
+                    std::copy(element.state.get(), element.state + n, out + b * n);
+                    const double* settledValues = processValues(&element);
+                    std::copy(settledValues, settledValues + n, values.begin() + b * n);
+                    steps[b] = element.steps;
+                    changes[b] = seen.changes;
+                    attention[b] = std::move(seen.attention);
+                    if (trace) {
+                        walked[b] = std::move(seen.values);
+                    }
+                    continue;
+                }
                 const EngineRecalled r =
                     engineNetworkRecall(&network, presented.data(), answers, state.data(),
                                         trace ? &recorded : nullptr, poll);
@@ -543,8 +684,31 @@ public:
                 }
             }
         });
+        py::object rows = py::none();
+        if (trace) {
+            rows = real ? py::object(walk.take()) : py::object(columns.take());
+        }
+        py::object realParts = py::none();
+        if (real) {
+            const auto pictures = static_cast<py::ssize_t>(network.element.choice.patternCount);
+            const auto matrix = [](const std::vector<double>& cells, py::ssize_t width) {
+                py::array_t<double> array({static_cast<py::ssize_t>(cells.size()) / width, width});
+                std::copy(cells.begin(), cells.end(), array.mutable_data());
+                return array;
+            };
+            py::list attentions;
+            py::list walks;
+            for (std::size_t b = 0; b < items; ++b) {
+                attentions.append(matrix(attention[b], pictures));
+                if (trace) {
+                    walks.append(matrix(walked[b], static_cast<py::ssize_t>(n)));
+                }
+            }
+            realParts = py::make_tuple(matrix(values, static_cast<py::ssize_t>(n)), attentions,
+                                       trace ? py::object(walks) : py::object(py::none()));
+        }
         return py::make_tuple(settled, py::array(py::cast(steps)), py::array(py::cast(changes)),
-                              trace ? columns.take() : py::object(py::none()));
+                              rows, realParts);
     }
 
     // Each row's energy, as a Python int (the rules whose energies are

@@ -12,6 +12,7 @@ choices, as Python data:
     sweep(noise="0:100:5", rule="hebb,dense:3")     # pat2d-sweep --csv, as numpy columns
     net = Network(pictures)                         # a network of your own pictures, kept
     net.recall(damaged).state                       # for recalls, energies and fields
+    Network(pictures, rule="continuous").recall(damaged, beta=0.1).attention
 
 Options are the tools' options in Python's spelling; absent ones are the
 tools' defaults. A choice that the tools refuse raises ValueError in one
@@ -92,7 +93,7 @@ def _whole(value, name):
 
 
 def _real(value, name):
-    """A temperature: a real number (Python's or numpy's, whole ones too) as
+    """A real option (a temperature, a beta): a real number (Python's or numpy's, whole ones too) as
     a float, or None when not given. Texts and other kinds are refused; its
     range is the engine's check."""
     if value is None:
@@ -129,9 +130,9 @@ def _cue(known, hide, clamp, sweep):
             "hide": hide, "clamp": _clamp(clamp)}
 
 
-def _temperatures(value):
-    """A sweep's temperatures: the tool's text as it stands, a number, or a
-    sequence of numbers as a tuple of floats."""
+def _reals(value, name):
+    """A sweep's list of reals (temperatures, betas): the tool's text as it
+    stands, a number, or a sequence of numbers as a tuple of floats."""
     if value is None or isinstance(value, str):
         return value
     if isinstance(value, numbers.Real) and not isinstance(value, bool):
@@ -139,9 +140,15 @@ def _temperatures(value):
     try:
         items = list(value)
     except TypeError:
-        raise TypeError(f"temperature must be a list in the tool's syntax or a sequence of "
+        raise TypeError(f"{name} must be a list in the tool's syntax or a sequence of "
                         f"numbers, not {type(value).__name__}") from None
-    return tuple(_real(item, "temperature") for item in items)
+    return tuple(_real(item, name) for item in items)
+
+
+def _real_state(beta, steps, sweep):
+    """The keywords of the continuous rule as the engine takes them."""
+    return {"beta": _reals(beta, "beta") if sweep else _real(beta, "beta"),
+            "steps": _whole(steps, "steps")}
 
 
 def _required(value, name):
@@ -291,10 +298,11 @@ def _bipolar_rows(ones):
 
 def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random_pictures,
          rule, update, size, temperature=None, sweeps=None, anneal=None, known=None, hide=None,
-         clamp=None):
+         clamp=None, beta=None, steps=None):
     options = _pictures(pictures, random_pictures, size, False)
     options.update(_heat(temperature, sweeps, anneal))
     options.update(_cue(known, hide, clamp, False))
+    options.update(_real_state(beta, steps, False))
     options.update(iterations=_required(iterations, "iterations"),
                    noise_level=_required(noise_level, "noise_level"),
                    noise_iterations=_required(noise_iterations, "noise_iterations"),
@@ -311,7 +319,7 @@ def _run(kind, iterations, noise_level, noise_iterations, seed, pictures, random
 
 def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
            random_pictures=None, rule=None, update=None, size=None, temperature=None,
-           sweeps=None, anneal=None, known=None, hide=None, clamp=None):
+           sweeps=None, anneal=None, known=None, hide=None, clamp=None, beta=None, steps=None):
     """What ``pat2d-replay --report`` writes: every presented and settled
     picture of the run as grids of 1 and 0.
 
@@ -331,24 +339,36 @@ def report(iterations, noise_level, noise_iterations, *, seed=None, pictures=Non
     or hide ("top", "bottom", "left" or "right") hides that half: unknown
     cells start at 0 ('.' in the grids) and are free, and with clamp (True,
     the default, or "on"; False or "off") the known ones keep their values.
+    Under rule="continuous" the state is real and every step replaces all
+    of it by X softmax(beta X^T xi), X the stored pictures as columns: beta
+    (above 0, up to 1000; 1/sqrt(R * C) by default) and steps (1 to 1000;
+    by default until the state settles) choose the recall, the grids show
+    its signs, and the iterations are unread.
     """
     return _run("report", iterations, noise_level, noise_iterations, seed, pictures,
                 random_pictures, rule, update, size, temperature, sweeps, anneal, known, hide,
-                clamp)
+                clamp, beta, steps)
 
 
 def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None,
           random_pictures=None, rule=None, update=None, size=None, temperature=None,
-          sweeps=None, anneal=None, known=None, hide=None, clamp=None, csv=False):
+          sweeps=None, anneal=None, known=None, hide=None, clamp=None, beta=None, steps=None,
+          csv=False):
     """Every step of the run that changed a neuron: the rows of
     ``pat2d-replay --csv`` as a numpy structured array with its columns
     presentation, step, neuron, state and energy, or with csv=True its
     exact text. Energies are whole numbers (int64, or Python ints beyond
     it) under hebb and dense:n, and float64 under the rules whose energies
     are reals (storkey, projection, exp; the CSV writes them with six
-    decimals). Options as for report().
+    decimals). Under rule="continuous" every step, from step 0 as
+    presented, with the CSV's columns presentation, step, raw_overlap and
+    sign_overlap (the real state's and its signs' overlap with the
+    presented picture), energy, top_weight and top_picture (the heaviest
+    picture of the attention and its weight) and half_pictures (how few
+    pictures, the heaviest first, carry half the weight), the same numbers
+    as the CSV's to the last bit. Options as for report().
     """
-    heat = (temperature, sweeps, anneal, known, hide, clamp)
+    heat = (temperature, sweeps, anneal, known, hide, clamp, beta, steps)
     if csv:
         return _run("csv", iterations, noise_level, noise_iterations, seed, pictures,
                     random_pictures, rule, update, size, *heat)
@@ -356,9 +376,23 @@ def trace(iterations, noise_level, noise_iterations, *, seed=None, pictures=None
                             random_pictures, rule, update, size, *heat))
 
 
+# The columns of a trace of real states, by name, and their types.
+_WALK_TYPES = {"presentation": "int32", "step": "int64", "raw_overlap": "float64",
+               "sign_overlap": "float64", "energy": "float64", "top_weight": "float64",
+               "top_picture": "int32", "half_pictures": "int32"}
+
+
 def _trace_rows(columns):
-    """The engine's trace columns as the trace's structured array."""
+    """The engine's trace columns as the trace's structured array: the
+    changing steps, or (a dict of the columns' bytes) every step of real
+    states."""
     np = _numpy()
+    if isinstance(columns, dict):
+        kinds = [(name, np.dtype(_WALK_TYPES[name])) for name in columns]
+        rows = np.empty(len(columns["step"]) // 8, dtype=kinds)
+        for name, kind in kinds:
+            rows[name] = np.frombuffer(columns[name], dtype=kind)
+        return rows
     presentation, step, neuron, state, energy, millionths = columns
     if isinstance(energy, bytes):
         energies, energy_type = np.frombuffer(energy, dtype=np.int64), np.int64
@@ -466,7 +500,9 @@ def _pieces(trials, workers, most=None):
 
 
 def _table(text):
-    """pat2d-sweep's CSV as a mapping of its columns to numpy arrays."""
+    """pat2d-sweep's CSV as a mapping of its columns to numpy arrays. A
+    column of numbers with empty cells (a row's beta under a rule without
+    one, a mean over no free cells) is float64 with NaN in them."""
     np = _numpy()
     lines = text.splitlines()
     names = lines[0].split(",")
@@ -478,7 +514,10 @@ def _table(text):
             table[name] = np.array([int(c) for c in column], dtype=np.int64)
         except ValueError:
             try:
-                table[name] = np.array([float(c) for c in column], dtype=np.float64)
+                if all(c == "" for c in column):
+                    raise ValueError("no numbers")
+                table[name] = np.array([float(c) if c else math.nan for c in column],
+                                       dtype=np.float64)
             except ValueError:
                 table[name] = np.array(column, dtype=str)
     return table
@@ -486,8 +525,8 @@ def _table(text):
 
 def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pictures=None,
           random_pictures=None, size=None, rule=None, update=None, temperature=None,
-          sweeps=None, anneal=None, known=None, hide=None, clamp=None, jobs=None, executor=None,
-          progress=True, csv=False):
+          sweeps=None, anneal=None, known=None, hide=None, clamp=None, beta=None, steps=None,
+          jobs=None, executor=None, progress=True, csv=False):
     """Recall measured over many answer sets and seeds: the table of
     ``pat2d-sweep --csv`` as a mapping from its column names to numpy arrays
     (``pandas.DataFrame(table)`` makes a frame of it), or with csv=True its
@@ -501,7 +540,13 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     and anneal single values, as for report(). known is a list of percents
     of known cells and clamp True/False, "on"/"off" or a sequence of them,
     or hide a half, as for report(): the table then has the columns known
-    and clamp, and the mean overlaps on the free cells. The trials run in jobs
+    and clamp, and the mean overlaps on the free cells. With
+    rule="continuous" among the rules, beta is a list of betas as
+    temperature is (1/sqrt(R * C) by default; several only where it is the
+    only rule) and steps one value, as for report(): the table then has the
+    column beta (NaN in the other rules' rows) and the mean raw overlaps of
+    the settled real states with their pictures, clean_raw_overlap_mean and
+    noisy_raw_overlap_mean, and one iterations value. The trials run in jobs
     threads of this process (by default one per core; with 1, in this
     thread), or as
     pieces handed to executor (any
@@ -512,8 +557,9 @@ def sweep(*, iterations=None, noise=None, noise_iterations=None, seeds=None, pic
     options.update(iterations=_list(iterations, "iterations"), noise=_list(noise, "noise"),
                    noise_iterations=_list(noise_iterations, "noise_iterations"),
                    seeds=_seeds(seeds), rule=_names(rule, "rule"), update=_names(update, "update"),
-                   temperature=_temperatures(temperature), sweeps=_whole(sweeps, "sweeps"),
-                   anneal=_real(anneal, "anneal"), **_cue(known, hide, clamp, True))
+                   temperature=_reals(temperature, "temperature"), sweeps=_whole(sweeps, "sweeps"),
+                   anneal=_real(anneal, "anneal"), **_cue(known, hide, clamp, True),
+                   **_real_state(beta, steps, True))
     if executor is not None and jobs is not None:
         raise ValueError("jobs= and executor= exclude each other: the executor decides how "
                          "many pieces run at once")
@@ -606,22 +652,37 @@ class Recalled(tuple):
     kind of the states given; changes and steps, whole numbers for one
     state, arrays of them for a batch; and trace, the changing steps as a
     structured array (as trace() gives them, presentation the number of the
-    state in the batch), or None."""
+    state in the batch), or None.
 
-    __slots__ = ()
+    Under the continuous rule, whose state is real, also values, the real
+    state(s) after the recall (float64, (R, C) or (B, R, C)); attention, the
+    weight of each stored picture as presented and after each step (float64
+    (steps + 1, K), for a batch a list of them); and with trace=True walk,
+    the real states at each step ((steps + 1, R, C), for a batch a list), and
+    trace every step's row. Under the other rules these three are None."""
+
     _fields = ("state", "changes", "steps", "trace")
 
-    def __new__(cls, state, changes, steps, trace=None):
-        return super().__new__(cls, (state, changes, steps, trace))
+    def __new__(cls, state, changes, steps, trace=None, values=None, attention=None, walk=None):
+        recalled = super().__new__(cls, (state, changes, steps, trace))
+        recalled._real = (values, attention, walk)
+        return recalled
 
     state = property(lambda self: self[0], doc="the settled state(s)")
     changes = property(lambda self: self[1], doc="the steps that changed a neuron")
     steps = property(lambda self: self[2], doc="every step, the quiet run included")
     trace = property(lambda self: self[3], doc="the changing steps, with trace=True")
+    values = property(lambda self: self._real[0], doc="the real state(s) after the recall")
+    attention = property(lambda self: self._real[1],
+                         doc="the stored pictures' weights at each step")
+    walk = property(lambda self: self._real[2], doc="the real states at each step, with trace")
 
     def __repr__(self):
+        real = ""
+        if self.values is not None:
+            real = f", values=<float64 array {self.values.shape}>"
         return (f"Recalled(state=<{self.state.dtype} array {self.state.shape}>, "
-                f"changes={self.changes!r}, steps={self.steps!r}"
+                f"changes={self.changes!r}, steps={self.steps!r}{real}"
                 f"{'' if self.trace is None else f', trace=<{len(self.trace)} steps>'})")
 
 
@@ -637,10 +698,11 @@ class Network:
     (1 or +1 or True: black), K from 1 to 4000 and R x C up to 128 x 128
     (16384 neurons; storkey and projection up to 4096); rule is a learning
     rule as the tools take it: hebb, storkey, projection, dense:n (n from 2
-    to 8) or exp. Any number of networks live side by side. Calls on
-    different networks run in parallel from threads (the engine runs
-    without the interpreter's lock); calls on one network from several
-    threads are safe and run one after another. Ctrl-C stops training or a
+    to 8), exp or continuous (a real state: see recall). Any number of
+    networks live side by side. Calls on different networks run in
+    parallel from threads (the engine runs without the interpreter's lock);
+    calls on one network from several threads are safe and run one after
+    another. Ctrl-C stops training or a
     recall of the main thread within some tens of milliseconds with
     KeyboardInterrupt, a call waiting for another thread's too; the calls
     of other threads go on.
@@ -706,7 +768,8 @@ class Network:
         return _bipolar_rows(ones), kind, batch, cells.dtype
 
     def recall(self, state, update=None, seed=None, iterations=10, trace=False,
-               temperature=None, sweeps=None, anneal=None, known=None, clamp=True):
+               temperature=None, sweeps=None, anneal=None, known=None, clamp=True, beta=None,
+               steps=None):
         """Recalls state, a damaged copy of shape (R, C), or each of a batch
         of shape (B, R, C), alone: as the lab recalls a copy damaged by
         hand, from the network as trained, its random draws beginning at the
@@ -724,7 +787,18 @@ class Network:
         0 and are free, and with clamp (the default) the known ones keep
         their values; a cell at 0 in a -1/+1 state is unknown too.
         Returns a Recalled: state, changes, steps, and with trace=True
-        trace; a cell that stays unknown comes back as 0 in a -1/+1 state."""
+        trace; a cell that stays unknown comes back as 0 in a -1/+1 state.
+
+        Under rule="continuous" the state is real: each step replaces all of
+        it by X softmax(beta X^T xi), X the stored pictures as columns, with
+        beta above 0 up to 1000 (default 1/sqrt(R * C)), for steps steps (1 to
+        1000; by default until no value moves by more than 1e-12, at most
+        1000), in the sync order, nothing drawn; an unknown cell starts at 0.
+        state is then the signs of the real state (0 as -1), changes the
+        steps, and the Recalled has values, attention and, with trace=True,
+        walk; trace's rows are every step's step, energy, top_weight,
+        top_picture and half_pictures, as trace() gives them (no overlaps:
+        a state of one's own has no picture of its own)."""
         np = _numpy()
         given = np.asarray(state)
         if known is None and given.dtype != np.bool_ and (given == -1).any() and \
@@ -743,8 +817,9 @@ class Network:
         if update is not None and not isinstance(update, str):
             raise TypeError("update must be 'random' or 'sync'")
         answers = {"iterations": iterations, "seed": _whole(seed, "seed"), "update": update,
-                   "clamp": _clamp(clamp), **_heat(temperature, sweeps, anneal)}
-        settled, steps, changes, columns = self._net.recall(bipolar, answers, bool(trace))
+                   "clamp": _clamp(clamp), **_heat(temperature, sweeps, anneal),
+                   **_real_state(beta, steps, False)}
+        settled, steps, changes, columns, real = self._net.recall(bipolar, answers, bool(trace))
         ones = settled.reshape((-1,) + self._shape) > 0
         if kind == "bool":
             out = ones
@@ -755,8 +830,17 @@ class Network:
         steps_out, changes_out = steps.astype(np.int64), changes.astype(np.int64)
         if not batch:
             out, steps_out, changes_out = out[0], int(steps_out[0]), int(changes_out[0])
-        return Recalled(out, changes_out, steps_out,
-                        _trace_rows(columns) if trace else None)
+        values = attention = walk = None
+        if real is not None:
+            values, attention, walk = real
+            values = values.reshape((-1,) + self._shape)
+            if walk is not None:
+                walk = [w.reshape((-1,) + self._shape) for w in walk]
+            if not batch:
+                values, attention = values[0], attention[0]
+                walk = None if walk is None else walk[0]
+        return Recalled(out, changes_out, steps_out, _trace_rows(columns) if trace else None,
+                        values, attention, walk)
 
     def energy(self, state):
         """The energy of state (R, C), or of each of a batch (B, R, C), under
