@@ -58,6 +58,16 @@ RUNS = [
     ((2, 40, 1), ["--rule", "dense:3", "--anneal", "1.2", "--sweeps", "7"],
      {"rule": "dense:3", "anneal": 1.2, "sweeps": 7}),
     ((3, 20, 1), ["--temperature", "0"], {"temperature": 0}),
+    # The continuous rule: every step of a real state, until it settles or
+    # for the steps asked, with unknown cells held or free.
+    ((1, 30, 2), ["--rule", "continuous"], {"rule": "continuous"}),
+    ((1, 40, 1), ["--rule", "continuous", "--beta", "0.45", "--steps", "3", "--random-pictures",
+                  "20", "--size", "8x8"],
+     {"rule": "continuous", "beta": 0.45, "steps": 3, "random_pictures": 20, "size": (8, 8)}),
+    ((1, 20, 1), ["--rule", "continuous", "--beta", "2", "--hide", "left"],
+     {"rule": "continuous", "beta": 2, "hide": "left"}),
+    ((1, 10, 1), ["--rule", "continuous", "--beta", "0.02", "--known", "60", "--clamp", "off"],
+     {"rule": "continuous", "beta": 0.02, "known": 60, "clamp": False}),
 ]
 
 
@@ -71,12 +81,10 @@ def test_report_and_trace_equal_the_replay(tmp_path, answers, args, keywords):
     assert steps.dtype.names == tuple(csv.splitlines()[0].split(","))
     rows = [line.split(",") for line in csv.splitlines()[1:]]
     assert len(steps) == len(rows)
-    for name, k in (("presentation", 0), ("step", 1), ("neuron", 2), ("state", 3)):
-        assert steps[name].tolist() == [int(r[k]) for r in rows]
-    if "." in csv:
-        assert steps["energy"].tolist() == [float(r[4]) for r in rows]
-    else:
-        assert [int(e) for e in steps["energy"]] == [int(r[4]) for r in rows]
+    # Every column to the last bit: the CSV's reals read back exactly.
+    for k, name in enumerate(steps.dtype.names):
+        kind = float if steps[name].dtype == np.float64 else int
+        assert [kind(v) for v in steps[name]] == [kind(r[k]) for r in rows], name
 
 
 def test_pictures_in_every_form_store_the_same(tmp_path):
@@ -169,6 +177,34 @@ BAD_RUNS = [
      "temperature: 1e9 is outside 0 to 10"),
     ({"temperature": 10.0000001}, [1, 0, 1, "--temperature", "10.0000001"],
      "temperature: 10.0000001 is outside 0 to 10"),
+    # The continuous rule's beta and steps, and what goes with it.
+    ({"rule": "continuous", "beta": 0}, [1, 0, 1, "--rule", "continuous", "--beta", "0"],
+     "beta: 0 is outside 0 (not included) to 1000"),
+    ({"rule": "continuous", "beta": float("nan")}, [1, 0, 1, "--rule", "continuous", "--beta",
+                                                    "nan"],
+     "beta: nan is outside 0 (not included) to 1000"),
+    ({"rule": "continuous", "beta": float("inf")}, None,
+     "beta: inf is outside 0 (not included) to 1000"),
+    ({"rule": "continuous", "beta": 1001}, [1, 0, 1, "--rule", "continuous", "--beta", "1001"],
+     "beta: 1001 is outside 0 (not included) to 1000"),
+    ({"rule": "continuous", "steps": 0}, [1, 0, 1, "--rule", "continuous", "--steps", "0"],
+     "steps: 0 is outside 1 to 1000"),
+    ({"rule": "continuous", "steps": 1001}, [1, 0, 1, "--rule", "continuous", "--steps", "1001"],
+     "steps: 1001 is outside 1 to 1000"),
+    ({"rule": "continuous", "update": "random"},
+     [1, 0, 1, "--rule", "continuous", "--update", "random"],
+     "update random does not go with rule continuous, which updates in the sync order alone: "
+     "every step replaces its whole real state at once"),
+    ({"rule": "continuous", "temperature": 0.5},
+     [1, 0, 1, "--rule", "continuous", "--temperature", "0.5"],
+     "rule continuous recalls at no temperature above 0: its state is real and every step is "
+     "the softmax's own, without chance"),
+    ({"rule": "hebb", "beta": 0.5}, [1, 0, 1, "--rule", "hebb", "--beta", "0.5"],
+     "beta is read under the rule continuous alone, not under hebb"),
+    ({"steps": 5}, [1, 0, 1, "--steps", "5"],
+     "steps is read under the rule continuous alone, not under hebb"),
+    ({"rule": "continuous", "beta": "0.5"}, None, "beta must be a number, not '0.5'"),
+    ({"rule": "continuous", "steps": 2.5}, None, "steps must be a whole number, not 2.5"),
 ]
 
 
@@ -249,6 +285,19 @@ SWEEPS = [
     ({"noise": 10, "iterations": 1, "seeds": (1, 2), "hide": "left", "update": "sync"},
      ["--noise", "10", "--iterations", "1", "--seeds", "1:2", "--hide", "left", "--update",
       "sync"]),
+    # The continuous rule: betas as a list, or its default beside another
+    # rule, whose rows leave the beta empty.
+    ({"rule": "continuous", "beta": [0.05, 0.2], "steps": 4, "noise": [10, 40], "seeds": (1, 5)},
+     ["--rule", "continuous", "--beta", "0.05,0.2", "--steps", "4", "--noise", "10,40",
+      "--seeds", "1:5"]),
+    ({"rule": "continuous", "beta": "0.1:0.3:0.1", "random_pictures": 12, "size": (6, 6),
+      "noise": 30, "seeds": (1, 4), "known": 70},
+     ["--rule", "continuous", "--beta", "0.1:0.3:0.1", "--random-pictures", "12", "--size",
+      "6x6", "--noise", "30", "--seeds", "1:4", "--known", "70"]),
+    ({"rule": ["hebb", "continuous"], "random_pictures": "3,8", "size": (6, 6), "noise": 20,
+      "seeds": (1, 4)},
+     ["--rule", "hebb,continuous", "--random-pictures", "3,8", "--size", "6x6", "--noise", "20",
+      "--seeds", "1:4"]),
 ]
 
 
@@ -281,8 +330,10 @@ def test_sweep_equals_the_tool_for_any_jobs(keywords, args):
     header, *rows = expected.splitlines()
     assert list(table) == header.split(",")
     for k, name in enumerate(table):
-        assert [str(v) for v in table[name].tolist()] == [row.split(",")[k] for row in rows] or \
-            np.allclose(table[name], [float(row.split(",")[k]) for row in rows]), name
+        cells = [row.split(",")[k] for row in rows]
+        assert [str(v) for v in table[name].tolist()] == cells or \
+            np.allclose(table[name], [float(c) if c else np.nan for c in cells],
+                        equal_nan=True), name
 
 
 def test_sweep_of_a_picture_file_and_a_thread_executor(tmp_path):
@@ -337,6 +388,22 @@ BAD_SWEEPS = [
      "pictures excludes random_pictures"),
     ({"jobs": 0}, ["--jobs", "0"], "jobs: 0 is outside 1 to 1024"),
     ({"jobs": 2000}, ["--jobs", "2000"], "jobs: 2000 is outside 1 to 1024"),
+    ({"rule": "continuous", "beta": [0.1, 0]}, ["--rule", "continuous", "--beta", "0.1,0"],
+     "beta: 0 is outside 0 (not included) to 1000"),
+    ({"rule": "continuous", "beta": []}, None, "beta: the list is empty"),
+    ({"rule": "hebb,continuous", "beta": (0.1, 0.2)},
+     ["--rule", "hebb,continuous", "--beta", "0.1,0.2"],
+     "beta: the rule hebb does not read it, and its rows would repeat for each: give one, or "
+     "sweep continuous alone"),
+    ({"rule": "continuous", "iterations": "1,10"},
+     ["--rule", "continuous", "--iterations", "1,10"],
+     "iterations: the rule continuous does not read them, and its rows would repeat for each: "
+     "give one at most"),
+    ({"rule": "continuous", "update": "random,sync"},
+     ["--rule", "continuous", "--update", "random,sync"],
+     "update random does not go with rule continuous, which updates in the sync order alone: "
+     "every step replaces its whole real state at once"),
+    ({"steps": 3}, ["--steps", "3"], "steps is read under the rule continuous alone, not under hebb"),
 ]
 
 
@@ -498,6 +565,75 @@ def test_network_recall_equals_the_tools(tmp_path, rule, update, shape, heat, ke
         assert np.isclose(float(net.energy(got.state)), energies[-1])
 
 
+# The continuous rule: a beta at which the presented picture wins, one at
+# which a mixture does, and the default, 1/sqrt(N).
+SOFT = [(0.3, (12, 8, 8)), (0.02, (30, 6, 9)), (None, (5, 10, 10))]
+
+
+@pytest.mark.parametrize("beta,shape", SOFT)
+def test_continuous_recall_equals_the_tool_and_each_step_the_softmax(tmp_path, beta, shape):
+    pictures = random_pictures(*shape)
+    net = pat2d.Network(pictures, rule="continuous")
+    settled, rows = tool_recall(tmp_path, pictures, 7, "continuous", "sync",
+                                heat=[] if beta is None else ["--beta", beta])
+    got = net.recall(pictures[0], beta=beta, trace=True)
+    assert (got.state == settled).all()
+    # The tool's rows of the same recall, to the last bit, the overlaps
+    # with the presented picture left out.
+    assert [tuple(r) for r in got.trace[["step", "energy", "top_weight", "top_picture",
+                                         "half_pictures"]].tolist()] == \
+        [(int(r[0]), float(r[3]), float(r[4]), int(r[5]), int(r[6])) for r in rows]
+    assert got.changes == got.steps == len(rows) - 1
+    # Each step against numpy: the attention softmax(beta X^T xi) of the
+    # state, the next state X times it.
+    x = np.where(pictures.reshape(len(pictures), -1) > 0, 1.0, -1.0).T
+    b = 1 / np.sqrt(x.shape[0]) if beta is None else beta
+    walk = got.walk.reshape(got.steps + 1, -1)
+    assert got.attention.shape == (got.steps + 1, len(pictures))
+    assert np.allclose(got.attention.sum(axis=1), 1, rtol=0, atol=1e-12)
+    for k, xi in enumerate(walk):
+        score = b * (x.T @ xi)
+        weights = np.exp(score - score.max())
+        assert np.allclose(got.attention[k], weights / weights.sum(), rtol=0, atol=1e-12)
+        if k > 0:
+            assert np.allclose(xi, x @ got.attention[k - 1], rtol=0, atol=1e-12)
+    assert (walk[0] == x[:, 0]).all() and (walk[-1] == got.values.reshape(-1)).all()
+
+
+def test_continuous_step_of_a_small_cue_and_its_unknown_cell():
+    pictures = np.array([[[1, 1, -1], [1, -1, -1]], [[-1, 1, 1], [1, 1, -1]],
+                         [[1, -1, 1], [-1, 1, 1]]])
+    cue = np.array([[1, 1, 1], [1, -1, 0]])  # the 0 is unknown
+    x = pictures.reshape(3, 6).T.astype(float)
+    score = 0.7 * (x.T @ cue.reshape(6))
+    step = x @ (np.exp(score) / np.exp(score).sum())
+    net = pat2d.Network(pictures, rule="continuous")
+    free = net.recall(cue, beta=0.7, steps=1, clamp=False)
+    assert np.allclose(free.values.reshape(6), step, rtol=0, atol=1e-12)
+    # Held, the known cells keep their values and the unknown one moves alone.
+    held = net.recall(cue, beta=0.7, steps=1)
+    assert (held.values.reshape(6)[:5] == cue.reshape(6)[:5]).all()
+    assert np.isclose(held.values[1, 2], step[5], rtol=0, atol=1e-12)
+    assert held.attention.shape == (2, 3) and held.steps == held.changes == 1
+
+
+def test_continuous_recalls_of_a_reports_presentations_settle_into_its_grids():
+    # The report's settled grids are the signs of the real states, and a
+    # batch gives what each of its states gives alone.
+    pictures = random_pictures(6, 9, 9, seed=2)
+    grids = pat2d.read_report(pat2d.report(1, 30, 2, pictures=pictures, rule="continuous",
+                                           beta=0.08))
+    net = pat2d.Network(pictures, rule="continuous")
+    batch = net.recall(grids[:, 0], beta=0.08)
+    assert (batch.state == grids[:, 1]).all()
+    assert ((batch.values > 0) == (batch.state == 1)).all()
+    for k in (0, 7, 11):
+        alone = net.recall(grids[k, 0], beta=0.08)
+        assert (alone.values == batch.values[k]).all() and alone.steps == batch.steps[k]
+        assert (alone.attention == batch.attention[k]).all()
+    assert batch.walk is None and net.recall(grids[:2, 0], trace=True).walk[1].ndim == 3
+
+
 def test_network_batches_kinds_and_what_it_shows():
     pictures = random_pictures(12, 10, 10, seed=3)
     net = pat2d.Network(pictures)
@@ -578,6 +714,10 @@ def net4x4():
     return pat2d.Network(np.zeros((1, 4, 4)))
 
 
+def soft4x4():
+    return pat2d.Network(np.zeros((1, 4, 4)), rule="continuous")
+
+
 STATE_SHAPE = "state must have the network's shape (4, 4) or (B, 4, 4), not "
 VALUES = "must hold 0 and 1, -1 and +1, or booleans"
 
@@ -610,6 +750,14 @@ BAD_NETWORKS = [
     (lambda: net4x4().recall(np.zeros((4, 4)), seed=-1), "seed: -1 is outside 0 to 4294967295"),
     (lambda: net4x4().recall(np.zeros((4, 4)), seed=2**64 + 7), "seed: ..."),
     (lambda: net4x4().energy(np.zeros((2, 3, 4, 4))), STATE_SHAPE + "(2, 3, 4, 4)"),
+    (lambda: net4x4().recall(np.zeros((4, 4)), beta=1),
+     "beta is read under the rule continuous alone, not under hebb"),
+    (lambda: soft4x4().recall(np.zeros((4, 4)), beta=0),
+     "beta: 0 is outside 0 (not included) to 1000"),
+    (lambda: soft4x4().recall(np.zeros((4, 4)), steps=1001), "steps: 1001 is outside 1 to 1000"),
+    (lambda: soft4x4().recall(np.zeros((4, 4)), update="random"), "update random does not go ..."),
+    (lambda: soft4x4().recall(np.zeros((4, 4)), temperature=0.5),
+     "rule continuous recalls at no temperature above 0: ..."),
 ]
 
 
