@@ -664,7 +664,7 @@ public:
                     const NeuroElement& element = network.element;
                     std::copy(element.state.get(), element.state + n, out + b * n);
                     const double* settledValues = processValues(&element);
-                    std::copy(settledValues, settledValues + n, values.begin() + b * n);
+                    std::copy(settledValues, settledValues + n, values.data() + b * n);
                     steps[b] = element.steps;
                     changes[b] = seen.changes;
                     attention[b] = std::move(seen.attention);
