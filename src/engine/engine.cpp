@@ -120,7 +120,8 @@ bool sameRun(const RunChecked& a, const RunChecked& b) {
            x.noiseIterations == y.noiseIterations && x.seed == y.seed && x.update == y.update &&
            a.choiceNamed() == b.choiceNamed() && a.plan.temperature == b.plan.temperature &&
            a.plan.sweeps == b.plan.sweeps && a.plan.anneal == b.plan.anneal && name(a) == name(b) &&
-           x.known == y.known && x.hide == y.hide && x.clamp == y.clamp;
+           x.known == y.known && x.hide == y.hide && x.clamp == y.clamp && x.beta == y.beta &&
+           x.steps == y.steps;
 }
 
 // Makes run the kept one; the network goes unless it is the same.
@@ -188,6 +189,9 @@ EngineFlips engineFlips(EngineKept* kept, const RunChecked& run, const RunPoll* 
     }
     train(kept, poll);
     NeuroElement& element = kept->element;
+    // The run's answers: under the continuous rule its beta decides which
+    // neurons a step would change.
+    planApply(&element, run.answers, kept->run->store());
     const auto cells = static_cast<std::size_t>(element.count);
     const int pictures = element.choice.patternCount;
     EngineFlips result;
@@ -199,6 +203,8 @@ EngineFlips engineFlips(EngineKept* kept, const RunChecked& run, const RunPoll* 
         processCheck(&element);
         result.flips.push_back(element.unstable);
     }
+    // The kept run's answers again, for a presentation shown next.
+    planApply(&element, kept->run->answers, kept->run->store());
     return result;
 }
 
@@ -227,11 +233,20 @@ std::string engineReplayCommand(const RunPlan& plan) {
     if (plan.rule || plan.update) {
         addOption(&command, "--rule",
                   plan.rule ? choiceRuleName(*plan.rule) : planRow(PlanField::rule).runDefault);
-        addOption(
-            &command, "--update",
-            plan.update ? choiceUpdateName(*plan.update) : planRow(PlanField::update).runDefault);
+        // A rule of one order alone takes no other: its order is named only as given.
+        if (plan.update || plan.rule->rule->orderWhy == nullptr) {
+            addOption(&command, "--update",
+                      plan.update ? choiceUpdateName(*plan.update)
+                                  : planRow(PlanField::update).runDefault);
+        }
     }
     addHeat(&command, plan.temperature, plan.anneal, plan.sweeps);
+    if (plan.beta) {
+        addOption(&command, "--beta", planRealExact(*plan.beta));
+    }
+    if (plan.steps) {
+        addOption(&command, "--steps", std::to_string(*plan.steps));
+    }
     if (plan.known) {
         addOption(&command, "--known", std::to_string(*plan.known));
     }
@@ -311,6 +326,17 @@ std::string engineSweepCommand(const SweepPlan& plan) {
             clamps += (clamps.empty() ? "" : ",") + std::string(clamp ? "on" : "off");
         }
         addOption(&command, "--clamp", clamps);
+    }
+    if (plan.betas) {
+        // Each beta exactly, so that the tool sweeps the same values.
+        std::string betas;
+        for (const double beta : *plan.betas) {
+            betas += (betas.empty() ? "" : ",") + planRealExact(beta);
+        }
+        addOption(&command, "--beta", betas);
+    }
+    if (plan.steps) {
+        addOption(&command, "--steps", std::to_string(*plan.steps));
     }
     return command;
 }
@@ -415,7 +441,8 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
         point.updateAt >= static_cast<int>(settings.updates.size()) || point.temperatureAt < 0 ||
         point.temperatureAt >= static_cast<int>(settings.temperatures.size()) ||
         point.knownAt < 0 || point.knownAt >= static_cast<int>(settings.known.size()) ||
-        point.clampAt < 0 || point.clampAt >= static_cast<int>(settings.clamps.size())) {
+        point.clampAt < 0 || point.clampAt >= static_cast<int>(settings.clamps.size()) ||
+        point.betaAt < 0 || point.betaAt >= static_cast<int>(settings.betas.size())) {
         progFail("no such point in the sweep begun", 0);
     }
     sweepReady(sweep);
@@ -423,7 +450,13 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
     const RecallChoice& rule = settings.rules[static_cast<std::size_t>(point.ruleAt)];
     answers.run.rule = rule.rule;
     answers.run.degree = rule.degree;
-    answers.run.update = settings.updates[static_cast<std::size_t>(point.updateAt)];
+    answers.run.update = rule.rule->orderWhy != nullptr
+                             ? UpdateOrder::sync
+                             : settings.updates[static_cast<std::size_t>(point.updateAt)];
+    if (rule.rule->realState) {
+        answers.run.beta = settings.betas[static_cast<std::size_t>(point.betaAt)];
+        answers.run.steps = settings.steps;
+    }
     answers.run.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
     answers.run.sweeps = settings.sweeps;
     answers.run.anneal = settings.anneal;

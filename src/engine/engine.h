@@ -78,7 +78,8 @@ void engineParse(const std::string& text, const std::string& name, PlanPictures*
 
 // Returns the pat2d-replay command that makes the run of the plan as given,
 // its pictures not read: --seed, the pictures (a picture file by its name),
-// --rule and --update where the plan names them, its heat, then the three
+// --rule and --update where the plan names them (no --update for a rule of
+// one order unless given), its heat, beta and steps, the cue, then the three
 // answers; words quoted where a shell needs it.
 std::string engineReplayCommand(const RunPlan& plan);
 
@@ -156,8 +157,8 @@ struct EngineTrial {
 };
 
 // The trials of one point of the charts, seeds first to first + count - 1,
-// with the answers (rule, order, temperature, known cells and clamping by
-// their place in the sweep's lists) and
+// with the answers (rule, order, temperature, known cells, clamping and
+// beta by their place in the sweep's lists) and
 // K stored pictures. Throws a RunFailure for a point that is not of the sweep.
 std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers& point,
                                           std::int64_t first, int count);

@@ -9,12 +9,14 @@
 // a field's text), pictures (a picture file's text named pictureName, or a
 // number K of random pictures), or cells, rows and columns (the pictures as
 // '0' and '1', a string each or all in one), size ("RxC" or [rows, columns]),
-// rule and update (names), and progress, a function that play, recall and
-// train tell (done, total, what) now and then while they train or record.
+// rule and update (names), beta and steps (read under the rule continuous
+// alone), and progress, a function that play, recall and train tell (done,
+// total, what) now and then while they train or record.
 // Fields of a sweep: the lists iterations, noise,
 // noiseIterations and randomPictures (the tools' text, or arrays of numbers),
 // seeds ("FIRST:LAST" or [first, last]), pictures or cells as for a run,
-// size, and rule and update (comma lists or arrays of names).
+// size, rule and update (comma lists or arrays of names), beta (a list) and
+// steps.
 
 export async function load() {
   const module = await createEngine();
@@ -86,7 +88,10 @@ export async function load() {
     // from here.
     fields: () => module.labFields(),
     // The learning rules, in the order the engine lists them: [{name, about,
-    // degreeLow, degreeHigh, cold}], a rule of degrees named "name:N".
+    // degreeLow, degreeHigh, cold, coldWhy, orderWhy, real}], a rule of
+    // degrees named "name:N"; coldWhy and orderWhy, where a rule has them,
+    // say why it recalls at no temperature and why in the sync order alone;
+    // real marks a rule whose state is real, which reads beta and steps.
     rules: () => module.labRules(),
   };
 }

@@ -490,6 +490,7 @@ val labSweepPoint(const val& answers, double first, int count) {
             given(answers["temperatureAt"]) ? answers["temperatureAt"].as<int>() : 0;
         point.knownAt = given(answers["knownAt"]) ? answers["knownAt"].as<int>() : 0;
         point.clampAt = given(answers["clampAt"]) ? answers["clampAt"].as<int>() : 0;
+        point.betaAt = given(answers["betaAt"]) ? answers["betaAt"].as<int>() : 0;
         const std::int64_t seed = trialsOf(first);
         if (seed < 0) {
             throw Refused("no such point in the sweep begun");
@@ -543,8 +544,11 @@ val labFields() {
 }
 
 // The learning rules as the page lists them: [{name, about, degreeLow,
-// degreeHigh, cold}], name "dense" with degrees for "dense:N", cold true
-// for a rule that recalls at no temperature above 0.
+// degreeHigh, cold, coldWhy, orderWhy, real}], name "dense" with degrees
+// for "dense:N", cold true for a rule that recalls at no temperature above
+// 0 (coldWhy says why), orderWhy, where given, why the rule updates in the
+// sync order alone, and real true for a rule whose state is real (which
+// reads beta and steps).
 val labRules() {
     val rules = val::array();
     for (int k = 0; k < ruleRowCount; ++k) {
@@ -555,6 +559,13 @@ val labRules() {
         rule.set("degreeLow", row.degreeLow);
         rule.set("degreeHigh", row.degreeHigh);
         rule.set("cold", row.coldWhy != nullptr);
+        if (row.coldWhy != nullptr) {
+            rule.set("coldWhy", std::string(row.coldWhy));
+        }
+        if (row.orderWhy != nullptr) {
+            rule.set("orderWhy", std::string(row.orderWhy));
+        }
+        rule.set("real", row.realState);
         rules.call<void>("push", rule);
     }
     return rules;

@@ -32,7 +32,7 @@ writeFileSync(join(dir, "pictures.txt"), pictureFile);
 // Runs pat2d-replay (or another tool) in dir; returns its status, standard
 // output and error.
 function tool(args, exe = replay) {
-  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8" });
+  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8", maxBuffer: 1 << 28 });
   return { status: run.status, out: run.stdout, err: run.stderr };
 }
 
@@ -84,7 +84,32 @@ const choices = [
     options: { iterations: 2, noiseLevel: 10, noiseIterations: 1, hide: "left",
       temperature: "0.3", sweeps: "5" },
     args: ["2", "10", "1", "--hide", "left", "--temperature", "0.3", "--sweeps", "5"] },
+  // The continuous rule: its default beta (1/sqrt(N)), betas from an
+  // average of many pictures to one picture retrieved, steps asked, random
+  // pictures of another size, and a partial cue.
+  { name: "continuous, its default beta",
+    options: { iterations: 10, noiseLevel: 20, noiseIterations: 1, rule: "continuous" },
+    args: ["10", "20", "1", "--rule", "continuous"] },
+  { name: "continuous, a small beta",
+    options: { iterations: 1, noiseLevel: 30, noiseIterations: 1, rule: "continuous",
+      beta: "0.005" },
+    args: ["1", "30", "1", "--rule", "continuous", "--beta", "0.005"] },
+  { name: "continuous, a large beta and 3 steps, sync named",
+    options: { iterations: 1, noiseLevel: 40, noiseIterations: 2, rule: "continuous",
+      update: "sync", beta: 12.5, steps: 3 },
+    args: ["1", "40", "2", "--rule", "continuous", "--update", "sync", "--beta", "12.5",
+      "--steps", "3"] },
+  { name: "continuous, 40 random pictures of 12 x 9",
+    options: { iterations: 1, noiseLevel: 25, noiseIterations: 1, seed: 6, pictures: 40,
+      size: "12x9", rule: "continuous", beta: "0.0421" },
+    args: ["1", "25", "1", "--seed", "6", "--random-pictures", "40", "--size", "12x9", "--rule",
+      "continuous", "--beta", "0.0421"] },
+  { name: "continuous, half the cells known",
+    options: { iterations: 1, noiseLevel: 10, noiseIterations: 1, rule: "continuous",
+      beta: "0.02", known: 50 },
+    args: ["1", "10", "1", "--rule", "continuous", "--beta", "0.02", "--known", "50"] },
 ];
+const continuous = choices.filter((c) => c.options.rule === "continuous");
 
 for (const c of choices) {
   test("trace and report of " + c.name + " are the tool's", () => {
@@ -133,6 +158,39 @@ for (const c of choices) {
         assert.deepEqual(line.overlaps, points.map((t) => t.overlaps[line.picture]));
       }
       assert.deepEqual(p.distances, points.map((t) => t.distance));
+    }
+  });
+}
+
+// Under the continuous rule the player plays each presentation's walk: the
+// whole trace, walks, bars and grey levels included, is the one that
+// pat2d-replay --html writes for its page, and the numbers of each step are
+// those of the tool's CSV, to the bit.
+const pageData = (html) => {
+  const at = html.indexOf("const pageData = ") + "const pageData = ".length;
+  return JSON.parse(html.slice(at, html.indexOf(";</script>", at)));
+};
+for (const c of continuous) {
+  test("the walks of " + c.name + " are the tool's, step by step", () => {
+    const page = tool([...c.args, "--html", "-"]);
+    assert.equal(page.status, 0, page.err);
+    const whole = engine.play(c.options);
+    assert.deepEqual(whole, pageData(page.out));
+    const rows = tool([...c.args, "--csv", "-"]).out.trimEnd().split("\n").slice(1)
+      .map((line) => line.split(",").map(Number));
+    const count = whole.stored.length;
+    for (const n of [0, count, 2 * count - 1]) {
+      const p = engine.play(c.options, n).presentations[n];
+      assert.deepEqual(p.walk.map((w) => [n, w.step, w.raw, w.sign, w.energy, w.weight, w.top,
+        w.half]), rows.filter((row) => row[0] === n), c.name + ", presentation " + n);
+      assert.deepEqual(p.changes, []);
+      assert.equal(p.walk.length, p.changed + 1);
+      for (const w of p.walk) {
+        assert.match(w.grey, new RegExp("^([0-9a-f]{2}){" + whole.rows * whole.columns + "}$"));
+        assert.deepEqual(w.bars[0], [w.top, w.weight]);
+        assert.ok(w.bars.length === Math.min(8, count) &&
+          w.bars.every((b, k) => k === 0 || b[1] <= w.bars[k - 1][1]), "heaviest first");
+      }
     }
   });
 }
@@ -192,6 +250,32 @@ const bad = [
     options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, update: "async" },
     args: ["1", "5", "1", "--update", "async"],
     line: "update: 'async' is not an update order: random or sync" },
+  // What the continuous rule reads, and what it does not.
+  { name: "beta under hebb",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, beta: "0.1" },
+    args: ["1", "5", "1", "--beta", "0.1"],
+    line: "beta is read under the rule continuous alone, not under hebb" },
+  ...[["beta", "0", "beta: 0 is outside 0 (not included) to 1000"],
+    ["beta", "1001", "beta: 1001 is outside 0 (not included) to 1000"],
+    ["beta", "x", "beta: 'x' is not a number (0 to 1000)"],
+    ["steps", "1001", "steps: 1001 is outside 1 to 1000"],
+    ["steps", "0", "steps: 0 is outside 1 to 1000"]].map(([option, value, line]) => ({
+    name: "continuous, " + option + " " + value,
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, rule: "continuous",
+      [option]: value },
+    args: ["1", "5", "1", "--rule", "continuous", "--" + option, value], line })),
+  { name: "continuous in the random order",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, rule: "continuous",
+      update: "random" },
+    args: ["1", "5", "1", "--rule", "continuous", "--update", "random"],
+    line: "update random does not go with rule continuous, which updates in the sync order " +
+      "alone: every step replaces its whole real state at once" },
+  { name: "continuous at a temperature",
+    options: { iterations: 1, noiseLevel: 5, noiseIterations: 1, rule: "continuous",
+      temperature: "0.5" },
+    args: ["1", "5", "1", "--rule", "continuous", "--temperature", "0.5"],
+    line: "rule continuous recalls at no temperature above 0: its state is real and every " +
+      "step is the softmax's own, without chance" },
 ];
 
 for (const b of bad) {
@@ -287,7 +371,7 @@ test("a network of its own size: recalls and sweeps as the tools", () => {
 // in between.
 test("another presentation of the kept run is the whole run's, focused on it", async () => {
   const kept = await load();
-  for (const c of [choices[0], choices[5], choices[7], choices[9]]) {
+  for (const c of [choices[0], choices[5], choices[7], choices[9], continuous[3]]) {
     const count = kept.play(c.options, 0).stored.length;
     for (const n of [2 * count - 1, 1, count, count + 1, 0]) {
       if (n === count) kept.recall(c.options, kept.train(c.options).stored[0], 0);
@@ -295,6 +379,24 @@ test("another presentation of the kept run is the whole run's, focused on it", a
       assert.deepEqual(kept.play(c.options, n), fresh.play(c.options, n), c.name + ", " + n);
     }
   }
+});
+
+// Under the continuous rule a new beta or new steps are another run of the
+// same network: the kept run shows none of its presentations in their place,
+// and the fixed marks are those of the beta asked.
+test("a kept continuous run shown again under another beta or steps", async () => {
+  const kept = await load();
+  const base = continuous[1].options;
+  for (const [options, n] of [[base, 7], [{ ...base, beta: 5 }, 8], [base, 8],
+    [{ ...base, steps: 2 }, 9], [{ ...base, beta: 5 }, 1]]) {
+    const trace = kept.play(options, n);
+    assert.deepEqual(trace, (await load()).play(options, n), JSON.stringify(options) + ", " + n);
+    assert.deepEqual(kept.train(options).flips, trace.presentations.slice(0, 6)
+      .map((p) => p.unstable), "the fixed marks of " + JSON.stringify(options));
+  }
+  const small = kept.play(base, 8).presentations[8].walk.at(-1);
+  const large = kept.play({ ...base, beta: 5 }, 8).presentations[8].walk.at(-1);
+  assert.ok(small.half > 1 && large.half === 1, "one picture retrieved at a large beta alone");
 });
 
 // A long training and recording tell how far they are: what is under way,
@@ -395,6 +497,15 @@ const sweeps = [
     options: { iterations: "1", noise: "10", seeds: "1:4", known: "20,60", clamp: "on,off" },
     args: ["--iterations", "1", "--noise", "10", "--seeds", "1:4", "--known", "20,60",
       "--clamp", "on,off"] },
+  { name: "continuous over betas",
+    options: { noise: "0,30", seeds: "1:4", rule: "continuous", beta: "0.001,0.01:0.03:0.01,2" },
+    args: ["--noise", "0,30", "--seeds", "1:4", "--rule", "continuous", "--beta",
+      "0.001,0.01:0.03:0.01,2"] },
+  { name: "continuous beside hebb, random pictures, steps",
+    options: { iterations: "1", noise: "20", seeds: "1:3", randomPictures: "4,30",
+      size: "10x10", rule: "hebb,continuous", beta: "0.05", steps: "4" },
+    args: ["--iterations", "1", "--noise", "20", "--seeds", "1:3", "--random-pictures", "4,30",
+      "--size", "10x10", "--rule", "hebb,continuous", "--beta", "0.05", "--steps", "4"] },
 ];
 
 for (const c of sweeps) {
@@ -457,8 +568,10 @@ test("a sweep stopped early keeps the rows its trials reached", () => {
   assert.ok(trials.every((t) => t === 1 || t === 2));
   assert.throws(() => engine.sweepRun(0, 10 ** 9), /no such trials/);
   assert.throws(() => engine.sweepMerge(new Float64Array(3)), /not of the sweep's form/);
-  // A row of a piece: its index, then its 17 sums.
-  assert.throws(() => engine.sweepMerge(new Float64Array(18).fill(999, 0, 1)),
+  // A row of a piece: its index, then its sums.
+  engine.sweepBegin(c.options);
+  const width = engine.sweepRun(0, answerSets).length / (answerSets * 3);
+  assert.throws(() => engine.sweepMerge(new Float64Array(width).fill(999, 0, 1)),
     /not of this sweep/);
 });
 
@@ -516,6 +629,26 @@ test("a point's trials under a known share and clamping are those rows", () => {
       assert.equal(restored, Number(rows[p].split(",")[8]), name + ", picture " + p);
       assert.equal((mine.reduce((s, t) => s + t.damage, 0) / 5).toFixed(3),
         rows[p].split(",")[13], name + ", picture " + p);
+    }
+  }
+});
+
+test("a point's trials under a beta are that beta's rows", () => {
+  const options = { noise: "40", seeds: "1:5", rule: "continuous", beta: "0.003,0.3" };
+  const csv = engine.sweep(options).trimEnd().split("\n");
+  for (const betaAt of [1, 0]) {
+    engine.sweepBegin(options);
+    const trials = engine.sweepPoint({ iterations: 1, noiseLevel: 40, noiseIterations: 1,
+      pictures: 6, betaAt }, 1, 5);
+    const rows = csv.filter((line) => line.startsWith("continuous,sync," +
+      ["0.003", "0.3"][betaAt] + ","));
+    assert.equal(rows.length, 6);
+    for (let p = 0; p < 6; p++) {
+      const mine = trials.filter((t) => t.picture === p);
+      assert.equal(mine.filter((t) => t.outcome === 0).length, Number(rows[p].split(",")[9]),
+        "beta " + betaAt + ", picture " + p);
+      assert.equal((mine.reduce((s, t) => s + t.changes, 0) / 5).toFixed(3),
+        rows[p].split(",")[15], "beta " + betaAt + ", picture " + p);
     }
   }
 });
