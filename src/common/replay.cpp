@@ -80,7 +80,11 @@ void recordWalk(const NeuroElement* element, ReplayPresentation* p, long step) {
         w.heaviest.push_back(order[k]);
         w.weights.push_back(attention[order[k]]);
     }
-    w.values.assign(values, values + element->count);
+    w.grey.resize(static_cast<std::size_t>(element->count));
+    for (int i = 0; i < element->count; ++i) {
+        const double level = std::min(1.0, std::max(-1.0, values[i]));
+        w.grey[i] = static_cast<std::uint8_t>(std::lround((level + 1.0) * 127.5));
+    }
     p->walk.push_back(std::move(w));
 }
 
@@ -339,12 +343,10 @@ std::string walkJson(const ReplayPresentation& p) {
             json += (b > 0 ? ",[" : "[") + std::to_string(w.heaviest[b]) + "," +
                     planRealExact(w.weights[b]) + "]";
         }
-        std::string grey(2 * w.values.size(), '0');
-        for (std::size_t i = 0; i < w.values.size(); ++i) {
-            const double level = std::min(1.0, std::max(-1.0, w.values[i]));
-            const auto byte = static_cast<int>(std::lround((level + 1.0) * 127.5));
-            grey[2 * i] = digits[byte >> 4];
-            grey[2 * i + 1] = digits[byte & 15];
+        std::string grey(2 * w.grey.size(), '0');
+        for (std::size_t i = 0; i < w.grey.size(); ++i) {
+            grey[2 * i] = digits[w.grey[i] >> 4];
+            grey[2 * i + 1] = digits[w.grey[i] & 15];
         }
         json += "],\"grey\":\"" + grey + "\"}";
     }

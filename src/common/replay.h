@@ -3,6 +3,7 @@
 // CSV, as a summary and as a player page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ struct ReplayStep {
     int half;                     // how few pictures, the heaviest first, carry half the weight
     std::vector<int> heaviest;    // up to replayBarsMost pictures, heaviest first
     std::vector<double> weights;  // their weights
-    std::vector<double> values;   // [count] the state xi
+    // [count] the state xi as grey levels: 0 for -1 to 255 for +1, rounded,
+    // a byte a cell where the values would take eight.
+    std::vector<std::uint8_t> grey;
 };
 
 // One presentation and its recall.
