@@ -1,6 +1,9 @@
 // The replay page in a real browser: makes a page and a report with
 // pat2d-replay, then for every presentation goes to its start and its end and
 // compares the picture drawn with the report's presented and settled grids.
+// Under the continuous rule the player steps through each presentation's
+// walk: the grey levels, the bars of the heaviest pictures and the overlaps
+// drawn are those of the page's trace, step by step.
 //   node replay_page.mjs PAT2D_REPLAY [SCREENSHOT.png]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -135,7 +138,48 @@ try {
     "a 28 x 28 picture fits 390 px");
   check((await sized.page.$eval("#footnote", (e) => e.textContent)).includes("784 \u00d7"),
     "the footnote counts the quiet run in the network's 784 neurons");
-  checkQuiet([{ errors, requests }, linked, many, dense, sized]);
+  // The continuous rule on twelve random pictures: the walk of noisy 1,
+  // step by step, as the trace the page holds says it.
+  const realFile = join(dir, "continuous.html");
+  execFileSync(exe, ["10", "20", "1", "--random-pictures", "12", "--seed", "3", "--rule",
+    "continuous", "--beta", "0.03", "--html", realFile]);
+  const html = readFileSync(realFile, "utf8");
+  const at = html.indexOf("const pageData = ") + "const pageData = ".length;
+  const walk = JSON.parse(html.slice(at, html.indexOf(";</script>", at))).presentations[13].walk;
+  const real = await openPage(browser, realFile, "#p=13&k=0", { width: 390, height: 844 });
+  const shownStep = () => real.page.evaluate(() => ({
+    grey: document.getElementById("picture").dataset.grey,
+    bars: [...document.querySelectorAll("#barsList li")].map((li) =>
+      [Number(li.dataset.picture), Number(li.dataset.weight)]),
+    half: Number(document.getElementById("barsHalf").dataset.half),
+    raw: document.getElementById("raw").title, sign: document.getElementById("sign").title,
+    energy: document.getElementById("energy").title, k: location.hash }));
+  const last = walk.length - 1;
+  for (const [key, k] of [[null, 0], ["ArrowRight", 1], ["ArrowRight", 2], ["End", last],
+    ["ArrowLeft", last - 1], ["Home", 0]]) {
+    if (key) await real.page.keyboard.press(key);
+    const s = await shownStep();
+    const w = walk[k];
+    check(s.k === "#p=13&k=" + k && s.grey === w.grey && JSON.stringify(s.bars) ===
+      JSON.stringify(w.bars) && s.half === w.half && s.raw === String(w.raw) &&
+      s.sign === String(w.sign) && s.energy === String(w.energy),
+    "continuous, step " + k + ": the trace's grey levels, bars, overlaps and energy");
+  }
+  check(walk[0].bars.length === 8 && (await real.page.$eval("#barsTitle",
+    (e) => e.textContent)) === "The 8 heaviest of the 12 stored pictures' weights",
+  "the bars are the 8 heaviest of 12 pictures");
+  check((await real.page.$eval("#presentation", (s) => s.selectedOptions[0].textContent))
+    .endsWith(" steps"), "the menu counts steps");
+  check(await real.page.$eval("#changeRow", (e) => e.hidden) &&
+    await real.page.$eval("#damageRow", (e) => e.hidden), "a walk has no changes to count");
+  const walkLines = await real.page.$$eval("#overlapChart .u-legend .u-series th",
+    (cells) => cells.map((c) => c.textContent.trim()));
+  check(walkLines.join(", ") === "the real state (raw), its signs",
+    "the overlap chart draws the real state's and its signs': " + walkLines.join(", "));
+  check(await real.page.evaluate(() => document.documentElement.scrollWidth) <= 390,
+    "the walk fits 390 px");
+  await checkAccessible(real.page, "the replay page of the continuous rule at 390 px");
+  checkQuiet([{ errors, requests }, linked, many, dense, sized, real]);
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });

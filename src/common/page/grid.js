@@ -2,9 +2,10 @@
 // for the player's picture and the lab's editor. A cell is a square of
 // whole device pixels, with a one-pixel gap between cells where cells are
 // large enough to show one. An unknown cell (a partial cue's) is drawn
-// hatched. The cells a canvas shows are also written on it as text
-// (data-cells, row by row, '.' for an unknown cell, and data-size), for
-// assistive tools and tests.
+// hatched. A real state is drawn in grey levels, from white for -1 to the
+// ink for +1. The cells a canvas shows are also written on it as text
+// (data-cells, row by row, '.' for an unknown cell, or data-grey, two hex
+// digits a cell, and data-size), for assistive tools and tests.
 
 // The page's colours, read from its style sheet once.
 let colours = null;
@@ -12,7 +13,10 @@ function gridColours() {
   if (colours === null) {
     const style = getComputedStyle(document.documentElement);
     const read = (name, fallback) => style.getPropertyValue(name).trim() || fallback;
-    colours = { on: read("--ink", "#111827"), off: "#ffffff", gap: "#9ca3af",
+    const on = read("--ink", "#111827");
+    colours = { on, off: "#ffffff", gap: "#9ca3af",
+      onRgb: /^#[0-9a-f]{6}$/i.test(on)
+        ? [1, 3, 5].map((k) => Number.parseInt(on.slice(k, k + 2), 16)) : [17, 24, 39],
       badOn: read("--bad", "#c0392b"), badOff: read("--bad-light", "#f5b7b1"),
       flip: "#f59e0b", cursor: read("--accent", "#2563eb"),
       unknown: read("--unknown", "#d1d5db"), unknownLine: read("--unknown-line", "#4b5563") };
@@ -63,10 +67,41 @@ export function gridFit(canvas, rows, columns, width, most) {
   return cell;
 }
 
+// The colour of grey level byte (0: -1, white; 255: +1, the ink).
+function gridGrey(byte) {
+  const ink = gridColours().onRgb;
+  const mix = (k) => Math.round(255 + ((ink[k] - 255) * byte) / 255);
+  return "rgb(" + mix(0) + "," + mix(1) + "," + mix(2) + ")";
+}
+
+// Draws a real state's grey levels (two hex digits a cell, row by row) on
+// canvas: one path for each level.
+function gridDrawGrey(canvas, rows, columns, grey, size, gap) {
+  const ctx = canvas.getContext("2d");
+  const paths = new Map();
+  for (let r = 0; r < rows; r++) {
+    const y = Math.round(r * size) + gap;
+    const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
+    for (let col = 0; col < columns; col++) {
+      const i = r * columns + col;
+      const x = Math.round(col * size) + gap;
+      const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
+      const byte = Number.parseInt(grey.substr(2 * i, 2), 16);
+      if (!paths.has(byte)) paths.set(byte, new Path2D());
+      paths.get(byte).rect(x, y, w, h);
+    }
+  }
+  for (const [byte, path] of paths) {
+    ctx.fillStyle = gridGrey(byte);
+    ctx.fill(path);
+  }
+}
+
 // Draws cells (a string of '0', '1' and '.', or an array of +1, -1 and 0,
 // row by row; '.' and 0 are unknown) on canvas, sized by gridFit. marks, if
 // given, are sets of cells: bad (drawn in the warning colours), flip and
-// cursor (outlined).
+// cursor (outlined); or grey, a real state's grey levels (two hex digits a
+// cell), drawn in place of the cells.
 export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   const c = gridColours();
   const ctx = canvas.getContext("2d");
@@ -74,6 +109,14 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   const gap = size >= 6 ? Math.max(1, Math.round((window.devicePixelRatio || 1))) : 0;
   ctx.fillStyle = gap > 0 ? c.gap : c.off;
   ctx.fillRect(0, 0, canvas.width, canvas.height);
+  canvas.dataset.size = rows + "x" + columns;
+  if (marks.grey) {
+    gridDrawGrey(canvas, rows, columns, marks.grey, size, gap);
+    canvas.dataset.grey = marks.grey;
+    delete canvas.dataset.cells;
+    return;
+  }
+  delete canvas.dataset.grey;
   const text = typeof cells === "string";
   const on = text ? (i) => cells[i] === "1" : (i) => cells[i] > 0;
   const unknown = text ? (i) => cells[i] === "." : (i) => cells[i] === 0;
@@ -112,7 +155,6 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   };
   outline(marks.flip, c.flip);
   outline(marks.cursor, c.cursor);
-  canvas.dataset.size = rows + "x" + columns;
   canvas.dataset.cells = text ? cells
     : Array.from(cells, (s) => (s > 0 ? "1" : s < 0 ? "0" : ".")).join("");
 }
