@@ -8,7 +8,10 @@
 // overlaps are drawn against the temperature. Where it has known-cell and
 // clamp columns (a sweep of partial cues), the charts above are of one
 // known share and clamping, chosen in menus, and the free cells' overlap
-// is drawn against the known share.
+// is drawn against the known share. Where it has a beta column (the
+// continuous rule's), the charts are of one beta, chosen in a menu; the
+// mean overlaps of the real states (raw) are drawn beside those of their
+// signs, and with two betas or more both are drawn against beta.
 // measureDraw(data) draws the table that the engine wrote as JSON, and draws
 // it again, in place, as a running sweep's table grows.
 import { $, pageChart, pageColours } from "./base.js";
@@ -20,6 +23,7 @@ export const measure = {
   temperature: 0, // and the temperature (an index into data.temperatures), where it has them
   known: 0,       // and the known share and clamping (indexes into data.known and
   clamp: 0,       // data.clamps), where it has them
+  beta: 0,        // and the beta (an index into data.betas), where it has them
   shape: "",      // what it was swept over: a table of another shape is drawn afresh
   onPoint: null,  // called with a point's answers when a chart point is clicked
 };
@@ -48,6 +52,17 @@ const hotChosen = () => F.nearestOwn !== undefined && heatChosen() > 0;
 const keptOf = (row) => (hotChosen() ? row[F.nearestOwn] : row[F.restored]);
 const keptWords = () => (hotChosen() ? "nearest their own" : "restored");
 
+// Whether a row is of the beta chosen, where the table has them.
+const atBeta = (row) => F.beta === undefined || row[F.beta] === measure.beta;
+
+// Words for the beta chosen, where the table has more than one: " at β 0.01", or none.
+const betaWords = () => (F.beta === undefined || measure.data.betas.length < 2 ? ""
+  : " at \u03b2 " + measure.data.betas[measure.beta]);
+
+// The mean raw overlap of a row's settled states, after the clean pictures
+// (clean) or the noisy copies: the table's sum, in units of 2^-32, over its trials.
+const rawMean = (row, clean) => row[clean ? F.cleanRaw : F.raw] / 2 ** 32 / row[F.trials];
+
 // Whether a row is of the known share and clamping chosen, where the table has them.
 const atCue = (row) => F.known === undefined ||
   (row[F.known] === measure.known && row[F.clamp] === measure.clamp);
@@ -61,7 +76,7 @@ const clampName = (c) => (measure.data.clamps[c] ? "clamped" : "not clamped");
 
 // Whether a row is of the rule and update order chosen for the charts of one choice.
 const chosen = (row) => row[F.rule] === measure.rule && row[F.update] === measure.update &&
-  atHeat(row) && atCue(row);
+  atHeat(row) && atCue(row) && atBeta(row);
 
 // The name of rule k with update order u: "storkey", "dense:3 sync".
 const choiceName = (k, u) => measure.data.rules[k] +
@@ -163,9 +178,11 @@ const setPoint = (it, s, p) => ({ iterations: it, noiseLevel: s.nl, noiseIterati
   pictures: measurePictures(), picture: p, ruleAt: measure.rule, updateAt: measure.update,
   ...heatPoint() });
 
-// The temperature of a point, where the table has them: its index and value.
-const heatPoint = () => (heatChosen() === null ? {}
-  : { temperatureAt: measure.temperature, temperature: heatChosen() });
+// The temperature of a point, where the table has them: its index and
+// value; and its beta's index, where the table has them.
+const heatPoint = () => ({ ...(heatChosen() === null ? {}
+  : { temperatureAt: measure.temperature, temperature: heatChosen() }),
+...(F.beta === undefined ? {} : { betaAt: measure.beta }) });
 
 // Share restored per picture (or pooled over all pictures), with its Wilson
 // band. A click picks the answer set and the picture whose line is nearest.
@@ -283,6 +300,7 @@ function damageView() {
     damageView();
     heatView();
     knownView();
+    betaView();
   });
   glance();
   const holder = $("perIterations");
@@ -306,14 +324,54 @@ function damageView() {
     // Above temperature 0 a recall makes its sweeps, and the iterations are not read.
     card.querySelector("h2").textContent = heatChosen() > 0
       ? "Iterations " + it + heatWords() + ": not read, as the recall makes its sweeps"
-      : "Iterations " + it + ": a quiet run of " + (measureCells * it).toLocaleString("en") +
-        " steps" + heatWords();
+      // A table of betas whose one rule reads them: the continuous rule's.
+      : F.beta !== undefined && measure.data.rules.length === 1
+        ? "Iterations " + it + betaWords() + ": not read, as every step replaces the whole " +
+          "real state"
+        : "Iterations " + it + ": a quiet run of " + (measureCells * it).toLocaleString("en") +
+          " steps" + heatWords() + betaWords();
     card.querySelector("h3").textContent = (hotChosen() ? "Nearest its own picture" : "Restored") +
       (measurePictures() > perPictureMost ? "" : ", by picture");
     restoredChart(card.querySelector(".restored"), it, sets);
     outcomeChart(card.querySelector(".outcomes"), it, sets);
+    if (F.cleanRaw !== undefined) rawDamageChart(card, it, sets);
   }
   unstableChart();
+}
+
+// Of real states: the mean overlap of the settled states with their
+// pictures against the damage, raw and of their signs, after the clean
+// pictures and after the noisy copies, in a chart of the card of
+// iterations it.
+function rawDamageChart(card, it, sets) {
+  let box = card.querySelector(".raw-overlaps");
+  if (!box) {
+    box = document.createElement("div");
+    box.className = "raw-overlaps";
+    box.innerHTML = "<h3>Overlap with the picture: the real state and its signs</h3>" +
+      "<div class='chart raws'></div><div class='legend'></div><p class='muted small'>The " +
+      "overlap of the settled real state \u03be with its own picture x, \u03be \u00b7 x / " +
+      "N (raw), and of its signs, 1 \u2212 2d/N, averaged over the pictures and seeds of " +
+      "each answer set.</p>";
+    card.appendChild(box);
+    legend(box.querySelector(".legend"), overlapLines(), overlapColours);
+  }
+  const xs = sets.map((s) => s.damage);
+  const sum = (s, f) => s.rows.reduce((t, r) => t + r[f], 0);
+  const lines = [
+    sets.map((s) => 1 - (2 * sum(s, F.cleanDistance)) / (measureCells * s.trials)),
+    sets.map((s) => 1 - (2 * sum(s, F.distance)) / (measureCells * s.trials)),
+    sets.map((s) => sum(s, F.cleanRaw) / 2 ** 32 / s.trials),
+    sets.map((s) => sum(s, F.raw) / 2 ** 32 / s.trials)];
+  const low = Math.min(0, ...lines.flat());
+  measureChart(box.querySelector(".raws"), { height: 260, legend: { show: false },
+    series: [{ label: "damage" }].concat(overlapLines().map((name, k) => ({ label: name,
+      stroke: overlapColours[k], width: 2, dash: k % 2 === 1 ? [7, 5] : undefined,
+      value: (u, v) => v.toFixed(4) }))),
+    scales: { x: { time: false }, y: { range: [low, 1] } },
+    axes: [axes("")[0], { label: "overlap m", stroke: "#4b5563", grid: { stroke: "#e5e7eb" },
+      size: 52, values: (u, vals) => vals.map((v) => v.toFixed(1)) }] }, [xs].concat(lines),
+  (idx) => setPoint(it, sets[idx], -1));
 }
 
 // ---- capacity, with random pictures -----------------------------------------
@@ -324,7 +382,12 @@ const capacityNames = ["clean picture restored", "clean picture is a fixed point
   "cells an update flips (clean)", "noisy copy restored (dashed)"];
 const capacityColours = ["#56b4e9", "#0072b2", "#d55e00", "#009e73"];
 const overlapNames = ["after the clean picture", "after the noisy copy (dashed)"];
-const overlapColours = ["#0072b2", "#009e73"];
+const overlapColours = ["#0072b2", "#009e73", "#d55e00", "#cc79a7"];
+// Of a real state: its signs', and its own raw overlaps.
+const rawNames = ["raw, after the clean picture", "raw, after the noisy copy (dashed)"];
+// The lines of the overlap chart: with raw overlaps, the signs' named so.
+const overlapLines = () => (F.cleanRaw === undefined ? overlapNames
+  : overlapNames.map((name) => "signs, " + name).concat(rawNames));
 // The Hebbian network's capacity in theory for large N (Amit, Gutfreund and
 // Sompolinsky): recall holds up to a load of 0.138, with an overlap near 0.967.
 const hebbLoad = 0.138;
@@ -334,7 +397,7 @@ const hebbOverlap = 0.967;
 function capacityRows(it, nl, ni, rule = measure.rule, update = measure.update) {
   return measure.data.rows.filter((r) => r[F.iterations] === it && r[F.noiseLevel] === nl &&
     r[F.noiseIterations] === ni && r[F.rule] === rule && r[F.update] === update && atHeat(r) &&
-    atCue(r))
+    atCue(r) && atBeta(r))
     .sort((a, b) => a[F.pictures] - b[F.pictures]);
 }
 
@@ -468,16 +531,22 @@ function drawCapacity() {
   // The mean overlap m = 1 - 2d/N of the settled states with their pictures.
   const overlap = (f) => rows.map((r) => 1 - (2 * r[f]) / (measureCells * r[F.trials]));
   const overlaps = [overlap(F.cleanDistance), overlap(F.distance)];
+  // Of a real state, the raw overlaps beside those of its signs.
+  if (F.cleanRaw !== undefined) {
+    overlaps.push(rows.map((r) => rawMean(r, true)), rows.map((r) => rawMean(r, false)));
+  }
   const hebb = data.rules[measure.rule] === "hebb";
-  const low = Math.min(0, ...overlaps[0], ...overlaps[1]);
+  const low = Math.min(0, ...overlaps.flat());
   const overlapAxes = loadAxes("overlap m", log);
   overlapAxes[1].values = (u, vals) => vals.map((v) => v.toFixed(1));
   measureChart($("capacityOverlap"), { height: 260, legend: { show: false },
-    plugins: [theoryPlugin(() => (hebb ? [
+    // The marks of the rule chosen when the chart draws: a chart drawn
+    // again in place keeps the plugin it was built with.
+    plugins: [theoryPlugin(() => (measure.data.rules[measure.rule] === "hebb" ? [
       { load: hebbLoad, colour: "#6b7280", label: "\u03b1c \u2248 " + hebbLoad },
       { level: hebbOverlap, colour: "#6b7280", label: "m \u2248 " + hebbOverlap }] : []))],
-    series: [{ label: "load" }].concat(overlapNames.map((name, k) => ({ label: name,
-      stroke: overlapColours[k], width: 2, dash: k === 1 ? [7, 5] : undefined,
+    series: [{ label: "load" }].concat(overlapLines().map((name, k) => ({ label: name,
+      stroke: overlapColours[k], width: 2, dash: k % 2 === 1 ? [7, 5] : undefined,
       value: (u, v) => v.toFixed(4) }))),
     scales: { x, y: { range: [low, 1] } }, axes: overlapAxes }, [xs].concat(overlaps), point);
   $("capacityOverlapTheory").hidden = !hebb;
@@ -545,6 +614,13 @@ function ruleChoice(holder, redraw) {
     choice(holder + "Temperature", "temperature", data.temperatures.map((_, k) => k), holder,
       data.temperatures, (v) => {
         measure.temperature = v;
+        redraw();
+      });
+  }
+  if (data.betas) {
+    choice(holder + "Beta", "\u03b2", data.betas.map((_, k) => k), holder,
+      data.betas.map(String), (v) => {
+        measure.beta = v;
         redraw();
       });
   }
@@ -627,12 +703,13 @@ function capacityView() {
     drawCapacity();
     heatView();
     knownView();
+    betaView();
   });
   choice("choiceIt", "iterations", measure.data.iterations);
   choice("choiceNl", "noise level", measure.data.noiseLevels);
   choice("choiceNi", "noise iterations", measure.data.noiseIterations);
   legend($("settledLegend"), outcomeNames, outcomeColours);
-  legend($("capacityOverlapLegend"), overlapNames, overlapColours);
+  legend($("capacityOverlapLegend"), overlapLines(), overlapColours);
   drawCapacity();
 }
 
@@ -733,7 +810,7 @@ function heatView() {
   const sums = lines.map(() => xs.map(() => ({ trials: 0, clean: 0, noisy: 0 })));
   for (const r of data.rows) {
     if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni ||
-      !atCue(r)) continue;
+      !atCue(r) || !atBeta(r)) continue;
     const x = xs.indexOf(temperatures[r[F.temperature]]);
     lines.forEach((line, j) => {
       if (!line.of(r)) return;
@@ -817,7 +894,7 @@ function knownView() {
   for (const r of data.rows) {
     if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni ||
       r[F.pictures] !== k || r[F.rule] !== measure.rule || r[F.update] !== measure.update ||
-      !atHeat(r)) continue;
+      !atHeat(r) || !atBeta(r)) continue;
     const sum = sums[r[F.clamp]][xs.indexOf(data.known[r[F.known]])];
     sum.free += r[F.freeCells];
     sum.clean += r[F.cleanFreeDistance];
@@ -846,6 +923,91 @@ function knownView() {
     heatWords() + ".";
 }
 
+// ---- against beta ----------------------------------------------------------------
+
+// The card of the overlaps against beta, made after the known cells' the
+// first time a table of two betas or more is drawn.
+function betaCard() {
+  if ($("betaView")) return $("betaView");
+  const view = document.createElement("div");
+  view.id = "betaView";
+  view.className = "measure";
+  view.innerHTML = "<section class='card'><h2>\u03b2: from one picture retrieved to an " +
+    "average of many</h2><div id='betaChoice' class='choice'></div>" +
+    "<p id='betaAnswers' class='summary'></p><div class='grid2'><div><h3>After the clean " +
+    "pictures</h3><div id='betaClean' class='chart'></div></div><div><h3>After the noisy " +
+    "copies</h3><div id='betaNoisy' class='chart'></div></div></div>" +
+    "<div id='betaLegend' class='legend'></div><p class='muted small'>The overlap of the " +
+    "settled real state \u03be with its own picture x, \u03be \u00b7 x / N (raw), and of " +
+    "its signs, 1 &#x2212; 2d/N (dashed), averaged over every presentation of every seed at " +
+    "each \u03b2. With \u03b2 large the softmax gives one picture all the weight and the " +
+    "state is that picture; with \u03b2 small the weight spreads over many pictures and the " +
+    "state settles into their average, far from any one of them.</p></section>";
+  ($("knownView") || $("heatView")).after(view);
+  return view;
+}
+
+// The mean overlaps, raw and of the signs, against beta, where the table
+// has two betas or more: one pair of lines per rule and update order, after
+// the clean pictures and after the noisy copies; at the iterations, noise
+// and pictures chosen in its menus.
+function betaView() {
+  const data = measure.data;
+  const many = F.beta !== undefined && distinct(data.betas).length >= 2;
+  const view = many ? betaCard() : $("betaView");
+  if (view) view.hidden = !many;
+  if (!many) return;
+  const redraw = () => betaView();
+  choice("betaNl", "noise level", data.noiseLevels, "betaChoice", null, redraw);
+  choice("betaNi", "noise iterations", data.noiseIterations, "betaChoice", null, redraw);
+  if (data.random) choice("betaK", "pictures K", data.pictures, "betaChoice", null, redraw);
+  const pick = (id, values) => ($(id) ? Number($(id).value) : values[0]);
+  const it = data.iterations[0];
+  const nl = pick("betaNl", data.noiseLevels);
+  const ni = pick("betaNi", data.noiseIterations);
+  const k = pick("betaK", data.pictures);
+  const xs = distinct(data.betas).sort((a, b) => a - b);
+  const sums = xs.map(() => ({ trials: 0, cleanRaw: 0, raw: 0, clean: 0, noisy: 0 }));
+  for (const r of data.rows) {
+    if (r[F.iterations] !== it || r[F.noiseLevel] !== nl || r[F.noiseIterations] !== ni ||
+      r[F.pictures] !== k || r[F.rule] !== measure.rule || r[F.update] !== measure.update ||
+      !atHeat(r) || !atCue(r)) continue;
+    const sum = sums[xs.indexOf(data.betas[r[F.beta]])];
+    sum.trials += r[F.trials];
+    sum.cleanRaw += r[F.cleanRaw];
+    sum.raw += r[F.raw];
+    sum.clean += r[F.cleanDistance];
+    sum.noisy += r[F.distance];
+  }
+  const mean = (sum, f) => (sum.trials === 0 ? null : sum[f] / 2 ** 32 / sum.trials);
+  const signs = (sum, d) => (sum.trials === 0 ? null
+    : 1 - (2 * sum[d]) / (measureCells * sum.trials));
+  const names = ["raw", "signs (dashed)"];
+  const colours = ["#0072b2", "#d55e00"];
+  const log = xs[xs.length - 1] > 20 * xs[0];
+  for (const [id, raw, d] of [["betaClean", "cleanRaw", "clean"], ["betaNoisy", "raw", "noisy"]]) {
+    const values = [xs, sums.map((s) => mean(s, raw)), sums.map((s) => signs(s, d))];
+    const low = Math.min(0, ...values.slice(1).flat().filter((v) => v !== null));
+    measureChart($(id), { height: 260, legend: { show: false },
+      series: [{ label: "\u03b2" }].concat(names.map((name, j) => ({ label: name,
+        stroke: colours[j], width: 2, spanGaps: true, dash: j === 1 ? [7, 5] : undefined,
+        value: (u, v) => (v == null ? "\u2013" : v.toFixed(4)) }))),
+      scales: { x: log ? { time: false, distr: 3, log: 10 } : { time: false },
+        y: { range: [low, 1] } },
+      axes: [{ label: "\u03b2" + (log ? " (log scale)" : ""), stroke: "#4b5563",
+        grid: { stroke: "#e5e7eb" },
+        values: (u, vals) => vals.map((v) => (v == null ? "" : String(+v.toPrecision(3)))) },
+      { label: "overlap m", stroke: "#4b5563", grid: { stroke: "#e5e7eb" }, size: 52,
+        values: (u, vals) => vals.map((v) => v.toFixed(1)) }] }, values);
+  }
+  legend($("betaLegend"), names, colours);
+  $("betaAnswers").textContent = "Drawn at noise level " + nl + " and noise iterations " + ni +
+    (data.random ? ", K = " + k : "") +
+    (data.choiceNamed ? ", under " + choiceName(measure.rule, measure.update) : "") +
+    (data.steps > 0 ? ", " + data.steps + " steps" : ", until the state settled") +
+    cueWords() + ".";
+}
+
 // Removes every chart drawn, and the cards made for them.
 function forgetCharts() {
   for (const el of document.querySelectorAll(".measure .chart")) {
@@ -862,7 +1024,7 @@ export function measureDraw(data) {
   const shape = JSON.stringify([data.size, data.iterations, data.pictures, data.random,
     data.pictureFile,
     data.noiseLevels, data.noiseIterations, data.firstSeed, data.lastSeed, data.rules,
-    data.updates, data.temperatures, data.known, data.hide, data.clamps]);
+    data.updates, data.temperatures, data.known, data.hide, data.clamps, data.betas]);
   if (shape !== measure.shape) {
     forgetCharts();
     // The menus start again at their first values, as the choices do.
@@ -872,6 +1034,7 @@ export function measureDraw(data) {
     measure.temperature = 0;
     measure.known = 0;
     measure.clamp = 0;
+    measure.beta = 0;
   }
   measure.shape = shape;
   measure.data = data;
@@ -890,4 +1053,5 @@ export function measureDraw(data) {
   else damageView();
   heatView();
   knownView();
+  betaView();
 }
