@@ -6,6 +6,15 @@
 import { $ } from "../../common/page/base.js";
 
 const fields = { run: {}, sweep: {} };  // the engine's fields, by view and key
+let rules = [];                          // the engine's rules
+
+// The engine's row of the rule that a menu value names ("dense:3" is
+// dense's): {name, about, cold, coldWhy, orderWhy, real, ...}, or an empty
+// row for a name the engine lacks.
+export function ruleOf(value) {
+  const name = String(value).split(":")[0];
+  return rules.find((rule) => rule.name === name) || {};
+}
 
 // The default of a field of the recall view ("run") or the measure view
 // ("sweep"), as text, or undefined where it has none.
@@ -44,7 +53,8 @@ export function fieldsInit(engine) {
   for (const input of document.querySelectorAll("[data-list]")) {
     input.defaultValue = fieldDefault("sweep", input.dataset.list);
   }
-  const choices = ruleChoices(engine.rules());
+  rules = engine.rules();
+  const choices = ruleChoices(rules);
   const menu = $("rule");
   const boxes = $("mRules");
   for (const choice of choices) {

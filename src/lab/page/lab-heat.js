@@ -6,7 +6,7 @@
 // the lab had heat. The engine checks every value and says what is wrong;
 // the words under the fields never describe a heat that it refuses.
 import { $ } from "../../common/page/base.js";
-import { fieldDefault } from "./lab-fields.js";
+import { fieldDefault, ruleOf } from "./lab-fields.js";
 import { lab } from "./lab-state.js";
 
 // The sweeps of a recall above 0 where none are given, as the engine states them.
@@ -29,10 +29,16 @@ function cold(t) {
 // when ticked, and sweeps where the field is not the default.
 export function heatOptions() {
   const h = form();
-  if (cold(h.temperature)) return {};
+  if (cold(h.temperature) || stillRule()) return {};
   const options = h.anneal ? { anneal: h.temperature } : { temperature: h.temperature };
   if (h.sweeps !== sweepsDefault()) options.sweeps = h.sweeps;
   return options;
+}
+
+// Whether the rule chosen has a real state, which no temperature reads: the
+// heat is disabled under it, and kept for the other rules.
+function stillRule() {
+  return Boolean(ruleOf($("rule").value).real);
 }
 
 // The heat's part of the link for answers a (which hold what heatOptions
@@ -86,8 +92,19 @@ export function showHeat() {
   }
   const zero = cold(h.temperature);
   slider.setAttribute("aria-valuetext", zero ? "0, pat2d's own recall" : h.temperature);
-  $("anneal").disabled = zero;
-  $("sweeps").disabled = zero;
+  const rule = ruleOf($("rule").value);
+  const still = stillRule();
+  slider.disabled = still;
+  $("temperature").disabled = still;
+  $("anneal").disabled = zero || still;
+  $("sweeps").disabled = zero || still;
+  if (still) {
+    const why = rule.name + " recalls at no temperature: " + rule.coldWhy + ".";
+    $("heatSays").textContent = why;
+    $("heatSays").title = why;
+    $("heatSays").classList.remove("refused");
+    return;
+  }
   const refused = heatRefusal();
   const says = refused !== null
     ? refused + ". Not in effect: the recall shown is the last valid run's."

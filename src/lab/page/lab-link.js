@@ -10,6 +10,7 @@ import { player } from "../../common/page/player.js";
 import { setSize } from "./lab-editor.js";
 import { cueFromLink, cueLink, cueWords } from "./lab-cue.js";
 import { heatFromLink, heatLink, heatWords } from "./lab-heat.js";
+import { betaFromLink, betaLink, betaWords } from "./lab-beta.js";
 import { measureLink } from "./lab-measure.js";
 import { cellCount, lab, mostPictures, mostSide, pictureCount, sizeOption } from "./lab-state.js";
 
@@ -130,8 +131,10 @@ export function writeFragment(a) {
   if (lab.source.kind === "random") fragment += "&random=" + lab.source.count;
   if (lab.source.kind === "drawn") fragment += "&pics=" + packStored();
   if (a.rule !== fieldDefault("run", "rule")) fragment += "&rule=" + encodeURIComponent(a.rule);
-  if (a.update !== fieldDefault("run", "update")) fragment += "&update=" + a.update;
-  fragment += heatLink(a) + cueLink(a);
+  if (a.update !== undefined && a.update !== fieldDefault("run", "update")) {
+    fragment += "&update=" + a.update;
+  }
+  fragment += heatLink(a) + betaLink(a) + cueLink(a);
   if (lab.handCopy !== null) {
     fragment += "&copy=" + packPictures([lab.handCopy]) + "&of=" + lab.handPicture;
     // Its unknown cells, where it has any, packed as a picture of their own.
@@ -149,11 +152,15 @@ export function writeFragment(a) {
 // ---- what the link holds ----------------------------------------------------------
 
 // The answers a in words: "iterations 10, noise level 20, noise iterations
-// 1, seed 4711; rule hebb, random order" and the heat, where above 0.
+// 1, seed 4711; rule hebb, random order" and the heat, where above 0; a
+// rule of one order alone names none, and one that reads beta its beta and
+// steps.
 export function answersWords(a) {
+  const more = [heatWords(a), betaWords(a), cueWords(a)].filter((words) => words !== "");
   return "iterations " + a.iterations + ", noise level " + a.noiseLevel + ", noise iterations " +
-    a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule + ", " + a.update + " order" +
-    (heatWords(a) ? ", " + heatWords(a) : "") + (cueWords(a) ? ", " + cueWords(a) : "");
+    a.noiseIterations + ", seed " + a.seed + "; rule " + a.rule +
+    (a.update !== undefined ? ", " + a.update + " order" : ", its one order") +
+    more.map((words) => ", " + words).join("");
 }
 
 // Says beside "copy link" what the link holds and how long it is; past
@@ -171,8 +178,9 @@ function sayLink(a, measureWords) {
   const p = player.data ? player.data.presentations[player.n] : null;
   const where = lab.handCopy !== null ? "the copy of picture " + lab.handPicture +
     " damaged by hand" + (lab.handCopy.includes(".") ? " with unknown cells" : "") +
-    ", at change " + player.k
-    : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at change " + player.k;
+    ", at " + (player.walk ? "step" : "change") + " " + player.k
+    : "presentation " + player.n + (p ? " (" + p.label + ")" : "") + " at " +
+      (player.walk ? "step" : "change") + " " + player.k;
   const holds = (lab.refusal !== null ? "the last valid run, not what the engine refuses: "
     : "") + pictures + "; " + answersWords(a) + "; " + where +
     (measureWords ? "; " + measureWords : "") + ".";
@@ -225,11 +233,11 @@ export async function copyLink() {
 // &pics=... for other pictures than pat2d's six, &size=RxC for pictures of
 // another size than 25 x 10 (packed or random), &rule=R&update=U for
 // another rule and order, &temperature=T or &anneal=T0 and &sweeps=S for
-// a recall above 0, &known=P or &hide=H and &clamp=off for a partial cue,
-// and &copy=...&of=Q for a copy of picture Q damaged by hand (packed as the
-// pictures are; p is then 0), with &unknown=... its unknown cells packed
-// the same way, into the form
-// and the lab's pictures; returns where to start, and a sentence for each
+// a recall above 0, &beta=B and &steps=S under the continuous rule,
+// &known=P or &hide=H and &clamp=off for a partial cue, and &copy=...&of=Q
+// for a copy of picture Q damaged by hand (packed as the pictures are; p is
+// then 0), with &unknown=... its unknown cells packed the same way, into the
+// form and the lab's pictures; returns where to start, and a sentence for each
 // part of the link that cannot be taken (for a rule or order, the engine's
 // line; the page keeps its own; for the heat, the engine's line, and the
 // page at 0).
@@ -252,6 +260,7 @@ export function readFragment() {
     }
   }
   refused.push(...heatFromLink(params, lab.engine));
+  refused.push(...betaFromLink(params, lab.engine));
   refused.push(...cueFromLink(params, lab.engine));
   if (params.has("seed")) $("seed").value = params.get("seed");
   const a = (params.get("a") || "").split(",");
@@ -303,7 +312,8 @@ export function readFragment() {
     given: params.has("seed") || params.has("a") || params.has("random") || params.has("pics") ||
       params.has("rule") || params.has("update") || params.has("size") ||
       params.has("temperature") || params.has("anneal") || params.has("sweeps") ||
-      params.has("known") || params.has("hide") || params.has("clamp"),
+      params.has("known") || params.has("hide") || params.has("clamp") || params.has("beta") ||
+      params.has("steps"),
     n: Number.parseInt(params.get("p"), 10),
     k: k === "end" ? Infinity : Number.parseInt(k, 10) || 0,
   };

@@ -5,7 +5,7 @@
 // the recall view. Trials, sums and the table are the engine's. The form's
 // choices travel in the link (measureLink, measureFromLink).
 import { $ } from "../../common/page/base.js";
-import { fieldDefault } from "./lab-fields.js";
+import { fieldDefault, ruleOf } from "./lab-fields.js";
 import { F, answerSets, measure, measureDraw } from "../../common/page/measure.js";
 import { download } from "./lab-files.js";
 import { lab, sizeOption } from "./lab-state.js";
@@ -65,12 +65,23 @@ function measureOptions() {
     options.rule = ticked("mRules");
     options.update = ticked("mUpdates");
   }
+  // A rule of one order alone (continuous, in the sync order) runs in it
+  // whatever the orders ticked: the orders left at their default are not
+  // named, as the tool takes them. A rule whose state is real reads no
+  // iterations: left at their default, the tool takes one of them.
+  const rules = ticked("mRules").split(",").map(ruleOf);
+  if (rules.some((rule) => rule.orderWhy) &&
+    ticked("mUpdates") === fieldDefault("sweep", "update")) delete options.update;
+  if (rules.some((rule) => rule.real) && value("mIterations") === $("mIterations").defaultValue) {
+    delete options.iterations;
+  }
   // The heat, where its fields are filled in: else pat2d's own recall, and
   // the table as before.
   // So are the known cells and the clamping: else every cell is known and
   // held, and the table as before.
   for (const [key, id] of [["temperature", "mTemperatures"], ["anneal", "mAnneal"],
-    ["sweeps", "mSweeps"], ["known", "mKnown"], ["clamp", "mClamp"]]) {
+    ["sweeps", "mSweeps"], ["known", "mKnown"], ["clamp", "mClamp"], ["beta", "mBetas"],
+    ["steps", "mSteps"]]) {
     if (value(id).trim() !== "") options[key] = value(id).trim();
   }
   if (measureKind() === "capacity") {
@@ -315,16 +326,20 @@ function saveTable() {
 // ---- the trials of a point ----------------------------------------------------
 
 // A point's answers as the menu's value; its temperature only where the table has them.
+// A beta's index follows, marked "b", where the table has them.
 const pointKey = (p) => [p.iterations, p.noiseLevel, p.noiseIterations, p.pictures,
   p.ruleAt || 0, p.updateAt || 0].concat(p.temperatureAt === undefined ? []
-  : [p.temperatureAt]).join(",");
+  : [p.temperatureAt]).concat(p.betaAt === undefined ? [] : ["b" + p.betaAt]).join(",");
 
 // The words for a point's rule and order, where the sweep tried several.
 const pointChoice = (p) => (measure.data.rules.length * measure.data.updates.length > 1
   ? ", " + measure.data.rules[p.ruleAt || 0] + " " + measure.data.updates[p.updateAt || 0] : "");
 // The words for a point's temperature, where the table has them.
+// And its beta, under a rule that reads one.
 const pointHeat = (p) => (measure.data.temperatures
-  ? ", temperature " + measure.data.temperatures[p.temperatureAt || 0] : "");
+  ? ", temperature " + measure.data.temperatures[p.temperatureAt || 0] : "") +
+  (measure.data.betas && ruleOf(measure.data.rules[p.ruleAt || 0]).real
+    ? ", \u03b2 " + measure.data.betas[p.betaAt || 0] : "");
 const outcomeWords = ["restored", "inverse", "other picture", "spurious"];
 
 // The menu of answer sets that trials have reached, kept while it is the same.
@@ -339,6 +354,7 @@ function fillPointSets() {
       p.temperatureAt = r[F.temperature];
       p.temperature = data.temperatures[p.temperatureAt];
     }
+    if (F.beta !== undefined) p.betaAt = r[F.beta];
     seen.set(pointKey(p), p);
   }
   const select = $("pointSet");
@@ -454,11 +470,15 @@ function openTrial(point, seed, p) {
   const heat = { temperature: options.anneal ?? (measure.data.temperatures
     ? measure.data.temperatures[point.temperatureAt || 0] : 0),
   anneal: options.anneal !== undefined, sweeps: options.sweeps };
+  // The beta of the point and the sweep's steps, where the table has them.
+  const beta = measure.data.betas && ruleOf(measure.data.rules[point.ruleAt || 0]).real
+    ? { beta: measure.data.betas[point.betaAt || 0],
+      steps: measure.data.steps > 0 ? measure.data.steps : undefined } : {};
   measuring.open({ source, pictures, rows: measuring.source.rows,
     columns: measuring.source.columns, picture: p, answers: { iterations: point.iterations,
     noiseLevel: point.noiseLevel, noiseIterations: point.noiseIterations, seed,
     rule: measure.data.rules[point.ruleAt || 0],
-    update: measure.data.updates[point.updateAt || 0] }, heat, cue: cueOfCharts() });
+    update: measure.data.updates[point.updateAt || 0] }, heat, beta, cue: cueOfCharts() });
 }
 
 // The partial cue of the charts: the known share and clamping chosen in
@@ -475,7 +495,7 @@ function cueOfCharts() {
 // The form's fields and the link's names for them.
 const linkFields = [["mi", "mIterations"], ["mn", "mNoise"], ["mni", "mNoiseIterations"],
   ["ms", "mSeeds"], ["mk", "mPictures"], ["mt", "mTemperatures"], ["ma", "mAnneal"],
-  ["msw", "mSweeps"], ["mkn", "mKnown"], ["mcl", "mClamp"]];
+  ["msw", "mSweeps"], ["mkn", "mKnown"], ["mcl", "mClamp"], ["mb", "mBetas"], ["mst", "mSteps"]];
 const linkBoxes = [["mr", "mRules"], ["mu", "mUpdates"]];
 const ticked = (id, which) => [...$(id).querySelectorAll("input")].filter(which)
   .map((c) => c.value).join(",");
@@ -562,13 +582,16 @@ export function measureInit(open, changed) {
   $("measureCancel").addEventListener("click", () => finishMeasure(true));
   $("measureSave").addEventListener("click", saveTable);
   const pointFromMenus = () => {
+    const items = $("pointSet").value.split(",");
+    const betaItem = items.find((item) => item.startsWith("b"));
     const [iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt, temperatureAt] =
-      $("pointSet").value.split(",").map(Number);
+      items.filter((item) => item !== betaItem).map(Number);
     if (!iterations) return;
     const heat = measure.data.temperatures
       ? { temperatureAt, temperature: measure.data.temperatures[temperatureAt] } : {};
+    const beta = betaItem ? { betaAt: Number(betaItem.slice(1)) } : {};
     showPoint({ iterations, noiseLevel, noiseIterations, pictures, ruleAt, updateAt, ...heat,
-      picture: Number($("pointPicture").value) });
+      ...beta, picture: Number($("pointPicture").value) });
   };
   $("pointSet").addEventListener("change", pointFromMenus);
   $("pointPicture").addEventListener("change", pointFromMenus);

@@ -26,6 +26,7 @@ export const lab = {
   stroking: false,         // a stroke is being painted in the editor
   shown: null,             // the answers the run shown was recorded with, as answers() gave them
   refusal: null,           // the engine's refusal of the answers last asked: {message, field}, or null
+  betaShown: null,         // the beta of the run shown, as its trace names it, under a real state
 };
 
 // The number of cells of a picture, and of neurons.

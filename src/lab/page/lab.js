@@ -14,7 +14,8 @@ import { player, playerChoose, playerGo, playerInit, playerLoad }
 import { drawEditor, drawStrip, edit, editorInit, redo, remember, resize, setSize, undo }
   from "./lab-editor.js";
 import { cueInit, cueOptions, setCue } from "./lab-cue.js";
-import { fieldDefault, fieldsInit } from "./lab-fields.js";
+import { fieldDefault, fieldsInit, ruleOf } from "./lab-fields.js";
+import { betaInit, betaOptions, setBeta, showBeta, showOrder } from "./lab-beta.js";
 import { filesInit, openFile, openPictures, saveFile, saveState } from "./lab-files.js";
 import { answersWords, copyLink, forget, keep, kept, readFragment, writeFragment }
   from "./lab-link.js";
@@ -28,12 +29,15 @@ import { record, recording, startRecorder } from "./lab-workers.js";
 
 // The answers in the form, as the engine's options name them: the heat
 // only above temperature 0, the cue only where some cells are unknown or
-// not clamped.
+// not clamped; no update order under a rule of one order alone, and beta
+// and steps only under a rule that reads them.
 function answers() {
   const value = (id) => $(id).value.trim();
+  const one = Boolean(ruleOf(value("rule")).orderWhy);
   return { iterations: value("iterations"), noiseLevel: value("noiseLevel"),
     noiseIterations: value("noiseIterations"), seed: value("seed"), rule: value("rule"),
-    update: value("update"), ...heatOptions(), ...cueOptions() };
+    ...(one ? {} : { update: value("update") }), ...heatOptions(), ...betaOptions(),
+    ...cueOptions() };
 }
 
 // The answers of the run shown, which the command and the link give: the
@@ -94,6 +98,7 @@ async function rerun(n, k, marks = false) {
   if (!whole) trace.presentations[0].presented = copy;
   lab.refusal = null;
   lab.shown = asked;
+  lab.betaShown = trace.answers.beta ?? null;
   $("answerMessage").textContent = "";
   showRefusal();
   $("limit").textContent = "Where theory puts this rule's limit for " + cellCount() +
@@ -172,6 +177,7 @@ function openTrial(trial) {
   if (trial.pictures) lab.pictures = trial.pictures;
   for (const [id, value] of Object.entries(trial.answers)) $(id).value = String(value);
   setHeat(trial.heat);
+  setBeta(trial.beta);
   setCue(trial.cue);
   lab.current = trial.picture;
   changed(false);
@@ -189,7 +195,7 @@ const refusalPlaces = {
   rule: ["rule", "choiceRefused"], update: ["update", "choiceRefused"],
   temperature: ["temperature", "heatSays"], anneal: ["temperature", "heatSays"],
   sweeps: ["sweeps", "heatSays"], known: ["known", "cueRefused"], hide: ["hide", "cueRefused"],
-  clamp: ["clamp", "cueRefused"],
+  clamp: ["clamp", "cueRefused"], beta: ["beta", "betaSays"], steps: ["steps", "betaSays"],
 };
 
 // Shows the engine's verdict on the answers last asked (lab.refusal): the
@@ -214,6 +220,8 @@ function showRefusal() {
   }
   if (r && bad === null) $("answerMessage").textContent = r.message;
   showHeat();
+  showBeta();
+  showOrder();
   const last = r !== null && lab.shown !== null;
   $("lastValid").hidden = !last;
   $("lastValid").textContent = last ? "Showing the last valid run: " +
@@ -297,6 +305,9 @@ async function start() {
   // The heat changes the recall alone: the network and a copy damaged by
   // hand stay.
   heatInit(() => rerun(player.n, 0));
+  // So do beta and steps; under a real state they also decide which
+  // neurons of a stored picture a step would change: the fixed marks follow.
+  betaInit(() => rerun(player.n, 0, true));
   // So does the cue: a copy damaged by hand is recalled with its own
   // unknown cells under the clamping chosen.
   cueInit(() => rerun(player.n, 0));
@@ -328,6 +339,7 @@ async function start() {
     $("noiseIterations").value = "1";
     $("seed").value = fieldDefault("run", "seed");
     setHeat();
+    setBeta();
     setCue();
     await changed(false);
   }
@@ -415,6 +427,10 @@ async function start() {
   // damaged by hand stays, and is recalled under the new choice.
   for (const id of ["rule", "update"]) {
     $(id).addEventListener("change", () => {
+      // What the rule reads, and what it does not, shows at once.
+      showOrder();
+      showHeat();
+      showBeta();
       if (lab.handCopy === null) {
         changed(true);
         return;
