@@ -26,12 +26,20 @@ std::string replayCommands(const SweepSettings& s) {
     const std::string stored = s.randomPictures ? size + " --random-pictures " + middle(s.pictures)
                                : s.pictureFile.empty() ? ""
                                                        : " --pictures " + shellWord(s.pictureFile);
-    const std::string named = s.choiceColumns ? " --rule " + choiceRuleName(s.rules[0]) +
-                                                    " --update " + choiceUpdateName(s.updates[0])
+    // The first rule's own order where it takes one alone, and its beta and
+    // steps where its state is real.
+    const RecallChoice& first = s.rules[0];
+    const UpdateOrder order = first.rule->orderWhy != nullptr ? UpdateOrder::sync : s.updates[0];
+    const std::string steps = s.steps > 0 ? " --steps " + std::to_string(s.steps) : "";
+    const std::string real =
+        first.rule->realState ? " --beta " + planRealExact(s.betas[0]) + steps : "";
+    const std::string named = s.choiceColumns ? " --rule " + choiceRuleName(first) + " --update " +
+                                                    choiceUpdateName(order) + real
                                               : "";
     return "pat2d-replay --seed SEED" +
            (s.randomPictures ? size + " --random-pictures K" : stored) +
            (s.choiceColumns ? " --rule RULE --update ORDER" : "") +
+           (s.realColumns ? " [--beta BETA" + steps + "]" : "") +
            " ITERATIONS NOISE_LEVEL NOISE_ITERATIONS --html replay.html\n" +
            "pat2d-replay --seed " + std::to_string(s.firstSeed) + stored + named + " " +
            std::to_string(s.iterations[0]) + " " + middle(s.noiseLevels) + " " +

@@ -437,16 +437,28 @@ TEST(Pat2dSweep, TablePicturesFromAFileGiveTheSameTable) {
 // The page shows the pat2d-replay command of a trial, the picture file
 // named as one shell word; run as it stands, it replays that trial.
 TEST(Pat2dSweep, PageReplayCommandRunsAsShown) {
-    TempDir dir;
-    writeFile(dir / "my six.txt", tablePictures());
-    const RunResult sweep = runSweep(
-        dir, "--iterations 2 --noise 10:30:10 --seeds 5:6 --pictures 'my six.txt' --html p.html");
-    ASSERT_EQ(sweep.status, 0) << sweep.err;
-    const std::string command = "--seed 5 --pictures 'my six.txt' 2 20 1 --html replay.html";
-    EXPECT_NE(readFile(dir / "p.html").find("pat2d-replay " + command + "\""), std::string::npos);
-    const RunResult replay = runProgram(PAT2D_REPLAY_EXE, dir.path(), "", command);
-    EXPECT_EQ(replay.status, 0) << replay.err;
-    EXPECT_TRUE(fs::exists(dir / "replay.html"));
+    // The sweep, and the command its page shows for a trial: under a rule of
+    // one order, that order, and its beta and steps.
+    const std::pair<const char*, const char*> cases[] = {
+        {"--iterations 2 --noise 10:30:10 --seeds 5:6 --pictures 'my six.txt'",
+         "--seed 5 --pictures 'my six.txt' 2 20 1 --html replay.html"},
+        {"--rule continuous,hebb --noise 10 --seeds 5:6 --pictures 'my six.txt' --beta 0.1 "
+         "--steps 4",
+         "--seed 5 --pictures 'my six.txt' --rule continuous --update sync --beta 0.1 --steps 4 "
+         "1 10 1 --html replay.html"},
+    };
+    for (const auto& [lists, command] : cases) {
+        TempDir dir;
+        writeFile(dir / "my six.txt", tablePictures());
+        const RunResult sweep = runSweep(dir, std::string(lists) + " --html p.html");
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        EXPECT_NE(readFile(dir / "p.html").find("pat2d-replay " + std::string(command) + "\""),
+                  std::string::npos)
+            << lists;
+        const RunResult replay = runProgram(PAT2D_REPLAY_EXE, dir.path(), "", command);
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_TRUE(fs::exists(dir / "replay.html"));
+    }
 }
 
 // One row per answer set, iterations, then K, then noise level and noise

@@ -17,14 +17,21 @@ function fromFragment() {
 function start() {
   const a = pageData.answers;
   const neurons = pageData.rows * pageData.columns;
+  const real = a.beta !== undefined;  // a rule whose state is real: its walk, not changes
   $("settings").textContent = "The run of pat2d with answers " + a.iterations + ", " +
     a.noiseLevel + " and " + a.noiseIterations + ", seed " + a.seed + ", storing " +
     pageData.source + (a.rule ? ", under the rule " + a.rule + " with " +
-      (a.update === "sync" ? "all neurons updated at once (sync)" : "one random neuron a step") +
+      (real ? "beta " + a.beta + ", the whole real state replaced at each step"
+        : a.update === "sync" ? "all neurons updated at once (sync)" : "one random neuron a step") +
       "; theory's limit at " + neurons + " neurons: " + a.limit : "") +
     ". Choose a presentation and press play.";
   if (a.energyWords) $("energyTitle").textContent = "Energy E = " + a.energyWords;
-  if (a.update === "sync") {
+  if (real) {
+    $("footnote").textContent = "Each step replaces the whole state by the stored pictures, " +
+      "each weighted by the softmax of beta times its dot product with the state. The recall " +
+      "ends " + (a.stepsAsked > 0 ? "after the " + a.stepsAsked + " steps asked."
+        : "at a step that moves no value by more than 1e-12, or after 1000 steps.");
+  } else if (a.update === "sync") {
     $("footnote").textContent = "Each step updates every neuron at once, from the state of the " +
       "step before; only the changes are shown, step by step. The recall ends at a step that " +
       "changes nothing, at one that brings back the state of two steps before, or after " +

@@ -39,7 +39,9 @@ function start() {
     listText(sweep.noiseIterations) + "; seeds " + sweep.firstSeed + " to " + sweep.lastSeed +
     " (" + seeds.toLocaleString("en") + " per answer set); storing " + source() +
     (sweep.choiceNamed ? "; rules " + sweep.rules.join(", ") + "; update orders " +
-      sweep.updates.join(", ") : "") + ".";
+      sweep.updates.join(", ") : "") +
+    (sweep.betas ? "; betas " + sweep.betas.join(", ") + " (the continuous rule's)" +
+      (sweep.steps > 0 ? "; " + sweep.steps + " steps a recall" : "") : "") + ".";
   if (sweep.random) $("title").textContent = "How many pictures can one network hold?";
   $("replay").textContent = sweep.replay;
 }
