@@ -514,7 +514,7 @@ void engineNetworkBegin(EngineNetwork* network, PlanPictures pictures, const Rec
 
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
                                    const RunAnswers& answers, int* settled, ReplayTrace* trace,
-                                   const RunPoll* poll) {
+                                   const RunPoll* poll, RecallWatch* watch) {
     NeuroElement& element = network->element;
     RunAnswers recall = answers;
     recall.rule = network->run->answers.rule;  // the network's rule, whatever the answers say
@@ -524,9 +524,11 @@ EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
     if (trace != nullptr) {
         replayRecallOn(&element, presented, 0, trace, poll);
         recalled.changes = trace->presentation[0].changed;
+    } else if (watch != nullptr) {
+        progPresentCopy(&element, presented, {watch, poll});
     } else {
-        RecallWatch watch{&recalled.changes, countNothing, countChange, countNothing};
-        progPresentCopy(&element, presented, {&watch, poll});
+        RecallWatch count{&recalled.changes, countNothing, countChange, countNothing};
+        progPresentCopy(&element, presented, {&count, poll});
     }
     recalled.steps = element.steps;
     std::copy(element.state.get(), element.state + element.count, settled);

@@ -197,10 +197,11 @@ struct EngineRecalled {
 // (iterations, seed, update order, temperature, annealing and sweeps; its
 // rule is the network's). Writes the settled state into settled ([count])
 // and, unless trace is null, records the recall as the trace's one
-// presentation. poll, unless null, may stop it.
+// presentation; else watch, unless null, sees it in place of the count of
+// changes (which is then 0). poll, unless null, may stop it.
 EngineRecalled engineNetworkRecall(EngineNetwork* network, const int* presented,
                                    const RunAnswers& answers, int* settled, ReplayTrace* trace,
-                                   const RunPoll* poll = nullptr);
+                                   const RunPoll* poll = nullptr, RecallWatch* watch = nullptr);
 
 // Loads state ([count] bipolar) into *network and returns its energy, in
 // units of energyScale.

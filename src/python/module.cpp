@@ -575,18 +575,13 @@ struct RealSteps {
     static void settled(void* /*context*/, const NeuroElement* /*element*/) {}
 };
 
-// Recalls presented ([count] bipolar) on *network as engineNetworkRecall
-// does, under a rule whose state is real, seen watching it.
+// Recalls presented ([count] bipolar) on *network under a rule whose state
+// is real, seen watching it; settled takes the signs ([count]).
 void recallReal(EngineNetwork* network, const int* presented, const RunAnswers& answers,
-                RealSteps* seen, const RunPoll* poll) {
-    NeuroElement& element = network->element;
-    RunAnswers recall = answers;
-    recall.rule = network->run->answers.rule;  // the network's rule, whatever the answers say
-    recall.degree = network->run->answers.degree;
-    planApply(&element, recall, network->run->store());
+                RealSteps* seen, int* settled, const RunPoll* poll) {
     RecallWatch watch{seen, RealSteps::presented, RealSteps::changed, RealSteps::settled,
                       RealSteps::stepped};
-    progPresentCopy(&element, presented, {&watch, poll});
+    engineNetworkRecall(network, presented, answers, settled, nullptr, poll, &watch);
 }
 
 // A network trained once, as pat2d.Network holds it: its calls take and give
@@ -660,7 +655,7 @@ public:
                 std::copy(in + b * n, in + (b + 1) * n, presented.begin());
                 if (real) {
                     RealSteps seen{static_cast<std::int32_t>(b), trace, &walk, {}, {}, 0};
-                    recallReal(&network, presented.data(), answers, &seen, poll);
+                    recallReal(&network, presented.data(), answers, &seen, state.data(), poll);
                     const NeuroElement& element = network.element;
                     std::copy(element.state.get(), element.state + n, out + b * n);
                     const double* settledValues = processValues(&element);
