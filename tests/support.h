@@ -112,6 +112,26 @@ inline RunResult runPat2d(const TempDir& dir, const std::string& input,
     return runProgram(PAT2D_EXE, dir.path(), input, args);
 }
 
+// Trains *element, zero-filled or trained before, at pat2d's size under rule
+// (and degree) on pictures (cellCount cells each, back to back, which must
+// outlive it), with no report.
+inline void trainOn(NeuroElement* element, const RuleRow* rule, int degree,
+                    const std::vector<int>& pictures) {
+    element->answers.rule = rule;
+    element->answers.degree = degree;
+    element->choice.report = nullptr;
+    element->choice.patternChosen = pictures.data();
+    element->choice.patternCount = static_cast<int>(pictures.size()) / cellCount;
+    patReserve(element);
+    for (int p = 0; p < element->choice.patternCount; ++p) {
+        patEncode(element, p);
+    }
+    if (element->state == nullptr) {
+        initialElement(element);
+    }
+    patTrainNet(element);
+}
+
 // count random bipolar pictures of cellCount cells from seed, back to back.
 inline std::vector<int> randomPictures(int count, unsigned seed) {
     std::srand(seed);

@@ -23,21 +23,10 @@ const RuleRow* continuous() { return ruleNamed("continuous"); }
 class ContinuousTest : public ::testing::Test {
 protected:
     void train(const std::vector<int>& pictures, double beta, int steps = 0) {
-        element.answers.rule = continuous();
         element.answers.update = UpdateOrder::sync;
         element.answers.beta = beta;
         element.answers.steps = steps;
-        element.choice.report = nullptr;
-        element.choice.patternChosen = pictures.data();
-        element.choice.patternCount = static_cast<int>(pictures.size()) / cellCount;
-        patReserve(&element);
-        for (int p = 0; p < element.choice.patternCount; ++p) {
-            patEncode(&element, p);
-        }
-        if (element.state == nullptr) {
-            initialElement(&element);
-        }
-        patTrainNet(&element);
+        trainOn(&element, continuous(), 2, pictures);
     }
     void TearDown() override {
         if (element.state != nullptr) {

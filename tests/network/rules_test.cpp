@@ -19,19 +19,7 @@ namespace {
 class RuleTest : public ::testing::Test {
 protected:
     void train(const RuleRow* rule, int degree, const std::vector<int>& pictures) {
-        element.answers.rule = rule;
-        element.answers.degree = degree;
-        element.choice.report = nullptr;
-        element.choice.patternChosen = pictures.data();
-        element.choice.patternCount = static_cast<int>(pictures.size()) / cellCount;
-        patReserve(&element);
-        for (int p = 0; p < element.choice.patternCount; ++p) {
-            patEncode(&element, p);
-        }
-        if (element.state == nullptr) {
-            initialElement(&element);
-        }
-        patTrainNet(&element);
+        trainOn(&element, rule, degree, pictures);
     }
     void TearDown() override {
         if (element.state != nullptr) {

@@ -74,23 +74,31 @@ function gridGrey(byte) {
   return "rgb(" + mix(0) + "," + mix(1) + "," + mix(2) + ")";
 }
 
+// Calls cell(i, x, y, w, h) for every cell i, row by row, with its
+// rectangle in device pixels at size pixels a cell, the gap left out on its
+// lower and right side.
+function gridCells(rows, columns, size, gap, cell) {
+  for (let r = 0; r < rows; r++) {
+    const y = Math.round(r * size) + gap;
+    const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
+    for (let col = 0; col < columns; col++) {
+      const x = Math.round(col * size) + gap;
+      const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
+      cell(r * columns + col, x, y, w, h);
+    }
+  }
+}
+
 // Draws a real state's grey levels (two hex digits a cell, row by row) on
 // canvas: one path for each level.
 function gridDrawGrey(canvas, rows, columns, grey, size, gap) {
   const ctx = canvas.getContext("2d");
   const paths = new Map();
-  for (let r = 0; r < rows; r++) {
-    const y = Math.round(r * size) + gap;
-    const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
-    for (let col = 0; col < columns; col++) {
-      const i = r * columns + col;
-      const x = Math.round(col * size) + gap;
-      const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
-      const byte = Number.parseInt(grey.substr(2 * i, 2), 16);
-      if (!paths.has(byte)) paths.set(byte, new Path2D());
-      paths.get(byte).rect(x, y, w, h);
-    }
-  }
+  gridCells(rows, columns, size, gap, (i, x, y, w, h) => {
+    const byte = Number.parseInt(grey.substr(2 * i, 2), 16);
+    if (!paths.has(byte)) paths.set(byte, new Path2D());
+    paths.get(byte).rect(x, y, w, h);
+  });
   for (const [byte, path] of paths) {
     ctx.fillStyle = gridGrey(byte);
     ctx.fill(path);
@@ -124,19 +132,12 @@ export function gridDraw(canvas, rows, columns, cells, marks = {}) {
   // One path per colour: far fewer calls than a fill per cell.
   const paths = { on: new Path2D(), off: new Path2D(), badOn: new Path2D(), badOff: new Path2D(),
     unknown: new Path2D() };
-  for (let r = 0; r < rows; r++) {
-    const y = Math.round(r * size) + gap;
-    const h = Math.round((r + 1) * size) - Math.round(r * size) - gap;
-    for (let col = 0; col < columns; col++) {
-      const i = r * columns + col;
-      const x = Math.round(col * size) + gap;
-      const w = Math.round((col + 1) * size) - Math.round(col * size) - gap;
-      const black = on(i);
-      const key = unknown(i) ? "unknown" : bad && bad.has(i) ? (black ? "badOn" : "badOff")
-        : black ? "on" : "off";
-      paths[key].rect(x, y, w, h);
-    }
-  }
+  gridCells(rows, columns, size, gap, (i, x, y, w, h) => {
+    const black = on(i);
+    const key = unknown(i) ? "unknown" : bad && bad.has(i) ? (black ? "badOn" : "badOff")
+      : black ? "on" : "off";
+    paths[key].rect(x, y, w, h);
+  });
   for (const key of Object.keys(paths)) {
     ctx.fillStyle = key === "unknown"
       ? gridHatch(ctx, Math.max(4, Math.round(Math.min(size, 12) / 2))) : c[key];
