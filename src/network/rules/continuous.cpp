@@ -42,6 +42,51 @@ PAT2D_WIDE double signedDot(const std::int8_t* __restrict x, const double* __res
            ((lane[4] + lane[5]) + (lane[6] + lane[7]));
 }
 
+// The pictures whose scores one pass over the state sums side by side.
+constexpr int together = 4;
+
+// Sets score[p], for each of the together pictures x_p (p * count cells
+// after x), to signedDot(x_p, xi, count): each in its own lanes, added in
+// the same order, so that the results are signedDot's bit for bit. One
+// pass reads xi for all of them, and their lanes' sums run side by side.
+PAT2D_WIDE void signedDots(const std::int8_t* __restrict x, const double* __restrict xi, int count,
+                           double* __restrict score) {
+    double lane[together][lanes] = {};
+    int i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        for (int p = 0; p < together; ++p) {
+            const std::int8_t* row = x + static_cast<std::size_t>(p) * count + i;
+            for (int l = 0; l < lanes; ++l) {
+                lane[p][l] += static_cast<double>(row[l]) * xi[i + l];
+            }
+        }
+    }
+    for (int l = 0; i < count; ++i, ++l) {
+        for (int p = 0; p < together; ++p) {
+            lane[p][l] += static_cast<double>(x[static_cast<std::size_t>(p) * count + i]) * xi[i];
+        }
+    }
+    for (int p = 0; p < together; ++p) {
+        const double* s = lane[p];
+        score[p] = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    }
+}
+
+// Adds weight[p] * x_p(i) to sum(i) for each of the together pictures x_p
+// (p * count cells after x) in turn, for every i below count: the sums of
+// addSigned called for each, bit for bit, with one pass over sum.
+PAT2D_WIDE void addSignedTogether(double* __restrict sum, const std::int8_t* __restrict x,
+                                  const double* __restrict weight, int count) {
+    const auto stride = static_cast<std::size_t>(count);
+    for (int i = 0; i < count; ++i) {
+        double v = sum[i];
+        for (int p = 0; p < together; ++p) {
+            v += static_cast<double>(x[p * stride + i]) * weight[p];
+        }
+        sum[i] = v;
+    }
+}
+
 // Adds weight * x(i) to sum(i) for every i below count, x +1 or -1.
 PAT2D_WIDE void addSigned(double* __restrict sum, const std::int8_t* __restrict x, double weight,
                           int count) {
@@ -70,29 +115,46 @@ void softRenew(NeuroElement* element) {
     RuleStore* store = element->rules.get();
     const int count = element->count;
     const int pictures = store->softPictures;
-    double top = -HUGE_VAL;
-    for (int mu = 0; mu < pictures; ++mu) {
-        const double s =
+    int mu = 0;
+    for (; mu + together <= pictures; mu += together) {
+        signedDots(store->cells + static_cast<std::size_t>(mu) * count, store->value, count,
+                   store->score + mu);
+    }
+    for (; mu < pictures; ++mu) {
+        store->score[mu] =
             signedDot(store->cells + static_cast<std::size_t>(mu) * count, store->value, count);
-        store->score[mu] = s;
-        top = std::max(top, s);
+    }
+    double top = -HUGE_VAL;
+    for (mu = 0; mu < pictures; ++mu) {
+        top = std::max(top, store->score[mu]);
     }
     // The weights relative to the largest, which is e^0 = 1: no overflow.
     const double beta = betaOf(element);
     double sum = 0;
-    for (int mu = 0; mu < pictures; ++mu) {
+    for (mu = 0; mu < pictures; ++mu) {
         const double w = chanceExp(beta * (store->score[mu] - top));
         store->attention[mu] = w;
         sum += w;
     }
     store->top = top;
     store->logSum = chanceLog(sum);
+    for (mu = 0; mu < pictures; ++mu) {
+        store->attention[mu] /= sum;
+    }
+    // The sums start at +0 and never reach -0, so that adding a weight of 0
+    // changes no bit of them: pictures of no weight may be skipped, or added.
     std::fill(store->next.get(), store->next + count, 0.0);
-    for (int mu = 0; mu < pictures; ++mu) {
-        const double p = store->attention[mu] / sum;
-        store->attention[mu] = p;
-        if (p != 0) {  // adding 0 would change no bit of the sums
-            addSigned(store->next, store->cells + static_cast<std::size_t>(mu) * count, p, count);
+    const double* p = store->attention;
+    for (mu = 0; mu + together <= pictures; mu += together) {
+        if (std::any_of(p + mu, p + mu + together, [](double w) { return w != 0; })) {
+            addSignedTogether(store->next, store->cells + static_cast<std::size_t>(mu) * count,
+                              p + mu, count);
+        }
+    }
+    for (; mu < pictures; ++mu) {
+        if (p[mu] != 0) {
+            addSigned(store->next, store->cells + static_cast<std::size_t>(mu) * count, p[mu],
+                      count);
         }
     }
     int unstable = 0;
