@@ -277,29 +277,33 @@ SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a) {
         return at;
     };
     answers.knownAt = place(settings.known.size());
-    run.known = settings.known[static_cast<std::size_t>(answers.knownAt)];
     answers.clampAt = place(settings.clamps.size());
-    run.clamp = settings.clamps[static_cast<std::size_t>(answers.clampAt)];
-    run.hide = settings.hide;
     answers.betaAt = place(settings.betas.size());
     answers.temperatureAt = place(settings.temperatures.size());
-    run.temperature = settings.temperatures[static_cast<std::size_t>(answers.temperatureAt)];
     const auto updates = static_cast<std::int64_t>(settings.updates.size());
     answers.updateAt = static_cast<int>(a % updates);
     answers.ruleAt = static_cast<int>(a / updates);
-    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(answers.ruleAt)];
+    sweepPlace(settings, &answers);
+    return answers;
+}
+
+void sweepPlace(const SweepSettings& settings, SweepAnswers* answers) {
+    RunAnswers& run = answers->run;
+    const auto at = [](int place) { return static_cast<std::size_t>(place); };
+    run.known = settings.known[at(answers->knownAt)];
+    run.clamp = settings.clamps[at(answers->clampAt)];
+    run.hide = settings.hide;
+    run.temperature = settings.temperatures[at(answers->temperatureAt)];
+    const RecallChoice& rule = settings.rules[at(answers->ruleAt)];
     run.rule = rule.rule;
     run.degree = rule.degree;
-    run.update = rule.rule->orderWhy != nullptr
-                     ? UpdateOrder::sync
-                     : settings.updates[static_cast<std::size_t>(answers.updateAt)];
+    run.update = planOrder(rule.rule, settings.updates[at(answers->updateAt)]);
     if (rule.rule->realState) {
-        run.beta = settings.betas[static_cast<std::size_t>(answers.betaAt)];
+        run.beta = settings.betas[at(answers->betaAt)];
         run.steps = settings.steps;
     }
     run.sweeps = settings.sweeps;
     run.anneal = settings.anneal;
-    return answers;
 }
 
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings) {

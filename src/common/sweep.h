@@ -106,6 +106,12 @@ std::int64_t sweepRows(const SweepSettings& settings);
 // iterations innermost.
 SweepAnswers sweepAnswers(const SweepSettings& settings, std::int64_t a);
 
+// Fills answers->run with what its places in the settings' lists (ruleAt,
+// updateAt, temperatureAt, betaAt, knownAt, clampAt) stand for, and with the
+// settings' sweeps, annealing, hidden half and steps; its iterations, noise
+// and pictures stay as they are.
+void sweepPlace(const SweepSettings& settings, SweepAnswers* answers);
+
 // Gives a zero-filled record the storage of a network of the settings' size,
 // for the trials that follow.
 void sweepPrepare(NeuroElement* element, const SweepSettings& settings);

@@ -447,22 +447,7 @@ std::vector<EngineTrial> engineSweepPoint(EngineSweep* sweep, const SweepAnswers
     }
     sweepReady(sweep);
     SweepAnswers answers = point;
-    const RecallChoice& rule = settings.rules[static_cast<std::size_t>(point.ruleAt)];
-    answers.run.rule = rule.rule;
-    answers.run.degree = rule.degree;
-    answers.run.update = rule.rule->orderWhy != nullptr
-                             ? UpdateOrder::sync
-                             : settings.updates[static_cast<std::size_t>(point.updateAt)];
-    if (rule.rule->realState) {
-        answers.run.beta = settings.betas[static_cast<std::size_t>(point.betaAt)];
-        answers.run.steps = settings.steps;
-    }
-    answers.run.temperature = settings.temperatures[static_cast<std::size_t>(point.temperatureAt)];
-    answers.run.sweeps = settings.sweeps;
-    answers.run.anneal = settings.anneal;
-    answers.run.known = settings.known[static_cast<std::size_t>(point.knownAt)];
-    answers.run.clamp = settings.clamps[static_cast<std::size_t>(point.clampAt)];
-    answers.run.hide = settings.hide;
+    sweepPlace(settings, &answers);
     std::vector<SweepOutcome> outcome(pictureMax);
     std::vector<EngineTrial> trials;
     for (int k = 0; k < count; ++k) {

@@ -215,9 +215,10 @@ double betaDefault(std::int64_t neurons) { return 1.0 / std::sqrt(static_cast<do
 // A rule whose state is real: its betas within their limits, its steps
 // within theirs, either given only where some rule of rules reads it; the
 // sync order alone under a rule that takes no other.
-void checkReal(const std::vector<double>& betas, bool listed,
-               const std::optional<std::int64_t>& steps, const std::vector<UpdateOrder>& updates,
-               const std::vector<RecallChoice>& rules) {
+void checkRealState(const std::vector<double>& betas, bool listed,
+                    const std::optional<std::int64_t>& steps,
+                    const std::vector<UpdateOrder>& updates,
+                    const std::vector<RecallChoice>& rules) {
     for (const double beta : betas) {
         checkReal(PlanField::beta, beta, listed);
     }
@@ -343,10 +344,10 @@ void checkRunUnread(const RunPlan& plan) {
     const std::vector<double> temperatures =
         plan.temperature ? std::vector<double>{*plan.temperature} : std::vector<double>{};
     checkHeat(temperatures, false, plan.sweeps, plan.anneal, {plan.rule.value_or(RecallChoice{})});
-    checkReal(plan.beta ? std::vector<double>{*plan.beta} : std::vector<double>{}, false,
-              plan.steps,
-              plan.update ? std::vector<UpdateOrder>{*plan.update} : std::vector<UpdateOrder>{},
-              {plan.rule.value_or(RecallChoice{})});
+    checkRealState(
+        plan.beta ? std::vector<double>{*plan.beta} : std::vector<double>{}, false, plan.steps,
+        plan.update ? std::vector<UpdateOrder>{*plan.update} : std::vector<UpdateOrder>{},
+        {plan.rule.value_or(RecallChoice{})});
     if (plan.cue && (plan.known || plan.hide)) {
         planRefuse(PlanField::cue, plan.known ? "{cue} excludes {known}" : "{cue} excludes {hide}");
     }
@@ -422,8 +423,8 @@ void checkSweepUnread(const SweepPlan& plan) {
     if (plan.betas && plan.betas->empty()) {
         planRefuse(PlanField::beta, "{beta}: the list is empty");
     }
-    checkReal(plan.betas.value_or(std::vector<double>{}), true, plan.steps,
-              plan.updates.value_or(std::vector<UpdateOrder>{}), rules);
+    checkRealState(plan.betas.value_or(std::vector<double>{}), true, plan.steps,
+                   plan.updates.value_or(std::vector<UpdateOrder>{}), rules);
     checkRealAxes(plan, rules);
     if (plan.known && plan.known->empty()) {
         planRefuse(PlanField::known, "{known}: the list is empty");
@@ -562,6 +563,10 @@ void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
     }
 }
 
+UpdateOrder planOrder(const RuleRow* rule, UpdateOrder asked) {
+    return rule->orderWhy != nullptr ? UpdateOrder::sync : asked;
+}
+
 void planUnknownCells(const RecallChoice& rule) {
     if (rule.rule->unknownWhy != nullptr) {
         planRefuse(PlanField::rule, "{rule} " + choiceRuleName(rule) +
@@ -595,13 +600,12 @@ RunAnswers planRecall(const RunPlan& recall, const RecallChoice& rule) {
     answers.anneal = recall.anneal.value_or(0);
     answers.clamp =
         recall.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
-    checkReal(recall.beta ? std::vector<double>{*recall.beta} : std::vector<double>{}, false,
-              recall.steps,
-              recall.update ? std::vector<UpdateOrder>{*recall.update} : std::vector<UpdateOrder>{},
-              {rule});
-    if (rule.rule->orderWhy != nullptr) {
-        answers.update = UpdateOrder::sync;
-    }
+    checkRealState(
+        recall.beta ? std::vector<double>{*recall.beta} : std::vector<double>{}, false,
+        recall.steps,
+        recall.update ? std::vector<UpdateOrder>{*recall.update} : std::vector<UpdateOrder>{},
+        {rule});
+    answers.update = planOrder(rule.rule, answers.update);
     // Without a beta the record takes 1 / sqrt of its own count.
     answers.beta = rule.rule->realState ? recall.beta.value_or(0) : 0;
     answers.steps = rule.rule->realState ? static_cast<int>(recall.steps.value_or(0)) : 0;
@@ -646,9 +650,7 @@ RunChecked planCheck(const RunPlan& plan) {
     answers.hide = plan.hide.value_or(HiddenHalf::none);
     answers.clamp =
         plan.clamp.value_or(wordsOnOff(planRow(PlanField::clamp).runDefault, PlanField::clamp));
-    if (rule.rule->orderWhy != nullptr) {
-        answers.update = UpdateOrder::sync;
-    }
+    answers.update = planOrder(rule.rule, answers.update);
     if (rule.rule->realState) {
         answers.beta = plan.beta.value_or(betaDefault(network.rows * network.columns));
         answers.steps = static_cast<int>(plan.steps.value_or(0));

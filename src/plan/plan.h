@@ -284,6 +284,10 @@ std::vector<int> planValues(const PlanList& list);
 void planNetwork(std::int64_t rows, std::int64_t columns, std::int64_t pictures,
                  const RecallChoice& choice, const std::string& named);
 
+// Returns the order of a recall under rule for which asked was asked or
+// is the default: sync under a rule that takes no other, else asked.
+UpdateOrder planOrder(const RuleRow* rule, UpdateOrder asked);
+
 // Checks that the choice's rule takes unknown cells (a state of 0); throws
 // PlanRefused, naming why not, for one that does not.
 void planUnknownCells(const RecallChoice& rule);

@@ -29,7 +29,7 @@ std::string replayCommands(const SweepSettings& s) {
     // The first rule's own order where it takes one alone, and its beta and
     // steps where its state is real.
     const RecallChoice& first = s.rules[0];
-    const UpdateOrder order = first.rule->orderWhy != nullptr ? UpdateOrder::sync : s.updates[0];
+    const UpdateOrder order = planOrder(first.rule, s.updates[0]);
     const std::string steps = s.steps > 0 ? " --steps " + std::to_string(s.steps) : "";
     const std::string real =
         first.rule->realState ? " --beta " + planRealExact(s.betas[0]) + steps : "";

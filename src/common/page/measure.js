@@ -847,26 +847,36 @@ function heatView() {
 
 // ---- against the known cells ----------------------------------------------------
 
+// A card of two charts, after the clean pictures and after the noisy
+// copies, made the first time it is asked for and placed after the element
+// that after() gives: its ids begin with name (nameView, nameChoice,
+// nameAnswers, nameClean, nameNoisy, nameLegend); title is its heading and
+// note the words under its charts (HTML).
+function chartCard(name, title, note, after) {
+  if ($(name + "View")) return $(name + "View");
+  const view = document.createElement("div");
+  view.id = name + "View";
+  view.className = "measure";
+  view.innerHTML = "<section class='card'><h2>" + title + "</h2><div id='" + name +
+    "Choice' class='choice'></div><p id='" + name + "Answers' class='summary'></p>" +
+    "<div class='grid2'><div><h3>After the clean pictures</h3><div id='" + name +
+    "Clean' class='chart'></div></div><div><h3>After the noisy copies</h3><div id='" + name +
+    "Noisy' class='chart'></div></div></div><div id='" + name + "Legend' class='legend'></div>" +
+    "<p class='muted small'>" + note + "</p></section>";
+  after().after(view);
+  return view;
+}
+
 // The card of the free cells' overlap against the known share, made after
 // the heat's the first time a table of partial cues is drawn.
 function knownCard() {
-  if ($("knownView")) return $("knownView");
-  const view = document.createElement("div");
-  view.id = "knownView";
-  view.className = "measure";
-  view.innerHTML = "<section class='card'><h2>Completion: how much of the unknown cells " +
-    "comes back as more cells are known</h2><div id='knownChoice' class='choice'></div>" +
-    "<p id='knownAnswers' class='summary'></p><div class='grid2'><div><h3>After the clean " +
-    "pictures</h3><div id='knownClean' class='chart'></div></div><div><h3>After the noisy " +
-    "copies</h3><div id='knownNoisy' class='chart'></div></div></div>" +
-    "<div id='knownLegend' class='legend'></div><p class='muted small'>The overlap m = 1 " +
+  return chartCard("known", "Completion: how much of the unknown cells " +
+    "comes back as more cells are known", "The overlap m = 1 " +
     "&#x2212; 2d/F of a settled state with its own picture on the F cells that its " +
     "presentation left unknown (the free cells), d of them wrong, over every presentation " +
     "of every seed: 1 when the unknown cells all came back, 0 when they are no better than " +
     "chance. Clamped, the known cells keep their values through the recall; not clamped, they " +
-    "may change too (dashed).</p></section>";
-  $("heatView").after(view);
-  return view;
+    "may change too (dashed).", () => $("heatView"));
 }
 
 // The mean free-cell overlap against the known share, one line per
@@ -928,23 +938,14 @@ function knownView() {
 // The card of the overlaps against beta, made after the known cells' the
 // first time a table of two betas or more is drawn.
 function betaCard() {
-  if ($("betaView")) return $("betaView");
-  const view = document.createElement("div");
-  view.id = "betaView";
-  view.className = "measure";
-  view.innerHTML = "<section class='card'><h2>\u03b2: from one picture retrieved to an " +
-    "average of many</h2><div id='betaChoice' class='choice'></div>" +
-    "<p id='betaAnswers' class='summary'></p><div class='grid2'><div><h3>After the clean " +
-    "pictures</h3><div id='betaClean' class='chart'></div></div><div><h3>After the noisy " +
-    "copies</h3><div id='betaNoisy' class='chart'></div></div></div>" +
-    "<div id='betaLegend' class='legend'></div><p class='muted small'>The overlap of the " +
+  return chartCard("beta", "\u03b2: from one picture retrieved to an " +
+    "average of many", "The overlap of the " +
     "settled real state \u03be with its own picture x, \u03be \u00b7 x / N (raw), and of " +
     "its signs, 1 &#x2212; 2d/N (dashed), averaged over every presentation of every seed at " +
     "each \u03b2. With \u03b2 large the softmax gives one picture all the weight and the " +
     "state is that picture; with \u03b2 small the weight spreads over many pictures and the " +
-    "state settles into their average, far from any one of them.</p></section>";
-  ($("knownView") || $("heatView")).after(view);
-  return view;
+    "state settles into their average, far from any one of them.",
+  () => $("knownView") || $("heatView"));
 }
 
 // The mean overlaps, raw and of the signs, against beta, where the table
