@@ -1,7 +1,9 @@
 // Starting Debian's chromium for the page tests, headless and with its
 // background traffic off, and watching a page for errors and requests.
+import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
@@ -66,6 +68,30 @@ export function checkQuiet(opened) {
     check(errors.length === 0, "no console error: " + errors.join("; "));
     check(requests.length === 0, "no network request: " + requests.join("; "));
   }
+}
+
+// Ends the test unless the lab's page labFile is built (the wasm preset):
+// a failure under CI, else skipped (status 77).
+export function labBuiltOrExit(labFile) {
+  if (!existsSync(labFile)) {
+    const ci = process.env.CI === "true";
+    console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
+    process.exit(ci ? 1 : 77);
+  }
+}
+
+// The engine module built beside the lab's page labFile, loaded.
+export async function labEngine(labFile) {
+  const { load } = await import(pathToFileURL(join(dirname(labFile), "pat2d-engine.mjs")).href);
+  return load();
+}
+
+// Runs the tool exe with args in dir; returns its standard output, checking
+// its status.
+export function runTool(dir, exe, args) {
+  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8", maxBuffer: 1 << 28 });
+  check(run.status === 0, exe + " " + args.join(" ") + ": " + run.stderr);
+  return run.stdout;
 }
 
 export function check(ok, what) {

@@ -10,32 +10,23 @@
 // the overlaps against beta, and one of its trials opens under its beta;
 // axe-core finds nothing at 1280 and 390 px.
 //   node lab_continuous.mjs PAT2D_LAB_HTML PAT2D_REPLAY PAT2D_SWEEP [SCREENSHOT_PREFIX]
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { join, resolve } from "node:path";
+import {
+  check, checkAccessible, checkQuiet, finish, labBuiltOrExit, labEngine, launchOrSkip, openPage, runTool,
+} from "./browser.mjs";
 
 const [labFile, replay, sweepTool, screenshots] =
   process.argv.slice(2).map((p) => p && resolve(p));
-if (!existsSync(labFile)) {
-  const ci = process.env.CI === "true";
-  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
-  process.exit(ci ? 1 : 77);
-}
-const { load } = await import(pathToFileURL(join(dirname(labFile), "pat2d-engine.mjs")).href);
-const engine = await load();
+labBuiltOrExit(labFile);
+const engine = await labEngine(labFile);
 const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-continuous-"));
 const opened = [];
 
 // Runs a tool in dir; returns its standard output, checking its status.
-function tool(exe, args) {
-  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8", maxBuffer: 1 << 28 });
-  check(run.status === 0, exe + " " + args.join(" ") + ": " + run.stderr);
-  return run.stdout;
-}
+const tool = (exe, args) => runTool(dir, exe, args);
 
 async function open(fragment, viewport) {
   const o = await openPage(browser, labFile, fragment, viewport || { width: 1280, height: 900 });

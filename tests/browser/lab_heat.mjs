@@ -10,32 +10,23 @@
 // pat2d-sweep's table for the same options, and with two temperatures or
 // more the overlap is drawn against them, as the table has it.
 //   node lab_heat.mjs PAT2D_LAB_HTML PAT2D_REPLAY PAT2D_SWEEP [SCREENSHOT_PREFIX]
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import { join, resolve } from "node:path";
+import {
+  check, checkAccessible, checkQuiet, finish, labBuiltOrExit, labEngine, launchOrSkip, openPage, runTool,
+} from "./browser.mjs";
 
 const [labFile, replay, sweepTool, screenshots] =
   process.argv.slice(2).map((p) => p && resolve(p));
-if (!existsSync(labFile)) {
-  const ci = process.env.CI === "true";
-  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
-  process.exit(ci ? 1 : 77);
-}
-const { load } = await import(pathToFileURL(join(dirname(labFile), "pat2d-engine.mjs")).href);
-const engine = await load();
+labBuiltOrExit(labFile);
+const engine = await labEngine(labFile);
 const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-heat-"));
 const opened = [];
 
 // Runs a tool in dir; returns its standard output, checking its status.
-function tool(exe, args) {
-  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8" });
-  check(run.status === 0, exe + " " + args.join(" ") + ": " + run.stderr);
-  return run.stdout;
-}
+const tool = (exe, args) => runTool(dir, exe, args);
 
 // pat2d-replay's report for the arguments, as grids of cells '0' and '1'.
 function reportGrids(args) {

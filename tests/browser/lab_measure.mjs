@@ -9,28 +9,22 @@
 // recall view and in the measure view.
 //   node lab_measure.mjs PAT2D_LAB_HTML PAT2D_SWEEP PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import {
+  check, checkAccessible, checkQuiet, finish, labBuiltOrExit, launchOrSkip, openPage, runTool,
+} from "./browser.mjs";
 
 const [labFile, sweepTool, replay, screenshots] =
   process.argv.slice(2).map((p) => p && resolve(p));
-if (!existsSync(labFile)) {
-  const ci = process.env.CI === "true";
-  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
-  process.exit(ci ? 1 : 77);
-}
+labBuiltOrExit(labFile);
 const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-measure-"));
 const opened = [];
 
 // Runs a tool in dir; returns its standard output, checking its status.
-function tool(exe, args) {
-  const run = spawnSync(exe, args, { cwd: dir, encoding: "utf8" });
-  check(run.status === 0, exe + " " + args.join(" ") + ": " + run.stderr);
-  return run.stdout;
-}
+const tool = (exe, args) => runTool(dir, exe, args);
 
 async function open(fragment, viewport) {
   const o = await openPage(browser, labFile, fragment, viewport || { width: 1280, height: 900 });

@@ -10,21 +10,18 @@
 // refusal included, while the page hears progress before a reply.
 //   node lab_page.mjs PAT2D_LAB_HTML PAT2D_REPLAY [SCREENSHOT_PREFIX]
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDeepStrictEqual } from "node:util";
-import { check, checkAccessible, checkQuiet, finish, launchOrSkip, openPage } from "./browser.mjs";
+import {
+  check, checkAccessible, checkQuiet, finish, labBuiltOrExit, labEngine, launchOrSkip, openPage,
+} from "./browser.mjs";
 
 const [labFile, replay, screenshots] = process.argv.slice(2).map((p) => p && resolve(p));
-if (!existsSync(labFile)) {
-  const ci = process.env.CI === "true";
-  console.log(labFile + " is not built (the wasm preset): " + (ci ? "failing" : "skipped"));
-  process.exit(ci ? 1 : 77);
-}
-const { load } = await import(pathToFileURL(join(dirname(labFile), "pat2d-engine.mjs")).href);
-const engine = await load();
+labBuiltOrExit(labFile);
+const engine = await labEngine(labFile);
 const browser = await launchOrSkip();
 const dir = mkdtempSync(join(tmpdir(), "pat2d-lab-page-"));
 const opened = [];
@@ -296,8 +293,9 @@ try {
     await cue.fill("#known", "50");
     await cue.press("#known", "Tab");
     // An engine of its own: the kept run of the other one is not this run.
-    const half = (await load()).play({ iterations: 10, noiseLevel: 20, noiseIterations: 1,
-      seed: 4711, known: "50" }, 8).presentations[8];
+    const own = await labEngine(labFile);
+    const half = own.play({ iterations: 10, noiseLevel: 20, noiseIterations: 1, seed: 4711,
+      known: "50" }, 8).presentations[8];
     check(await atEnd(cue) === settle(half.presented, half),
       "known cells 50 %: the page plays the engine's run");
     check((await hashOf(cue)).includes("&known=50"), "the link carries the known cells");
