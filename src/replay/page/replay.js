@@ -27,10 +27,10 @@ function start() {
     ". Choose a presentation and press play.";
   if (a.energyWords) $("energyTitle").textContent = "Energy E = " + a.energyWords;
   if (real) {
-    $("footnote").textContent = "Each step replaces the whole state by the stored pictures, " +
-      "each weighted by the softmax of beta times its dot product with the state. The recall " +
-      "ends " + (a.stepsAsked > 0 ? "after the " + a.stepsAsked + " steps asked."
-        : "at a step that moves no value by more than 1e-12, or after 1000 steps.");
+    // What the step is, the player says beside its charts; here, when it ends.
+    $("footnote").textContent = "A recall ends " + (a.stepsAsked > 0
+      ? "after the " + a.stepsAsked + " steps asked."
+      : "at a step that moves no value by more than 1e-12, or after 1000 steps.");
   } else if (a.update === "sync") {
     $("footnote").textContent = "Each step updates every neuron at once, from the state of the " +
       "step before; only the changes are shown, step by step. The recall ends at a step that " +
